@@ -1,0 +1,647 @@
+#include "authapi.h"
+
+#include "apierror.h"
+#include "crypto.h"
+#include "database.h"
+#include "gatewayconfig.h"
+#include "jwt.h"
+#include "mailer.h"
+#include "requestauth.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <map>
+
+namespace marqen::backend {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char *kVersion = "v2.189.0";
+
+std::int64_t nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Time stamps as the hosted service writes them: UTC with microseconds.
+std::string ts(const std::string &column)
+{
+    return "to_char(" + column + " at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"')";
+}
+
+void sendError(const httplib::Request &request, httplib::Response &response, int status, const std::string &code,
+               const std::string &message)
+{
+    json body;
+    if (request.get_header_value("X-Supabase-Api-Version") >= "2024-01-01") {
+        response.set_header("X-Supabase-Api-Version", "2024-01-01");
+        body = {{"code", code}, {"message", message}};
+    } else {
+        body = {{"code", status}, {"error_code", code}, {"msg", message}};
+    }
+    if (code == "weak_password")
+        body["weak_password"] = {{"reasons", json::array({"length"})}};
+    response.set_header("x-sb-error-code", code);
+    response.status = status;
+    response.set_content(body.dump(), "application/json");
+}
+
+void sendJson(const httplib::Request &request, httplib::Response &response, const json &body)
+{
+    if (request.get_header_value("X-Supabase-Api-Version") >= "2024-01-01")
+        response.set_header("X-Supabase-Api-Version", "2024-01-01");
+    response.status = 200;
+    response.set_content(body.dump(), "application/json");
+}
+
+json parseBody(const httplib::Request &request)
+{
+    if (request.body.empty())
+        return json::object();
+    auto body = json::parse(request.body, nullptr, false);
+    if (body.is_discarded())
+        throw ApiError(400, "bad_json", "Could not parse request body as JSON");
+    if (!body.is_object())
+        throw ApiError(400, "bad_json", "Request body must be a JSON object");
+    return body;
+}
+
+std::string stringMember(const json &body, const char *name)
+{
+    const auto it = body.find(name);
+    if (it == body.end() || it->is_null())
+        return {};
+    if (!it->is_string())
+        throw ApiError(400, "validation_failed", std::string("Invalid value for ") + name);
+    return it->get<std::string>();
+}
+
+std::string normalizeEmail(std::string email)
+{
+    const auto first = email.find_first_not_of(" \t\r\n");
+    const auto last = email.find_last_not_of(" \t\r\n");
+    email = first == std::string::npos ? std::string() : email.substr(first, last - first + 1);
+    for (auto &c : email)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return email;
+}
+
+bool validEmail(const std::string &email)
+{
+    const auto at = email.find('@');
+    if (email.empty() || email.size() > 255 || at == 0 || at == std::string::npos
+        || email.find('@', at + 1) != std::string::npos)
+        return false;
+    const auto domain = email.substr(at + 1);
+    if (domain.size() < 3 || domain.find('.') == std::string::npos || domain.front() == '.' || domain.back() == '.')
+        return false;
+    for (const unsigned char c : email)
+        if (c <= ' ' || c == 0x7f || c == '<' || c == '>' || c == '"' || c == ',')
+            return false;
+    return true;
+}
+
+std::size_t codePoints(const std::string &text)
+{
+    std::size_t count = 0;
+    for (const unsigned char c : text)
+        if ((c & 0xc0) != 0x80)
+            ++count;
+    return count;
+}
+
+bool validChallenge(const std::string &text)
+{
+    if (text.size() < 43 || text.size() > 128)
+        return false;
+    for (const unsigned char c : text)
+        if (!std::isalnum(c) && c != '-' && c != '.' && c != '_' && c != '~')
+            return false;
+    return true;
+}
+
+std::string lower(std::string text)
+{
+    for (auto &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string urlEncode(const std::string &text)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 0x0f];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+AuthApi::AuthApi(const GatewayConfig &config, Database &database, const RequestAuth &requestAuth,
+                 const Mailer &mailer)
+    : m_config(config), m_database(database), m_requestAuth(requestAuth), m_mailer(mailer),
+      m_dummyHash(Crypto::hashPassword(Crypto::randomHex(16)))
+{
+}
+
+httplib::Server::Handler AuthApi::wrap(Handler handler)
+{
+    return [this, handler](const httplib::Request &request, httplib::Response &response) {
+        try {
+            (this->*handler)(request, response);
+        } catch (const ApiError &error) {
+            sendError(request, response, error.status(), error.code(), error.what());
+        } catch (const pqxx::sql_error &error) {
+            std::cerr << "auth: database error " << error.sqlstate() << " on " << request.path << "\n";
+            sendError(request, response, 500, "unexpected_failure", "Unexpected failure, please check server logs for more information");
+        } catch (const std::exception &) {
+            std::cerr << "auth: internal failure on " << request.path << "\n";
+            sendError(request, response, 500, "unexpected_failure", "Unexpected failure, please check server logs for more information");
+        }
+    };
+}
+
+void AuthApi::registerRoutes(httplib::Server &server)
+{
+    server.Get("/auth/v1/health", wrap(&AuthApi::health));
+    server.Get("/auth/v1/settings", wrap(&AuthApi::settings));
+    server.Post("/auth/v1/signup", wrap(&AuthApi::signUp));
+    server.Post("/auth/v1/token", wrap(&AuthApi::token));
+    server.Post("/auth/v1/logout", wrap(&AuthApi::logout));
+    server.Get("/auth/v1/user", wrap(&AuthApi::user));
+    server.Post("/auth/v1/verify", wrap(&AuthApi::verifyPost));
+    server.Get("/auth/v1/verify", wrap(&AuthApi::verifyLink));
+}
+
+void AuthApi::health(const httplib::Request &request, httplib::Response &response)
+{
+    m_database.run([](pqxx::work &tx) { tx.exec("select 1"); });
+    sendJson(request, response,
+             {{"version", kVersion}, {"name", "GoTrue"},
+              {"description", "GoTrue is a user registration and authentication API"}});
+}
+
+void AuthApi::settings(const httplib::Request &request, httplib::Response &response)
+{
+    sendJson(request, response,
+             {{"external", {{"email", true}, {"phone", false}}},
+              {"disable_signup", false},
+              {"mailer_autoconfirm", !m_config.confirmEmail},
+              {"phone_autoconfirm", false},
+              {"sms_provider", ""}});
+}
+
+json AuthApi::userJson(pqxx::work &tx, const std::string &userId) const
+{
+    static const std::string query =
+        "select (jsonb_build_object("
+        "'id', u.id, 'aud', u.aud, 'role', u.role, 'email', u.email, 'phone', coalesce(u.phone, ''),"
+        "'app_metadata', u.raw_app_meta_data, 'user_metadata', u.raw_user_meta_data,"
+        "'identities', coalesce((select jsonb_agg(jsonb_build_object("
+        "  'identity_id', i.id, 'id', i.provider_id, 'user_id', i.user_id, 'identity_data', i.identity_data,"
+        "  'provider', i.provider, 'email', i.identity_data ->> 'email',"
+        "  'last_sign_in_at', " + ts("i.last_sign_in_at") + ", 'created_at', " + ts("i.created_at") + ","
+        "  'updated_at', " + ts("i.updated_at") + ") order by i.created_at)"
+        "  from auth.identities i where i.user_id = u.id), '[]'::jsonb),"
+        "'created_at', " + ts("u.created_at") + ", 'updated_at', " + ts("u.updated_at") + ","
+        "'is_anonymous', u.is_anonymous) || jsonb_strip_nulls(jsonb_build_object("
+        "'email_confirmed_at', " + ts("u.email_confirmed_at") + ", 'confirmation_sent_at', "
+        + ts("u.confirmation_sent_at") + ", 'confirmed_at', " + ts("u.confirmed_at") + ","
+        "'last_sign_in_at', " + ts("u.last_sign_in_at") + ")))::text "
+        "from auth.users u where u.id = $1";
+    const auto rows = tx.exec_params(query, userId);
+    if (rows.empty())
+        throw ApiError(403, "user_not_found", "User from sub claim in JWT does not exist");
+    return json::parse(rows[0][0].as<std::string>());
+}
+
+json AuthApi::issueSession(pqxx::work &tx, const std::string &userId, const std::string &method)
+{
+    const auto sessionId = tx.exec_params1("insert into auth.sessions (user_id, amr_method) values ($1, $2) "
+                                           "returning id::text",
+                                           userId, method)[0]
+                               .as<std::string>();
+    tx.exec_params("update auth.users set last_sign_in_at = now(), updated_at = now() where id = $1", userId);
+    tx.exec_params("update auth.identities set last_sign_in_at = now() where user_id = $1", userId);
+    return sessionTokens(tx, userId, sessionId, nullptr);
+}
+
+json AuthApi::sessionTokens(pqxx::work &tx, const std::string &userId, const std::string &sessionId,
+                            const std::string *parent)
+{
+    const auto refreshToken = Crypto::randomUrlToken(24);
+    tx.exec_params("insert into auth.refresh_tokens (token_hash, user_id, session_id, parent) "
+                   "values ($1, $2, $3, nullif($4, '')::bigint)",
+                   Crypto::sha256Hex(refreshToken), userId, sessionId, parent ? *parent : std::string());
+    const auto session = tx.exec_params1("select amr_method, extract(epoch from created_at)::bigint "
+                                         "from auth.sessions where id = $1",
+                                         sessionId);
+    auto user = userJson(tx, userId);
+    const auto now = nowSeconds();
+    const auto expiresAt = now + m_config.jwtExpiry;
+    json claims = {
+        {"iss", m_config.publicUrl + "/auth/v1"},
+        {"sub", userId},
+        {"aud", "authenticated"},
+        {"exp", expiresAt},
+        {"iat", now},
+        {"email", user.value("email", "")},
+        {"phone", user.value("phone", "")},
+        {"app_metadata", user.value("app_metadata", json::object())},
+        {"user_metadata", user.value("user_metadata", json::object())},
+        {"role", "authenticated"},
+        {"aal", "aal1"},
+        {"amr", json::array({{{"method", session[0].as<std::string>()}, {"timestamp", session[1].as<long long>()}}})},
+        {"session_id", sessionId},
+        {"is_anonymous", user.value("is_anonymous", false)},
+    };
+    return {{"access_token", Jwt::sign(claims, m_config.jwtSecret)},
+            {"token_type", "bearer"},
+            {"expires_in", m_config.jwtExpiry},
+            {"expires_at", expiresAt},
+            {"refresh_token", refreshToken},
+            {"user", std::move(user)}};
+}
+
+std::string AuthApi::createOneTimeToken(pqxx::work &tx, const std::string &userId, const std::string &type,
+                                        const std::string &email, const std::string &flowStateId)
+{
+    // PKCE sign-ups are marked so that the mail link ends in a code exchange.
+    const auto tokenHash = (flowStateId.empty() ? "" : "pkce_") + Crypto::randomHex(28);
+    tx.exec_params("delete from auth.one_time_tokens where user_id = $1 and token_type = $2", userId, type);
+    tx.exec_params("insert into auth.one_time_tokens (user_id, token_type, token_digest, relates_to, flow_state_id) "
+                   "values ($1, $2, $3, $4, nullif($5, '')::uuid)",
+                   userId, type, Crypto::sha256Hex(tokenHash), email, flowStateId);
+    return tokenHash;
+}
+
+std::string AuthApi::issueMagicLink(const std::string &userId)
+{
+    std::string tokenHash;
+    m_database.run([&](pqxx::work &tx) {
+        const auto email = tx.exec_params1("select email from auth.users where id = $1", userId)[0].as<std::string>();
+        tokenHash = createOneTimeToken(tx, userId, "magiclink", email, "");
+    });
+    return tokenHash;
+}
+
+std::pair<std::string, std::string> AuthApi::consumeOneTimeToken(pqxx::work &tx, const std::string &tokenHash,
+                                                                 const std::string &types)
+{
+    const auto rows = tx.exec_params(
+        "delete from auth.one_time_tokens where token_digest = $1 and token_type = any($2::text[]) "
+        "returning user_id::text, coalesce(flow_state_id::text, ''), created_at > now() - make_interval(secs => $3)",
+        Crypto::sha256Hex(tokenHash), types, m_config.otpExpiry);
+    if (rows.empty() || !rows[0][2].as<bool>())
+        throw ApiError(403, "otp_expired", "Email link is invalid or has expired");
+    const auto userId = rows[0][0].as<std::string>();
+    tx.exec_params("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), "
+                   "raw_user_meta_data = raw_user_meta_data || '{\"email_verified\": true}', updated_at = now() "
+                   "where id = $1",
+                   userId);
+    tx.exec_params("update auth.identities set identity_data = identity_data || '{\"email_verified\": true}', "
+                   "updated_at = now() where user_id = $1",
+                   userId);
+    return {userId, rows[0][1].as<std::string>()};
+}
+
+std::string AuthApi::redirectTarget(const std::string &requested) const
+{
+    auto allowed = [&](const std::string &prefix) {
+        return !prefix.empty() && requested.compare(0, prefix.size(), prefix) == 0;
+    };
+    if (!requested.empty() && (allowed(m_config.siteUrl)
+                               || std::any_of(m_config.allowedRedirects.begin(), m_config.allowedRedirects.end(),
+                                              allowed)))
+        return requested;
+    return m_config.siteUrl;
+}
+
+void AuthApi::signUp(const httplib::Request &request, httplib::Response &response)
+{
+    const auto body = parseBody(request);
+    const auto email = normalizeEmail(stringMember(body, "email"));
+    const auto password = stringMember(body, "password");
+    const auto challenge = stringMember(body, "code_challenge");
+    const auto method = lower(stringMember(body, "code_challenge_method"));
+    json metadata = json::object();
+    if (body.contains("data") && !body["data"].is_null()) {
+        if (!body["data"].is_object())
+            throw ApiError(400, "validation_failed", "Invalid value for data");
+        metadata = body["data"];
+    }
+
+    if (!validEmail(email))
+        throw ApiError(400, "validation_failed", "Unable to validate email address: invalid format");
+    if (password.empty())
+        throw ApiError(400, "validation_failed", "Signup requires a valid password");
+    if (codePoints(password) < 6)
+        throw ApiError(422, "weak_password", "Password should be at least 6 characters.");
+    if (password.size() > 1024)
+        throw ApiError(422, "weak_password", "Password is too long.");
+    if (challenge.empty() != method.empty())
+        throw ApiError(400, "validation_failed", "PKCE flow requires code_challenge_method and code_challenge");
+    if (!challenge.empty() && ((method != "s256" && method != "plain") || !validChallenge(challenge)))
+        throw ApiError(400, "validation_failed", "Invalid code challenge or code challenge method");
+
+    const auto passwordHash = Crypto::hashPassword(password);
+    const auto redirect = redirectTarget(request.get_param_value("redirect_to"));
+
+    json answer;
+    std::string mailToken;
+    m_database.run([&](pqxx::work &tx) {
+        const auto existing = tx.exec_params(
+            "select id::text, email_confirmed_at is not null, "
+            "coalesce(confirmation_sent_at > now() - make_interval(secs => $2), false) "
+            "from auth.users where email = $1 for update",
+            email, m_config.emailInterval);
+        std::string userId;
+        if (!existing.empty()) {
+            userId = existing[0][0].as<std::string>();
+            const bool confirmed = existing[0][1].as<bool>();
+            if (confirmed && !m_config.confirmEmail)
+                throw ApiError(422, "user_already_exists", "User already registered");
+            if (confirmed) {
+                // Who has an account is not told to strangers: a look-alike user, nothing sent.
+                auto fake = userJson(tx, userId);
+                fake["id"] = Crypto::randomUuid();
+                fake["identities"] = json::array();
+                fake["user_metadata"] = metadata;
+                answer = fake;
+                return;
+            }
+            if (existing[0][2].as<bool>())
+                throw ApiError(429, "over_email_send_rate_limit",
+                               "For security purposes, you can only request this after "
+                                   + std::to_string(m_config.emailInterval) + " seconds.");
+        } else {
+            userId = tx.exec_params1(
+                           "insert into auth.users (id, email, encrypted_password, raw_user_meta_data, "
+                           "email_confirmed_at) values (gen_random_uuid(), $1, $2, $3::jsonb, "
+                           "case when $4 then now() end) returning id::text",
+                           email, passwordHash, metadata.dump(), !m_config.confirmEmail)[0]
+                         .as<std::string>();
+            json identity = {{"sub", userId}, {"email", email}, {"email_verified", !m_config.confirmEmail},
+                             {"phone_verified", false}};
+            identity.update(metadata);
+            tx.exec_params("insert into auth.identities (provider_id, user_id, identity_data, provider) "
+                           "values ($1::text, ($1::text)::uuid, $2::jsonb, 'email')",
+                           userId, identity.dump());
+            if (!m_config.confirmEmail) {
+                tx.exec_params("update auth.users set raw_user_meta_data = raw_user_meta_data || "
+                               "'{\"email_verified\": true}' where id = $1",
+                               userId);
+                answer = issueSession(tx, userId, "password");
+                return;
+            }
+        }
+
+        std::string flowStateId;
+        if (!challenge.empty()) {
+            tx.exec_params("delete from auth.flow_state where user_id = $1", userId);
+            flowStateId = tx.exec_params1("insert into auth.flow_state (user_id, code_challenge, "
+                                          "code_challenge_method, authentication_method) "
+                                          "values ($1, $2, $3, 'email/signup') returning id::text",
+                                          userId, challenge, method)[0]
+                              .as<std::string>();
+        }
+        mailToken = createOneTimeToken(tx, userId, "confirmation", email, flowStateId);
+        tx.exec_params("update auth.users set confirmation_sent_at = now(), updated_at = now() where id = $1", userId);
+        answer = userJson(tx, userId);
+    });
+    if (!mailToken.empty())
+        m_mailer.send(email, "signup", mailToken,
+                      m_config.publicUrl + "/auth/v1/verify?token=" + mailToken + "&type=signup&redirect_to="
+                          + urlEncode(redirect));
+    sendJson(request, response, answer);
+}
+
+void AuthApi::token(const httplib::Request &request, httplib::Response &response)
+{
+    const auto body = parseBody(request);
+    const auto grant = request.get_param_value("grant_type");
+    if (grant == "password")
+        sendJson(request, response, passwordGrant(body));
+    else if (grant == "refresh_token")
+        sendJson(request, response, refreshGrant(body));
+    else if (grant == "pkce")
+        sendJson(request, response, pkceGrant(body));
+    else
+        throw ApiError(400, "invalid_credentials", "unsupported_grant_type");
+}
+
+json AuthApi::passwordGrant(const json &body)
+{
+    const auto email = normalizeEmail(stringMember(body, "email"));
+    const auto password = stringMember(body, "password");
+    std::string userId;
+    std::string hash = m_dummyHash;
+    bool confirmed = false;
+    bool banned = false;
+    m_database.run([&](pqxx::work &tx) {
+        const auto rows = tx.exec_params("select id::text, encrypted_password, email_confirmed_at is not null, "
+                                         "coalesce(banned_until > now(), false) "
+                                         "from auth.users where email = $1 and deleted_at is null",
+                                         email);
+        if (!rows.empty()) {
+            userId = rows[0][0].as<std::string>();
+            hash = rows[0][1].as<std::string>();
+            confirmed = rows[0][2].as<bool>();
+            banned = rows[0][3].as<bool>();
+        }
+    });
+    // Unknown addresses cost the same time as wrong passwords.
+    const bool matches = Crypto::verifyPassword(hash, password) && !userId.empty() && !password.empty();
+    if (!matches)
+        throw ApiError(400, "invalid_credentials", "Invalid login credentials");
+    if (!confirmed)
+        throw ApiError(400, "email_not_confirmed", "Email not confirmed");
+    if (banned)
+        throw ApiError(400, "user_banned", "User is banned");
+    json session;
+    m_database.run([&](pqxx::work &tx) { session = issueSession(tx, userId, "password"); });
+    return session;
+}
+
+json AuthApi::refreshGrant(const json &body)
+{
+    const auto token = stringMember(body, "refresh_token");
+    if (token.empty())
+        throw ApiError(400, "validation_failed", "Refresh token is not valid");
+    json session;
+    bool reused = false;
+    m_database.run([&](pqxx::work &tx) {
+        const auto rows = tx.exec_params("select id::text, user_id::text, session_id::text, revoked "
+                                         "from auth.refresh_tokens where token_hash = $1 for update",
+                                         Crypto::sha256Hex(token));
+        if (rows.empty())
+            throw ApiError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+        const auto id = rows[0][0].as<std::string>();
+        const auto userId = rows[0][1].as<std::string>();
+        const auto sessionId = rows[0][2].as<std::string>();
+        if (rows[0][3].as<bool>()) {
+            // A spent token came back: whoever holds the session may have leaked it, so it ends.
+            tx.exec_params("delete from auth.sessions where id = $1", sessionId);
+            reused = true;
+            return;
+        }
+        tx.exec_params("update auth.refresh_tokens set revoked = true, updated_at = now() where id = $1", id);
+        tx.exec_params("update auth.sessions set updated_at = now() where id = $1", sessionId);
+        session = sessionTokens(tx, userId, sessionId, &id);
+    });
+    if (reused)
+        throw ApiError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+    return session;
+}
+
+json AuthApi::pkceGrant(const json &body)
+{
+    const auto code = stringMember(body, "auth_code");
+    const auto verifier = stringMember(body, "code_verifier");
+    if (code.empty() || verifier.empty())
+        throw ApiError(400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
+    json session;
+    m_database.run([&](pqxx::work &tx) {
+        const auto rows = tx.exec_params(
+            "delete from auth.flow_state where auth_code_hash = $1 returning user_id::text, code_challenge, "
+            "code_challenge_method, auth_code_issued_at > now() - make_interval(secs => $2), authentication_method",
+            Crypto::sha256Hex(code), m_config.flowStateExpiry);
+        if (rows.empty())
+            throw ApiError(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
+        if (!rows[0][3].as<bool>(false))
+            throw ApiError(422, "flow_state_expired", "invalid flow state, flow state has expired");
+        const auto challenge = rows[0][1].as<std::string>();
+        const auto expected = rows[0][2].as<std::string>() == "s256" ? Crypto::sha256Base64Url(verifier) : verifier;
+        if (!Crypto::constantTimeEquals(expected, challenge))
+            throw ApiError(400, "bad_code_verifier", "code challenge does not match previously saved code verifier");
+        session = issueSession(tx, rows[0][0].as<std::string>(), rows[0][4].as<std::string>());
+    });
+    return session;
+}
+
+json AuthApi::requireUserClaims(const httplib::Request &request) const
+{
+    const auto token = m_requestAuth.bearer(request);
+    if (!token || token->empty() || m_requestAuth.isPublishableKey(*token))
+        throw ApiError(401, "no_authorization", "This endpoint requires a valid Bearer token");
+    const auto outcome = m_requestAuth.resolve(request);
+    if (outcome.check == Jwt::Check::Expired)
+        throw ApiError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired");
+    if (outcome.check != Jwt::Check::Valid || !outcome.caller.userId() || !outcome.caller.claims.contains("session_id"))
+        throw ApiError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, token is malformed");
+    return outcome.caller.claims;
+}
+
+void AuthApi::logout(const httplib::Request &request, httplib::Response &response)
+{
+    const auto claims = requireUserClaims(request);
+    const auto scope = request.has_param("scope") ? request.get_param_value("scope") : std::string("global");
+    if (scope != "global" && scope != "local" && scope != "others")
+        throw ApiError(400, "validation_failed", "Unsupported logout scope");
+    const auto userId = claims["sub"].get<std::string>();
+    const auto sessionId = claims["session_id"].is_string() ? claims["session_id"].get<std::string>() : std::string();
+    m_database.run([&](pqxx::work &tx) {
+        const auto rows = tx.exec_params("select 1 from auth.sessions where id::text = $1 and user_id::text = $2",
+                                         sessionId, userId);
+        if (rows.empty())
+            throw ApiError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+        if (scope == "local")
+            tx.exec_params("delete from auth.sessions where id::text = $1", sessionId);
+        else if (scope == "others")
+            tx.exec_params("delete from auth.sessions where user_id::text = $1 and id::text <> $2", userId, sessionId);
+        else
+            tx.exec_params("delete from auth.sessions where user_id::text = $1", userId);
+    });
+    if (request.get_header_value("X-Supabase-Api-Version") >= "2024-01-01")
+        response.set_header("X-Supabase-Api-Version", "2024-01-01");
+    response.status = 204;
+}
+
+void AuthApi::user(const httplib::Request &request, httplib::Response &response)
+{
+    const auto claims = requireUserClaims(request);
+    json answer;
+    m_database.run([&](pqxx::work &tx) {
+        const auto rows = tx.exec_params("select 1 from auth.sessions where id::text = $1 and user_id::text = $2",
+                                         claims["session_id"].is_string() ? claims["session_id"].get<std::string>() : "",
+                                         claims["sub"].get<std::string>());
+        if (rows.empty())
+            throw ApiError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+        answer = userJson(tx, claims["sub"].get<std::string>());
+    });
+    sendJson(request, response, answer);
+}
+
+void AuthApi::verifyPost(const httplib::Request &request, httplib::Response &response)
+{
+    const auto body = parseBody(request);
+    const auto type = stringMember(body, "type");
+    const auto tokenHash = stringMember(body, "token_hash");
+    static const std::map<std::string, std::string> types = {
+        {"signup", "{confirmation}"}, {"invite", "{confirmation}"}, {"magiclink", "{magiclink}"},
+        {"email", "{confirmation,magiclink}"}, {"recovery", "{recovery}"}, {"email_change", "{email_change}"}};
+    const auto found = types.find(type);
+    if (found == types.end())
+        throw ApiError(400, "validation_failed", "Invalid email verification type");
+    if (tokenHash.empty())
+        throw ApiError(400, "validation_failed", "Verify requires either a token or a token hash");
+    if (body.contains("email") || body.contains("phone") || body.contains("redirect_to"))
+        throw ApiError(400, "validation_failed", "Only the token_hash and type should be provided");
+    json session;
+    m_database.run([&](pqxx::work &tx) {
+        const auto [userId, flowStateId] = consumeOneTimeToken(tx, tokenHash, found->second);
+        if (!flowStateId.empty())
+            tx.exec_params("delete from auth.flow_state where id::text = $1", flowStateId);
+        session = issueSession(tx, userId, type == "signup" || type == "invite" ? "email/signup" : "otp");
+    });
+    sendJson(request, response, session);
+}
+
+void AuthApi::verifyLink(const httplib::Request &request, httplib::Response &response)
+{
+    const auto type = request.get_param_value("type");
+    const auto tokenHash = request.get_param_value("token");
+    const auto target = redirectTarget(request.get_param_value("redirect_to"));
+    const std::string types = type == "magiclink" ? "{magiclink}" : "{confirmation}";
+    std::string location;
+    try {
+        if (type != "signup" && type != "invite" && type != "magiclink" && type != "email")
+            throw ApiError(400, "validation_failed", "Invalid email verification type");
+        m_database.run([&](pqxx::work &tx) {
+            const auto [userId, flowStateId] = consumeOneTimeToken(tx, tokenHash, types);
+            if (!flowStateId.empty()) {
+                const auto code = Crypto::randomUuid();
+                tx.exec_params("update auth.flow_state set auth_code_hash = $1, auth_code_issued_at = now() "
+                               "where id::text = $2",
+                               Crypto::sha256Hex(code), flowStateId);
+                location = target + (target.find('?') == std::string::npos ? "?" : "&") + "code=" + code;
+                return;
+            }
+            const auto session = issueSession(tx, userId, type == "magiclink" ? "otp" : "email/signup");
+            location = target + "#access_token=" + session["access_token"].get<std::string>()
+                       + "&expires_at=" + std::to_string(session["expires_at"].get<long long>())
+                       + "&expires_in=" + std::to_string(m_config.jwtExpiry)
+                       + "&refresh_token=" + session["refresh_token"].get<std::string>()
+                       + "&token_type=bearer&type=" + type;
+        });
+    } catch (const ApiError &error) {
+        location = target + "#error=access_denied&error_code=" + error.code()
+                   + "&error_description=" + urlEncode(error.what());
+    }
+    response.status = 303;
+    response.set_header("Location", location);
+}
+
+} // namespace marqen::backend

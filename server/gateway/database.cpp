@@ -1,0 +1,72 @@
+#include "database.h"
+
+namespace marqen::backend {
+
+Database::Database(std::string url, std::size_t maxConnections)
+    : m_url(std::move(url)), m_maxConnections(maxConnections)
+{
+}
+
+Database::~Database() = default;
+
+std::unique_ptr<pqxx::connection> Database::acquire()
+{
+    std::unique_lock lock(m_mutex);
+    m_available.wait(lock, [this] { return !m_idle.empty() || m_open < m_maxConnections; });
+    if (!m_idle.empty()) {
+        auto connection = std::move(m_idle.back());
+        m_idle.pop_back();
+        return connection;
+    }
+    ++m_open;
+    lock.unlock();
+    try {
+        return std::make_unique<pqxx::connection>(m_url);
+    } catch (...) {
+        lock.lock();
+        --m_open;
+        m_available.notify_one();
+        throw;
+    }
+}
+
+void Database::release(std::unique_ptr<pqxx::connection> connection)
+{
+    std::lock_guard lock(m_mutex);
+    if (connection && connection->is_open())
+        m_idle.push_back(std::move(connection));
+    else
+        --m_open;
+    m_available.notify_one();
+}
+
+void Database::run(const std::function<void(pqxx::work &)> &work)
+{
+    auto connection = acquire();
+    try {
+        {
+            pqxx::work transaction(*connection);
+            work(transaction);
+            transaction.commit();
+        }
+        release(std::move(connection));
+    } catch (const pqxx::broken_connection &) {
+        release(nullptr);
+        throw;
+    } catch (...) {
+        release(std::move(connection));
+        throw;
+    }
+}
+
+void Database::runAs(const Caller &caller, const std::function<void(pqxx::work &)> &work)
+{
+    run([&](pqxx::work &transaction) {
+        transaction.exec_params("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                                "set_config('search_path', 'public, extensions', true)",
+                                caller.role, caller.claims.dump());
+        work(transaction);
+    });
+}
+
+} // namespace marqen::backend

@@ -1,0 +1,494 @@
+#include "restapi.h"
+
+#include "apierror.h"
+#include "database.h"
+#include "gatewayconfig.h"
+#include "pgerror.h"
+#include "requestauth.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+
+namespace marqen::backend {
+
+namespace {
+
+using nlohmann::json;
+
+// A refusal in the REST service's own error shape.
+class RestError : public std::runtime_error
+{
+public:
+    RestError(int status, std::string code, const std::string &message, json details = nullptr, json hint = nullptr)
+        : std::runtime_error(message), status(status), code(std::move(code)), details(std::move(details)),
+          hint(std::move(hint))
+    {
+    }
+    int status;
+    std::string code;
+    json details;
+    json hint;
+};
+
+void sendError(httplib::Response &response, int status, const std::string &code, const std::string &message,
+               const json &details = nullptr, const json &hint = nullptr)
+{
+    response.status = status;
+    response.set_content(json{{"code", code}, {"details", details}, {"hint", hint}, {"message", message}}.dump(),
+                         "application/json; charset=utf-8");
+}
+
+bool isIdentifier(const std::string &name)
+{
+    if (name.empty() || name.size() > 63 || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+std::string quoteIdentifier(const std::string &name)
+{
+    if (!isIdentifier(name))
+        throw RestError(400, "PGRST100", "\"" + name + "\" is not a valid name");
+    return "\"" + name + "\"";
+}
+
+std::string trim(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> splitList(const std::string &text)
+{
+    std::vector<std::string> items;
+    std::string current;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\\' && quoted && i + 1 < text.size()) {
+            current += text[++i];
+        } else if (c == ',' && !quoted) {
+            items.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    items.push_back(current);
+    return items;
+}
+
+std::string arrayLiteral(const std::vector<std::string> &items)
+{
+    std::string out = "{";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ',';
+        out += '"';
+        for (const char c : items[i]) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+std::string selectList(const httplib::Request &request)
+{
+    if (!request.has_param("select"))
+        return "*";
+    const auto select = trim(request.get_param_value("select"));
+    if (select.empty() || select == "*")
+        return "*";
+    std::string out;
+    for (const auto &item : splitList(select)) {
+        if (!out.empty())
+            out += ", ";
+        out += quoteIdentifier(trim(item));
+    }
+    return out;
+}
+
+std::string orderClause(const httplib::Request &request)
+{
+    if (!request.has_param("order"))
+        return {};
+    std::string out;
+    for (const auto &item : splitList(request.get_param_value("order"))) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        const auto text = trim(item);
+        while (true) {
+            const auto dot = text.find('.', start);
+            parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+            if (dot == std::string::npos)
+                break;
+            start = dot + 1;
+        }
+        std::string term = quoteIdentifier(parts[0]);
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            if (parts[i] == "asc" || parts[i] == "desc")
+                term += " " + parts[i];
+            else if (parts[i] == "nullsfirst")
+                term += " nulls first";
+            else if (parts[i] == "nullslast")
+                term += " nulls last";
+            else
+                throw RestError(400, "PGRST100", "failed to parse order (" + item + ")");
+        }
+        out += (out.empty() ? " order by " : ", ") + term;
+    }
+    return out;
+}
+
+std::string count(const httplib::Request &request, const char *name)
+{
+    if (!request.has_param(name))
+        return {};
+    const auto value = request.get_param_value(name);
+    if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), ::isdigit))
+        throw RestError(400, "PGRST100", std::string("failed to parse ") + name + " parameter (" + value + ")");
+    return std::string(" ") + name + " " + value;
+}
+
+bool wantsObject(const httplib::Request &request)
+{
+    return request.get_header_value("Accept").find("application/vnd.pgrst.object+json") != std::string::npos;
+}
+
+bool wantsRepresentation(const httplib::Request &request)
+{
+    return request.get_header_value("Prefer").find("return=representation") != std::string::npos;
+}
+
+// Collects the top-level member names of a JSON object without building the document.
+class TopLevelKeys : public nlohmann::json_sax<json>
+{
+public:
+    std::vector<std::string> keys;
+    bool rootIsObject = false;
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t) override { return scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(); }
+    bool number_float(number_float_t, const string_t &) override { return scalar(); }
+    bool string(string_t &) override { return scalar(); }
+    bool binary(binary_t &) override { return scalar(); }
+    bool start_object(std::size_t) override
+    {
+        if (m_depth++ == 0)
+            rootIsObject = true;
+        return true;
+    }
+    bool key(string_t &name) override
+    {
+        if (m_depth == 1)
+            keys.push_back(name);
+        return true;
+    }
+    bool end_object() override { return --m_depth, true; }
+    bool start_array(std::size_t) override { return ++m_depth, true; }
+    bool end_array() override { return --m_depth, true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
+    {
+        return false;
+    }
+
+private:
+    bool scalar() { return true; }
+    int m_depth = 0;
+};
+
+} // namespace
+
+RestApi::RestApi(const GatewayConfig &config, Database &database, const RequestAuth &requestAuth)
+    : m_config(config), m_database(database), m_requestAuth(requestAuth)
+{
+}
+
+httplib::Server::Handler RestApi::wrap(Handler handler)
+{
+    return [this, handler](const httplib::Request &request, httplib::Response &response) {
+        const auto outcome = m_requestAuth.resolve(request);
+        if (outcome.check != Jwt::Check::Valid) {
+            const bool expired = outcome.check == Jwt::Check::Expired;
+            const std::string message = expired ? "JWT expired"
+                                        : outcome.check == Jwt::Check::BadSignature
+                                            ? "JWT cryptographic operation failed"
+                                            : "Invalid JWT";
+            response.set_header("WWW-Authenticate",
+                                "Bearer error=\"invalid_token\", error_description=\"" + message + "\"");
+            sendError(response, 401, expired ? "PGRST303" : "PGRST301", message);
+            return;
+        }
+        try {
+            (this->*handler)(outcome.caller, request, response);
+        } catch (const RestError &error) {
+            sendError(response, error.status, error.code, error.what(), error.details, error.hint);
+        } catch (const pqxx::sql_error &error) {
+            const auto pg = PgError::from(error);
+            sendError(response, pg.httpStatus(outcome.caller.role == "anon"), pg.sqlstate, pg.message,
+                      pg.details ? json(*pg.details) : json(nullptr), pg.hint ? json(*pg.hint) : json(nullptr));
+        } catch (const std::exception &) {
+            std::cerr << "rest: internal failure on " << request.method << " " << request.path << "\n";
+            sendError(response, 503, "PGRST000", "Database client error. Retrying the connection.");
+        }
+    };
+}
+
+void RestApi::registerRoutes(httplib::Server &server)
+{
+    server.Post(R"(/rest/v1/rpc/([^/]+))", wrap(&RestApi::rpc));
+    server.Get(R"(/rest/v1/([^/]+))", wrap(&RestApi::read));
+    server.Post(R"(/rest/v1/([^/]+))", wrap(&RestApi::insert));
+    server.Patch(R"(/rest/v1/([^/]+))", wrap(&RestApi::update));
+    server.Delete(R"(/rest/v1/([^/]+))", wrap(&RestApi::remove));
+}
+
+RestApi::Filter RestApi::filters(const httplib::Request &request, std::vector<std::string> params)
+{
+    static const std::set<std::string> reserved = {"select", "order", "limit", "offset", "columns", "on_conflict",
+                                                   "apikey"};
+    static const std::map<std::string, std::string> comparisons = {
+        {"eq", "="}, {"neq", "<>"}, {"gt", ">"}, {"gte", ">="}, {"lt", "<"}, {"lte", "<="}, {"like", "like"},
+        {"ilike", "ilike"}};
+    Filter filter;
+    filter.params = std::move(params);
+    for (const auto &[column, expression] : request.params) {
+        if (reserved.count(column))
+            continue;
+        const auto name = quoteIdentifier(column);
+        std::string rest = expression;
+        bool negated = false;
+        if (rest.rfind("not.", 0) == 0) {
+            negated = true;
+            rest = rest.substr(4);
+        }
+        const auto dot = rest.find('.');
+        if (dot == std::string::npos)
+            throw RestError(400, "PGRST100", "failed to parse filter (" + expression + ")");
+        const auto op = rest.substr(0, dot);
+        auto value = rest.substr(dot + 1);
+        std::string condition;
+        if (const auto found = comparisons.find(op); found != comparisons.end()) {
+            if (op == "like" || op == "ilike")
+                std::replace(value.begin(), value.end(), '*', '%');
+            filter.params.push_back(value);
+            condition = name + " " + found->second + " $" + std::to_string(filter.params.size());
+        } else if (op == "in") {
+            if (value.size() < 2 || value.front() != '(' || value.back() != ')')
+                throw RestError(400, "PGRST100", "failed to parse filter (" + expression + ")");
+            filter.params.push_back(arrayLiteral(splitList(value.substr(1, value.size() - 2))));
+            condition = name + " = any($" + std::to_string(filter.params.size()) + ")";
+        } else if (op == "is") {
+            if (value != "null" && value != "true" && value != "false" && value != "unknown")
+                throw RestError(400, "PGRST100", "failed to parse filter (" + expression + ")");
+            condition = name + " is " + value;
+        } else {
+            throw RestError(400, "PGRST100", "failed to parse filter (" + expression + ")");
+        }
+        filter.sql += (filter.sql.empty() ? " where " : " and ") + (negated ? "not (" + condition + ")" : condition);
+    }
+    return filter;
+}
+
+void RestApi::read(const Caller &caller, const httplib::Request &request, httplib::Response &response)
+{
+    const auto table = quoteIdentifier(request.matches[1]);
+    const auto filter = filters(request);
+    const auto sql = "select case when count(*) = 1 then (json_agg(t) -> 0)::text "
+                     "else coalesce(json_agg(t), '[]')::text end, "
+                     "coalesce(json_agg(t), '[]')::text, count(*) from (select "
+                     + selectList(request) + " from public." + table + filter.sql + orderClause(request)
+                     + count(request, "limit") + count(request, "offset") + ") t";
+    std::string single;
+    std::string all;
+    long long rows = 0;
+    m_database.runAs(caller, [&](pqxx::work &tx) {
+        const auto result = tx.exec_params(sql, pqxx::prepare::make_dynamic_params(filter.params));
+        single = result[0][0].as<std::string>();
+        all = result[0][1].as<std::string>();
+        rows = result[0][2].as<long long>();
+    });
+    response.set_header("Content-Range", rows ? "0-" + std::to_string(rows - 1) + "/*" : "*/*");
+    if (wantsObject(request)) {
+        if (rows != 1) {
+            sendError(response, 406, "PGRST116", "Cannot coerce the result to a single JSON object",
+                      "The result contains " + std::to_string(rows) + " rows");
+            return;
+        }
+        response.status = 200;
+        response.set_content(single, "application/vnd.pgrst.object+json; charset=utf-8");
+        return;
+    }
+    response.status = 200;
+    response.set_content(all, "application/json; charset=utf-8");
+}
+
+void RestApi::insert(const Caller &caller, const httplib::Request &request, httplib::Response &response)
+{
+    const auto table = quoteIdentifier(request.matches[1]);
+    auto body = json::parse(request.body, nullptr, false);
+    if (body.is_object())
+        body = json::array({body});
+    if (!body.is_array() || body.empty() || !body[0].is_object())
+        throw RestError(400, "PGRST102", "Empty or invalid json");
+    std::string columns;
+    for (const auto &[name, value] : body[0].items())
+        columns += (columns.empty() ? "" : ", ") + quoteIdentifier(name);
+    if (columns.empty())
+        throw RestError(400, "PGRST102", "Empty or invalid json");
+    const auto sql = "with written as (insert into public." + table + " (" + columns + ") select " + columns
+                     + " from json_populate_recordset(null::public." + table
+                     + ", $1::json) returning *) select coalesce(json_agg(written), '[]')::text from written";
+    std::string written;
+    m_database.runAs(caller, [&](pqxx::work &tx) { written = tx.exec_params1(sql, body.dump())[0].as<std::string>(); });
+    response.status = 201;
+    if (wantsRepresentation(request))
+        response.set_content(written, "application/json; charset=utf-8");
+}
+
+void RestApi::update(const Caller &caller, const httplib::Request &request, httplib::Response &response)
+{
+    const auto table = quoteIdentifier(request.matches[1]);
+    const auto body = json::parse(request.body, nullptr, false);
+    if (!body.is_object() || body.empty())
+        throw RestError(400, "PGRST102", "Empty or invalid json");
+    std::string columns;
+    for (const auto &[name, value] : body.items())
+        columns += (columns.empty() ? "" : ", ") + quoteIdentifier(name);
+    const auto filter = filters(request, {body.dump()});
+    const auto sql = "with written as (update public." + table + " set (" + columns + ") = (select " + columns
+                     + " from json_populate_record(null::public." + table + ", $1::json))" + filter.sql
+                     + " returning *) select coalesce(json_agg(written), '[]')::text from written";
+    std::string written;
+    m_database.runAs(caller, [&](pqxx::work &tx) {
+        written = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(filter.params))[0].as<std::string>();
+    });
+    if (wantsRepresentation(request)) {
+        response.status = 200;
+        response.set_content(written, "application/json; charset=utf-8");
+    } else {
+        response.status = 204;
+    }
+}
+
+void RestApi::remove(const Caller &caller, const httplib::Request &request, httplib::Response &response)
+{
+    const auto table = quoteIdentifier(request.matches[1]);
+    const auto filter = filters(request);
+    const auto sql = "with written as (delete from public." + table + filter.sql
+                     + " returning *) select coalesce(json_agg(written), '[]')::text from written";
+    std::string written;
+    m_database.runAs(caller, [&](pqxx::work &tx) {
+        written = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(filter.params))[0].as<std::string>();
+    });
+    if (wantsRepresentation(request)) {
+        response.status = 200;
+        response.set_content(written, "application/json; charset=utf-8");
+    } else {
+        response.status = 204;
+    }
+}
+
+void RestApi::rpc(const Caller &caller, const httplib::Request &request, httplib::Response &response)
+{
+    const std::string name = request.matches[1];
+    const auto function = "public." + quoteIdentifier(name);
+    const std::string body = request.body.empty() ? std::string("{}") : request.body;
+    TopLevelKeys sax;
+    if (!json::sax_parse(body, &sax) || !sax.rootIsObject)
+        throw RestError(400, "PGRST102", "Empty or invalid json");
+    std::set<std::string> keys(sax.keys.begin(), sax.keys.end());
+
+    m_database.runAs(caller, [&](pqxx::work &tx) {
+        const auto candidates = tx.exec_params(
+            "select json_build_object('names', coalesce(p.proargnames, '{}'::text[]), "
+            "'modes', coalesce(p.proargmodes::text[], '{}'::text[]), 'defaults', p.pronargdefaults, "
+            "'set', p.proretset, 'void', p.prorettype = 'void'::regtype, "
+            "'all_types', array(select format_type(t, null) from unnest(p.proallargtypes) t), "
+            "'in_types', array(select format_type(t, null) from unnest(p.proargtypes::oid[]) t))::text "
+            "from pg_proc p where p.pronamespace = 'public'::regnamespace and p.proname = $1",
+            name);
+        for (const auto &row : candidates) {
+            const auto candidate = json::parse(row[0].as<std::string>());
+            const auto argNames = candidate["names"].get<std::vector<std::string>>();
+            const auto modes = candidate["modes"].get<std::vector<std::string>>();
+            const auto types = (modes.empty() ? candidate["in_types"] : candidate["all_types"])
+                                   .get<std::vector<std::string>>();
+
+            // Input parameters in declaration order with their types.
+            std::vector<std::pair<std::string, std::string>> inputs;
+            for (std::size_t i = 0; i < types.size(); ++i) {
+                const auto mode = i < modes.size() ? modes[i] : std::string("i");
+                if (mode == "i" || mode == "b" || mode == "v")
+                    inputs.emplace_back(i < argNames.size() ? argNames[i] : std::string(), types[i]);
+            }
+            const auto defaults = candidate["defaults"].get<std::size_t>();
+            const auto required = inputs.size() - std::min(defaults, inputs.size());
+            bool matches = true;
+            for (std::size_t i = 0; i < inputs.size() && matches; ++i)
+                if (i < required && !keys.count(inputs[i].first))
+                    matches = false;
+            for (const auto &key : keys)
+                if (std::none_of(inputs.begin(), inputs.end(), [&](const auto &input) { return input.first == key; }))
+                    matches = false;
+            if (!matches)
+                continue;
+
+            std::string arguments;
+            std::string record;
+            for (const auto &[argName, type] : inputs) {
+                if (!keys.count(argName))
+                    continue;
+                const auto quoted = quoteIdentifier(argName);
+                arguments += (arguments.empty() ? "" : ", ") + quoted + " := x." + quoted;
+                record += (record.empty() ? "" : ", ") + quoted + " " + type;
+            }
+            const auto call = function + "(" + arguments + ")";
+            const auto from = record.empty() ? std::string() : " from json_to_record($1::json) as x(" + record + ")";
+            const bool returnsSet = candidate["set"].get<bool>();
+            const bool returnsVoid = candidate["void"].get<bool>();
+            std::string sql;
+            if (returnsVoid)
+                sql = "select " + call + from;
+            else if (returnsSet)
+                sql = "select coalesce(json_agg(r), '[]')::text" + (from.empty() ? " from " : from + ", lateral ")
+                      + call + " r";
+            else
+                sql = "select to_json(" + call + ")::text" + from;
+            const auto result = record.empty() ? tx.exec(sql) : tx.exec_params(sql, body);
+            if (returnsVoid) {
+                response.status = 204;
+            } else {
+                response.status = 200;
+                const auto value = result[0][0];
+                response.set_content(value.is_null() ? std::string("null") : value.as<std::string>(),
+                                     "application/json; charset=utf-8");
+            }
+            return;
+        }
+        std::string listed;
+        for (const auto &key : keys)
+            listed += (listed.empty() ? "" : ", ") + key;
+        throw RestError(404, "PGRST202",
+                        "Could not find the function public." + name
+                            + (listed.empty() ? "" : "(" + listed + ")") + " in the schema cache",
+                        "Searched for the function public." + name
+                            + (listed.empty() ? " without parameters" : " with parameters " + listed)
+                            + " or with a single unnamed json/jsonb parameter, but no matches were found in the "
+                              "schema cache.");
+    });
+}
+
+} // namespace marqen::backend

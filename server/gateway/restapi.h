@@ -1,0 +1,49 @@
+#pragma once
+
+#include "caller.h"
+
+#include <httplib.h>
+
+#include <string>
+#include <vector>
+
+namespace marqen::backend {
+
+class Database;
+class RequestAuth;
+struct GatewayConfig;
+
+// "/rest/v1": table reads and writes with PostgREST's query syntax (the subset the program and its
+// tests use) and "rpc/" procedure calls, all run as the caller's role with the caller's claims.
+class RestApi
+{
+public:
+    RestApi(const GatewayConfig &config, Database &database, const RequestAuth &requestAuth);
+
+    void registerRoutes(httplib::Server &server);
+
+private:
+    struct Filter
+    {
+        std::string sql;
+        std::vector<std::string> params;
+    };
+
+    using Handler = void (RestApi::*)(const Caller &, const httplib::Request &, httplib::Response &);
+    [[nodiscard]] httplib::Server::Handler wrap(Handler handler);
+
+    void read(const Caller &caller, const httplib::Request &request, httplib::Response &response);
+    void insert(const Caller &caller, const httplib::Request &request, httplib::Response &response);
+    void update(const Caller &caller, const httplib::Request &request, httplib::Response &response);
+    void remove(const Caller &caller, const httplib::Request &request, httplib::Response &response);
+    void rpc(const Caller &caller, const httplib::Request &request, httplib::Response &response);
+
+    // The WHERE clause of the request's column filters, with its parameters numbered from 1.
+    [[nodiscard]] static Filter filters(const httplib::Request &request, std::vector<std::string> params = {});
+
+    const GatewayConfig &m_config;
+    Database &m_database;
+    const RequestAuth &m_requestAuth;
+};
+
+} // namespace marqen::backend
