@@ -21,7 +21,10 @@ std::unique_ptr<pqxx::connection> Database::acquire()
     ++m_open;
     lock.unlock();
     try {
-        return std::make_unique<pqxx::connection>(m_url);
+        auto connection = std::make_unique<pqxx::connection>(m_url);
+        // Verbose messages carry the SQLSTATE, which some of pqxx's exception types leave empty.
+        connection->set_verbosity(pqxx::connection_base::verbose);
+        return connection;
     } catch (...) {
         lock.lock();
         --m_open;

@@ -12,6 +12,8 @@ PgError PgError::from(const pqxx::sql_error &error)
     std::string line;
     bool first = true;
     while (std::getline(lines, line)) {
+        if (line.rfind("LOCATION:", 0) == 0 || line.rfind("CONTEXT:", 0) == 0)
+            continue;
         auto take = [&](const std::string &prefix) -> std::optional<std::string> {
             if (line.rfind(prefix, 0) != 0)
                 return std::nullopt;
@@ -27,6 +29,12 @@ PgError PgError::from(const pqxx::sql_error &error)
                 result.message = *fatal;
             else
                 result.message = line;
+            // "42501: permission denied ..." in verbose mode.
+            if (result.message.size() > 7 && result.message[5] == ':' && result.message[6] == ' ') {
+                if (result.sqlstate.empty())
+                    result.sqlstate = result.message.substr(0, 5);
+                result.message = result.message.substr(7);
+            }
         } else if (auto detail = take("DETAIL:")) {
             result.details = *detail;
         } else if (auto hint = take("HINT:")) {
