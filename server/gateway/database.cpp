@@ -62,14 +62,38 @@ void Database::run(const std::function<void(pqxx::work &)> &work)
     }
 }
 
-void Database::runAs(const Caller &caller, const std::function<void(pqxx::work &)> &work)
+void Database::runAs(const Caller &caller, const std::function<void(pqxx::transaction_base &)> &work)
 {
-    run([&](pqxx::work &transaction) {
-        transaction.exec_params("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                                "set_config('search_path', 'public, extensions', true)",
-                                caller.role, caller.claims.dump());
-        work(transaction);
-    });
+    auto connection = acquire();
+    bool open = false;
+    try {
+        {
+            pqxx::nontransaction tx(*connection);
+            // BEGIN and the request settings travel in one round trip; the values are quoted by libpq.
+            tx.exec("begin; select set_config('role', " + tx.quote(caller.role)
+                    + ", true), set_config('request.jwt.claims', " + tx.quote(caller.claims.dump())
+                    + ", true), set_config('search_path', 'public, extensions', true)");
+            open = true;
+            work(tx);
+            tx.exec("commit");
+            open = false;
+        }
+        release(std::move(connection));
+    } catch (const pqxx::broken_connection &) {
+        release(nullptr);
+        throw;
+    } catch (...) {
+        if (open) {
+            try {
+                pqxx::nontransaction rollback(*connection);
+                rollback.exec("rollback");
+            } catch (...) {
+                connection.reset();
+            }
+        }
+        release(std::move(connection));
+        throw;
+    }
 }
 
 } // namespace marqen::backend

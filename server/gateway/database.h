@@ -27,7 +27,7 @@ public:
     // Runs work in one transaction as the login role and commits it when work returns.
     void run(const std::function<void(pqxx::work &)> &work);
     // The same, switched to the caller's role with the caller's JWT claims, as the hosted API does.
-    void runAs(const Caller &caller, const std::function<void(pqxx::work &)> &work);
+    void runAs(const Caller &caller, const std::function<void(pqxx::transaction_base &)> &work);
 
 private:
     std::unique_ptr<pqxx::connection> acquire();

@@ -85,7 +85,7 @@ void DeviceLoginFunction::handle(const httplib::Request &request, httplib::Respo
 
         if (action == "create") {
             json created;
-            m_database.runAs(Caller::serviceRole(), [&](pqxx::work &tx) {
+            m_database.runAs(Caller::serviceRole(), [&](pqxx::transaction_base &tx) {
                 created = json::parse(tx.exec_params1("select public.marqen_device_link_create($1)::text",
                                                       request.get_header_value("User-Agent"))[0]
                                           .as<std::string>());
@@ -100,7 +100,7 @@ void DeviceLoginFunction::handle(const httplib::Request &request, httplib::Respo
             const auto id = requestId(body);
             const auto secret = requiredString(body, "secret");
             json polled;
-            m_database.runAs(Caller::serviceRole(), [&](pqxx::work &tx) {
+            m_database.runAs(Caller::serviceRole(), [&](pqxx::transaction_base &tx) {
                 polled = json::parse(
                     tx.exec_params1("select public.marqen_device_link_poll($1::uuid, $2)::text", id, secret)[0]
                         .as<std::string>());
@@ -116,7 +116,7 @@ void DeviceLoginFunction::handle(const httplib::Request &request, httplib::Respo
             const auto id = requestId(body);
             if (action == "inspect") {
                 json inspected;
-                m_database.runAs(outcome.caller, [&](pqxx::work &tx) {
+                m_database.runAs(outcome.caller, [&](pqxx::transaction_base &tx) {
                     inspected = json::parse(
                         tx.exec_params1("select public.marqen_device_link_inspect($1::uuid)::text", id)[0]
                             .as<std::string>());
@@ -124,7 +124,7 @@ void DeviceLoginFunction::handle(const httplib::Request &request, httplib::Respo
                 send(response, 200, inspected);
             } else {
                 const auto code = requiredString(body, "code");
-                m_database.runAs(outcome.caller, [&](pqxx::work &tx) {
+                m_database.runAs(outcome.caller, [&](pqxx::transaction_base &tx) {
                     tx.exec_params("select public.marqen_device_link_approve($1::uuid, $2)", id, code);
                 });
                 send(response, 200, {{"approved", true}});

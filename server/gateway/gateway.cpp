@@ -46,6 +46,7 @@ void Gateway::installFront()
     m_server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     m_server.set_payload_max_length(m_config.bodyLimit);
     m_server.set_keep_alive_max_count(1000);
+    m_server.set_tcp_nodelay(true);
     m_server.set_read_timeout(60);
     m_server.set_write_timeout(60);
 

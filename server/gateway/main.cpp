@@ -3,6 +3,7 @@
 #include "gatewayconfig.h"
 
 #include <csignal>
+#include <malloc.h>
 #include <iostream>
 #include <stdexcept>
 #include <thread>
@@ -35,6 +36,11 @@ int main(int argc, char **argv)
         std::cerr << error.what() << "\n";
         return 2;
     }
+
+    // Request bodies of snapshots run to megabytes; keeping them on the heap instead of fresh
+    // mappings spares a page fault per touched page on every request.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
 
     // Signals go to the waiting thread only, so that a stop request shuts the server down cleanly.
     sigset_t signals;

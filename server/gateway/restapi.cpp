@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <set>
 
 namespace marqen::backend {
@@ -170,44 +171,97 @@ bool wantsRepresentation(const httplib::Request &request)
     return request.get_header_value("Prefer").find("return=representation") != std::string::npos;
 }
 
-// Collects the top-level member names of a JSON object without building the document.
-class TopLevelKeys : public nlohmann::json_sax<json>
+std::size_t skipSpace(const std::string &text, std::size_t i)
 {
-public:
-    std::vector<std::string> keys;
-    bool rootIsObject = false;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    return i;
+}
 
-    bool null() override { return scalar(); }
-    bool boolean(bool) override { return scalar(); }
-    bool number_integer(number_integer_t) override { return scalar(); }
-    bool number_unsigned(number_unsigned_t) override { return scalar(); }
-    bool number_float(number_float_t, const string_t &) override { return scalar(); }
-    bool string(string_t &) override { return scalar(); }
-    bool binary(binary_t &) override { return scalar(); }
-    bool start_object(std::size_t) override
-    {
-        if (m_depth++ == 0)
-            rootIsObject = true;
-        return true;
-    }
-    bool key(string_t &name) override
-    {
-        if (m_depth == 1)
-            keys.push_back(name);
-        return true;
-    }
-    bool end_object() override { return --m_depth, true; }
-    bool start_array(std::size_t) override { return ++m_depth, true; }
-    bool end_array() override { return --m_depth, true; }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
-    {
-        return false;
-    }
+constexpr std::size_t kNowhere = std::string::npos;
 
-private:
-    bool scalar() { return true; }
-    int m_depth = 0;
-};
+// Index after the string starting at i, or kNowhere when it does not end.
+std::size_t endOfString(const std::string &text, std::size_t i)
+{
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return kNowhere;
+}
+
+// Index after the value starting at i, or kNowhere when its brackets or quotes do not close.
+std::size_t endOfValue(const std::string &text, std::size_t i)
+{
+    if (text[i] == '"')
+        return endOfString(text, i);
+    if (text[i] == '{' || text[i] == '[') {
+        int depth = 0;
+        while (i < text.size()) {
+            const char c = text[i];
+            if (c == '"') {
+                i = endOfString(text, i);
+                if (i == kNowhere)
+                    return kNowhere;
+                continue;
+            }
+            if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+                return i + 1;
+            ++i;
+        }
+        return kNowhere;
+    }
+    const auto start = i;
+    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' || text[i] == '+'
+                               || text[i] == '.'))
+        ++i;
+    return i == start ? kNowhere : i;
+}
+
+// The members of a JSON object as raw value texts, so that a payload reaches SQL exactly as it was
+// sent, without a second parse here: the database checks each value against its parameter type.
+// Gives nothing unless the text is one JSON object.
+std::optional<std::map<std::string, std::string>> objectMembers(const std::string &text)
+{
+    const auto n = text.size();
+    std::size_t i = skipSpace(text, 0);
+    if (i >= n || text[i] != '{')
+        return std::nullopt;
+    std::map<std::string, std::string> members;
+    i = skipSpace(text, i + 1);
+    if (i < n && text[i] == '}')
+        return skipSpace(text, i + 1) == n ? std::optional(members) : std::nullopt;
+    while (i < n && text[i] == '"') {
+        const auto keyEnd = endOfString(text, i);
+        if (keyEnd == kNowhere)
+            return std::nullopt;
+        auto key = json::parse(text.begin() + static_cast<std::ptrdiff_t>(i),
+                               text.begin() + static_cast<std::ptrdiff_t>(keyEnd), nullptr, false);
+        i = skipSpace(text, keyEnd);
+        if (!key.is_string() || i >= n || text[i] != ':')
+            return std::nullopt;
+        i = skipSpace(text, i + 1);
+        if (i >= n)
+            return std::nullopt;
+        const auto valueEnd = endOfValue(text, i);
+        if (valueEnd == kNowhere)
+            return std::nullopt;
+        members[key.get<std::string>()] = text.substr(i, valueEnd - i);
+        i = skipSpace(text, valueEnd);
+        if (i < n && text[i] == ',') {
+            i = skipSpace(text, i + 1);
+            continue;
+        }
+        if (i < n && text[i] == '}')
+            return skipSpace(text, i + 1) == n ? std::optional(members) : std::nullopt;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -314,7 +368,7 @@ void RestApi::read(const Caller &caller, const httplib::Request &request, httpli
     std::string single;
     std::string all;
     long long rows = 0;
-    m_database.runAs(caller, [&](pqxx::work &tx) {
+    m_database.runAs(caller, [&](pqxx::transaction_base &tx) {
         const auto result = tx.exec_params(sql, pqxx::prepare::make_dynamic_params(filter.params));
         single = result[0][0].as<std::string>();
         all = result[0][1].as<std::string>();
@@ -352,7 +406,7 @@ void RestApi::insert(const Caller &caller, const httplib::Request &request, http
                      + " from json_populate_recordset(null::public." + table
                      + ", $1::json) returning *) select coalesce(json_agg(written), '[]')::text from written";
     std::string written;
-    m_database.runAs(caller, [&](pqxx::work &tx) { written = tx.exec_params1(sql, body.dump())[0].as<std::string>(); });
+    m_database.runAs(caller, [&](pqxx::transaction_base &tx) { written = tx.exec_params1(sql, body.dump())[0].as<std::string>(); });
     response.status = 201;
     if (wantsRepresentation(request))
         response.set_content(written, "application/json; charset=utf-8");
@@ -372,7 +426,7 @@ void RestApi::update(const Caller &caller, const httplib::Request &request, http
                      + " from json_populate_record(null::public." + table + ", $1::json))" + filter.sql
                      + " returning *) select coalesce(json_agg(written), '[]')::text from written";
     std::string written;
-    m_database.runAs(caller, [&](pqxx::work &tx) {
+    m_database.runAs(caller, [&](pqxx::transaction_base &tx) {
         written = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(filter.params))[0].as<std::string>();
     });
     if (wantsRepresentation(request)) {
@@ -390,7 +444,7 @@ void RestApi::remove(const Caller &caller, const httplib::Request &request, http
     const auto sql = "with written as (delete from public." + table + filter.sql
                      + " returning *) select coalesce(json_agg(written), '[]')::text from written";
     std::string written;
-    m_database.runAs(caller, [&](pqxx::work &tx) {
+    m_database.runAs(caller, [&](pqxx::transaction_base &tx) {
         written = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(filter.params))[0].as<std::string>();
     });
     if (wantsRepresentation(request)) {
@@ -401,93 +455,130 @@ void RestApi::remove(const Caller &caller, const httplib::Request &request, http
     }
 }
 
+std::vector<RestApi::Procedure> RestApi::procedures(pqxx::transaction_base &tx, const std::string &name, bool fresh)
+{
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_cacheMutex);
+        const auto cached = m_procedures.find(name);
+        if (!fresh && cached != m_procedures.end() && now - cached->second.first < std::chrono::seconds(30))
+            return cached->second.second;
+    }
+    const auto rows = tx.exec_params(
+        "select json_build_object('names', coalesce(p.proargnames, '{}'::text[]), "
+        "'modes', coalesce(p.proargmodes::text[], '{}'::text[]), 'defaults', p.pronargdefaults, "
+        "'set', p.proretset, 'void', p.prorettype = 'void'::regtype, "
+        "'all_types', array(select format_type(t, null) from unnest(p.proallargtypes) t), "
+        "'in_types', array(select format_type(t, null) from unnest(p.proargtypes::oid[]) t))::text "
+        "from pg_proc p where p.pronamespace = 'public'::regnamespace and p.proname = $1",
+        name);
+    std::vector<Procedure> found;
+    for (const auto &row : rows) {
+        const auto candidate = json::parse(row[0].as<std::string>());
+        const auto argNames = candidate["names"].get<std::vector<std::string>>();
+        const auto modes = candidate["modes"].get<std::vector<std::string>>();
+        const auto types =
+            (modes.empty() ? candidate["in_types"] : candidate["all_types"]).get<std::vector<std::string>>();
+        Procedure procedure;
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            const auto mode = i < modes.size() ? modes[i] : std::string("i");
+            if (mode == "i" || mode == "b" || mode == "v")
+                procedure.inputs.emplace_back(i < argNames.size() ? argNames[i] : std::string(), types[i]);
+        }
+        const auto defaults = candidate["defaults"].get<std::size_t>();
+        procedure.required = procedure.inputs.size() - std::min(defaults, procedure.inputs.size());
+        procedure.returnsSet = candidate["set"].get<bool>();
+        procedure.returnsVoid = candidate["void"].get<bool>();
+        found.push_back(std::move(procedure));
+    }
+    std::lock_guard lock(m_cacheMutex);
+    m_procedures[name] = {now, found};
+    return found;
+}
+
 void RestApi::rpc(const Caller &caller, const httplib::Request &request, httplib::Response &response)
 {
     const std::string name = request.matches[1];
     const auto function = "public." + quoteIdentifier(name);
-    const std::string body = request.body.empty() ? std::string("{}") : request.body;
-    TopLevelKeys sax;
-    if (!json::sax_parse(body, &sax) || !sax.rootIsObject)
+    const auto members = objectMembers(request.body.empty() ? std::string("{}") : request.body);
+    if (!members)
         throw RestError(400, "PGRST102", "Empty or invalid json");
-    std::set<std::string> keys(sax.keys.begin(), sax.keys.end());
 
-    m_database.runAs(caller, [&](pqxx::work &tx) {
-        const auto candidates = tx.exec_params(
-            "select json_build_object('names', coalesce(p.proargnames, '{}'::text[]), "
-            "'modes', coalesce(p.proargmodes::text[], '{}'::text[]), 'defaults', p.pronargdefaults, "
-            "'set', p.proretset, 'void', p.prorettype = 'void'::regtype, "
-            "'all_types', array(select format_type(t, null) from unnest(p.proallargtypes) t), "
-            "'in_types', array(select format_type(t, null) from unnest(p.proargtypes::oid[]) t))::text "
-            "from pg_proc p where p.pronamespace = 'public'::regnamespace and p.proname = $1",
-            name);
-        for (const auto &row : candidates) {
-            const auto candidate = json::parse(row[0].as<std::string>());
-            const auto argNames = candidate["names"].get<std::vector<std::string>>();
-            const auto modes = candidate["modes"].get<std::vector<std::string>>();
-            const auto types = (modes.empty() ? candidate["in_types"] : candidate["all_types"])
-                                   .get<std::vector<std::string>>();
+    auto matches = [&](const Procedure &procedure) {
+        for (std::size_t i = 0; i < procedure.required; ++i)
+            if (!members->count(procedure.inputs[i].first))
+                return false;
+        return std::all_of(members->begin(), members->end(), [&](const auto &member) {
+            return std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                               [&](const auto &input) { return input.first == member.first; });
+        });
+    };
 
-            // Input parameters in declaration order with their types.
-            std::vector<std::pair<std::string, std::string>> inputs;
-            for (std::size_t i = 0; i < types.size(); ++i) {
-                const auto mode = i < modes.size() ? modes[i] : std::string("i");
-                if (mode == "i" || mode == "b" || mode == "v")
-                    inputs.emplace_back(i < argNames.size() ? argNames[i] : std::string(), types[i]);
-            }
-            const auto defaults = candidate["defaults"].get<std::size_t>();
-            const auto required = inputs.size() - std::min(defaults, inputs.size());
-            bool matches = true;
-            for (std::size_t i = 0; i < inputs.size() && matches; ++i)
-                if (i < required && !keys.count(inputs[i].first))
-                    matches = false;
-            for (const auto &key : keys)
-                if (std::none_of(inputs.begin(), inputs.end(), [&](const auto &input) { return input.first == key; }))
-                    matches = false;
-            if (!matches)
-                continue;
-
-            std::string arguments;
-            std::string record;
-            for (const auto &[argName, type] : inputs) {
-                if (!keys.count(argName))
-                    continue;
-                const auto quoted = quoteIdentifier(argName);
-                arguments += (arguments.empty() ? "" : ", ") + quoted + " := x." + quoted;
-                record += (record.empty() ? "" : ", ") + quoted + " " + type;
-            }
-            const auto call = function + "(" + arguments + ")";
-            const auto from = record.empty() ? std::string() : " from json_to_record($1::json) as x(" + record + ")";
-            const bool returnsSet = candidate["set"].get<bool>();
-            const bool returnsVoid = candidate["void"].get<bool>();
-            std::string sql;
-            if (returnsVoid)
-                sql = "select " + call + from;
-            else if (returnsSet)
-                sql = "select coalesce(json_agg(r), '[]')::text" + (from.empty() ? " from " : from + ", lateral ")
-                      + call + " r";
-            else
-                sql = "select to_json(" + call + ")::text" + from;
-            const auto result = record.empty() ? tx.exec(sql) : tx.exec_params(sql, body);
-            if (returnsVoid) {
-                response.status = 204;
-            } else {
-                response.status = 200;
-                const auto value = result[0][0];
-                response.set_content(value.is_null() ? std::string("null") : value.as<std::string>(),
-                                     "application/json; charset=utf-8");
-            }
-            return;
+    m_database.runAs(caller, [&](pqxx::transaction_base &tx) {
+        std::optional<Procedure> chosen;
+        for (const bool fresh : {false, true}) {
+            for (const auto &procedure : procedures(tx, name, fresh))
+                if (matches(procedure)) {
+                    chosen = procedure;
+                    break;
+                }
+            if (chosen)
+                break;
         }
-        std::string listed;
-        for (const auto &key : keys)
-            listed += (listed.empty() ? "" : ", ") + key;
-        throw RestError(404, "PGRST202",
-                        "Could not find the function public." + name
-                            + (listed.empty() ? "" : "(" + listed + ")") + " in the schema cache",
-                        "Searched for the function public." + name
-                            + (listed.empty() ? " without parameters" : " with parameters " + listed)
-                            + " or with a single unnamed json/jsonb parameter, but no matches were found in the "
-                              "schema cache.");
+        if (!chosen) {
+            std::string listed;
+            for (const auto &member : *members)
+                listed += (listed.empty() ? "" : ", ") + member.first;
+            throw RestError(404, "PGRST202",
+                            "Could not find the function public." + name + (listed.empty() ? "" : "(" + listed + ")")
+                                + " in the schema cache",
+                            "Searched for the function public." + name
+                                + (listed.empty() ? " without parameters" : " with parameters " + listed)
+                                + ", but no matches were found in the schema cache.");
+        }
+
+        // Each argument travels as its own parameter, cast to the declared type.
+        std::vector<std::string> params;
+        std::string arguments;
+        for (const auto &[argName, type] : chosen->inputs) {
+            const auto member = members->find(argName);
+            if (member == members->end())
+                continue;
+            const auto &raw = member->second;
+            std::string value;
+            if (raw == "null") {
+                value = "null::" + type;
+            } else {
+                const bool jsonType = type == "json" || type == "jsonb";
+                if (raw[0] == '"' && !jsonType) {
+                    const auto text = json::parse(raw, nullptr, false);
+                    if (!text.is_string())
+                        throw RestError(400, "PGRST102", "Empty or invalid json");
+                    params.push_back(text.get<std::string>());
+                } else {
+                    params.push_back(raw);
+                }
+                value = "$" + std::to_string(params.size()) + "::" + type;
+            }
+            arguments += (arguments.empty() ? "" : ", ") + quoteIdentifier(argName) + " := " + value;
+        }
+        const auto call = function + "(" + arguments + ")";
+        std::string sql;
+        if (chosen->returnsVoid)
+            sql = "select " + call;
+        else if (chosen->returnsSet)
+            sql = "select coalesce(json_agg(r), '[]')::text from " + call + " r";
+        else
+            sql = "select to_json(" + call + ")::text";
+        const auto result = tx.exec_params(sql, pqxx::prepare::make_dynamic_params(params));
+        if (chosen->returnsVoid) {
+            response.status = 204;
+        } else {
+            response.status = 200;
+            const auto value = result[0][0];
+            response.set_content(value.is_null() ? std::string("null") : value.as<std::string>(),
+                                 "application/json; charset=utf-8");
+        }
     });
 }
 
