@@ -1,0 +1,45 @@
+# The only entry points a newcomer needs: make run, make test, make bench.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+CMAKE_ARGS ?=
+NINJA_JOBS ?=
+
+.PHONY: all bootstrap configure build run test bench asan-test backend-up backend-down clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+configure: bootstrap
+	@if [ ! -f $(BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS); fi
+
+build: configure
+	@cmake --build $(BUILD) $(if $(NINJA_JOBS),-j $(NINJA_JOBS))
+
+backend-up:
+	@if [ -x scripts/backend-up ]; then scripts/backend-up; fi
+
+backend-down:
+	@if [ -x scripts/backend-down ]; then scripts/backend-down; fi
+
+run: build backend-up
+	@scripts/run-app $(BUILD)
+
+test: build backend-up
+	@cd $(BUILD) && ctest --output-on-failure --timeout 600 $(if $(NINJA_JOBS),-j $(NINJA_JOBS))
+
+bench: build backend-up
+	@cmake --build $(BUILD) --target run_benchmarks
+
+# The C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+asan-test: bootstrap backend-up
+	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARQEN_SANITIZE=ON $(CMAKE_ARGS); fi
+	@cmake --build $(ASAN_BUILD) $(if $(NINJA_JOBS),-j $(NINJA_JOBS))
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure --timeout 900
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

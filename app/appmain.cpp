@@ -1,0 +1,104 @@
+#include "app/appmain.h"
+
+#include "core/services/databaseservice.h"
+#include "core/services/initservices.h"
+#include "core/services/serviceregistry.h"
+#include "core/utils/fonts.h"
+#include "core/utils/waitfor.h"
+
+#include <QCommandLineParser>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcStart, "marqen.start")
+
+namespace {
+
+// Saves what the window shows once it has been drawn, then quits: a way to look at the program without a display.
+void grabWhenDrawn(QQuickWindow *window, const QString &file)
+{
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, file] {
+        static bool taken = false;
+        if (taken)
+            return;
+        taken = true;
+        QTimer::singleShot(200, window, [window, file] {
+            const bool saved = window->grabWindow().save(file);
+            if (!saved)
+                std::fprintf(stderr, "marqen: could not write %s\n", qPrintable(file));
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    });
+}
+
+} // namespace
+
+int marqen_app_main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Marqen"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Marqen"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MARQEN_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Marqen: customer accounts for shops that sell for cash, "
+                                                    "on credit and on monthly installments."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Keep ledgers and settings in <dir> instead of the default."),
+                                     QStringLiteral("dir"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Render the first screen to the PNG <file> and quit."),
+                                        QStringLiteral("file"));
+    parser.addOption(dataDir);
+    parser.addOption(screenshot);
+    parser.process(app);
+
+    if (!marqen::utils::loadInterfaceFont())
+        qCWarning(lcStart) << "The Cairo font is missing; the system font is used instead";
+    QFont font(marqen::utils::kInterfaceFontFamily);
+    font.setPixelSize(14);
+    QGuiApplication::setFont(font);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+
+    auto &registry = marqen::services::ServiceRegistry::global();
+    marqen::services::StartupOptions options;
+    options.dataDirectory = parser.value(dataDir);
+    try {
+        marqen::waitFor(marqen::services::initServices(registry, options));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "marqen: could not start: %s\n", e.what());
+        return 1;
+    }
+
+    int code = 0;
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QObject::connect(
+            &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+            Qt::QueuedConnection);
+        const auto &database = registry.get<marqen::services::DatabaseService>();
+        engine.setInitialProperties({{QStringLiteral("ledgerPath"), database.db()->path()}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Marqen/App/qml/Main.qml")));
+        if (engine.rootObjects().isEmpty())
+            return 1;
+
+        if (parser.isSet(screenshot)) {
+            if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()))
+                grabWhenDrawn(window, parser.value(screenshot));
+        }
+        code = QGuiApplication::exec();
+    }
+    registry.clear();
+    return code;
+}

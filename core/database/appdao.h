@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/database/appdatabase.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace marqen::db {
+
+inline constexpr const char *kWorkspace = "default";
+
+// A line as handed to the invoice write; absent members keep their defaults (quantity 1, discount 0) in the
+// table and stay absent in the outbox payload, which copies the line as given.
+struct InvoiceLineInput
+{
+    QString description;
+    std::optional<std::int64_t> quantity;
+    std::int64_t unitPriceMinor = 0;
+    std::optional<std::int64_t> discountMinor;
+    std::optional<QString> productId;
+};
+
+// Everything `createInvoiceWithTerms` takes. Amounts in minor units; dates are local date-times.
+struct NewInvoice
+{
+    QString customerId;
+    std::int64_t discountMinor = 0;
+    QDateTime firstDueDate;
+    QDateTime invoiceDate;
+    bool manualAmount = false;
+    std::vector<InvoiceLineInput> items;
+    QString method;
+    int months = 1;
+    std::optional<QString> notes;
+    std::int64_t totalMinor = 0;
+    std::int64_t upfrontMinor = 0;
+};
+
+struct SyncStateUpdate
+{
+    std::optional<QString> lastCursor;
+    std::optional<QString> lastError;
+    std::optional<std::int64_t> lastSuccessAt;
+};
+
+// The ledger's data access over one database. Every write appends its outbox rows in the same unit of work and
+// then notifies the watched queries. Holds the database and nothing else.
+class AppDao
+{
+public:
+    explicit AppDao(std::shared_ptr<AppDatabase> database);
+
+    [[nodiscard]] const std::shared_ptr<AppDatabase> &database() const { return m_database; }
+
+    static void createTables(SQLite::Database &connection);
+
+    QCoro::Task<QString> createCustomer(QString name, std::optional<QString> phone, std::optional<QString> notes);
+    QCoro::Task<> updateCustomer(QString id, QString name, std::optional<QString> phone, std::optional<QString> notes);
+    QCoro::Task<> softDeleteCustomer(QString id);
+
+    // Throws ArgumentError "Invalid invoice terms" / "Invalid payment schedule" before touching the database.
+    QCoro::Task<QString> createInvoiceWithTerms(NewInvoice invoice);
+    QCoro::Task<> postInvoice(QString invoiceId);
+    // Returns without effect when the key is already stored. The amount is positive, checked by callers.
+    QCoro::Task<> addPayment(std::int64_t amountMinor, QString customerId, QString idempotencyKey,
+                             std::optional<QString> notes, QDateTime paymentDate);
+
+    QCoro::Task<> markOutboxAcknowledged(QStringList operationIds);
+    QCoro::Task<> updateSyncState(SyncStateUpdate update);
+
+    // The same steps for use inside a job already running on the connection (they join its transaction).
+    static void validateInvoiceTerms(const NewInvoice &invoice);
+    static std::string insertInvoiceWithTerms(SQLite::Database &c, const NewInvoice &invoice, std::int64_t now,
+                                              bool *recordedUpfront);
+    static void postInvoiceIn(SQLite::Database &c, const std::string &invoiceId, std::int64_t now);
+    // Returns false when the idempotency key was already stored.
+    static bool addPaymentIn(SQLite::Database &c, std::int64_t amountMinor, const std::string &customerId,
+                             const std::string &idempotencyKey, const std::optional<std::string> &notes,
+                             std::int64_t paymentDateMs, std::int64_t now, bool inTransaction);
+    static void enqueueOutbox(SQLite::Database &c, const std::string &entityId, const char *entityType,
+                              const char *operationType, const nlohmann::ordered_json &payload, std::int64_t now);
+    static void markOutboxAcknowledgedIn(SQLite::Database &c, const QStringList &operationIds);
+    static void updateSyncStateIn(SQLite::Database &c, const SyncStateUpdate &update, std::int64_t now);
+
+private:
+    std::shared_ptr<AppDatabase> m_database;
+};
+
+} // namespace marqen::db

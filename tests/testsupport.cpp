@@ -1,0 +1,101 @@
+#include "testsupport.h"
+
+#include "core/database/appdao.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace marqen::test {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void LedgerTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    m_db = run(db::AppDatabase::open(m_dir.path(), std::nullopt));
+}
+
+void LedgerTest::TearDown()
+{
+    if (m_db)
+        m_db->closeBlocking();
+    m_db.reset();
+}
+
+std::string LedgerTest::scalar(const std::string &sql)
+{
+    return m_db
+        ->run([sql](SQLite::Database &c) {
+            SQLite::Statement s(c, sql);
+            if (!s.executeStep() || s.getColumn(0).isNull())
+                return std::string("<null>");
+            return s.getColumn(0).getString();
+        })
+        .result();
+}
+
+std::int64_t LedgerTest::count(const std::string &table)
+{
+    return std::stoll(scalar("SELECT COUNT(*) FROM " + table));
+}
+
+// Creates an invoice with an upfront payment and many lines, announcing on stdout the moment its transaction has
+// written the terms row, then waits to be killed.
+int runCrashChild(const char *dataDir)
+{
+    auto database = db::AppDatabase::openBlocking(QString::fromLocal8Bit(dataDir), std::nullopt);
+    db::AppDao dao(database);
+    const QString customer = marqen::waitFor(dao.createCustomer(QStringLiteral("عميل"), std::nullopt, std::nullopt));
+
+    database
+        ->run([](SQLite::Database &c) {
+            sqlite3_update_hook(
+                c.getHandle(),
+                [](void *, int op, const char *, const char *table, sqlite3_int64) {
+                    if (op == SQLITE_INSERT && std::strcmp(table, "invoice_terms") == 0) {
+                        std::fputs("inside\n", stdout);
+                        std::fflush(stdout);
+                        for (;;)
+                            pause();
+                    }
+                },
+                nullptr);
+        })
+        .waitForFinished();
+
+    db::NewInvoice invoice;
+    invoice.customerId = customer;
+    invoice.totalMinor = 100000;
+    invoice.discountMinor = 0;
+    invoice.invoiceDate = QDateTime::currentDateTime();
+    invoice.firstDueDate = invoice.invoiceDate.addMonths(1);
+    invoice.method = QStringLiteral("installments");
+    invoice.months = 10;
+    invoice.upfrontMinor = 10000;
+    for (int i = 0; i < 2000; ++i)
+        invoice.items.push_back({QStringLiteral("بند %1").arg(i), 1, 50, std::nullopt, std::nullopt});
+    marqen::waitFor(dao.createInvoiceWithTerms(invoice));
+    std::fputs("finished\n", stdout); // the parent treats this as a failure to stop inside the write
+    return 2;
+}
+
+} // namespace marqen::test
