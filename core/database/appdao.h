@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/database/appdatabase.h"
+#include "core/database/ledgermodels.h"
+#include "core/database/localquerystream.h"
 
 #include <QDateTime>
 #include <QString>
@@ -74,6 +76,51 @@ public:
     // Returns without effect when the key is already stored. The amount is positive, checked by callers.
     QCoro::Task<> addPayment(std::int64_t amountMinor, QString customerId, QString idempotencyKey,
                              std::optional<QString> notes, QDateTime paymentDate);
+
+    // Reads. Watched ones deliver at once and after every change notice until the returned stream is destroyed;
+    // rows are mapped on the connection thread. A required column that is null fails the run.
+    template <typename T>
+    using Deliver = std::function<void(T)>;
+    using OnError = LocalQueryStream::OnError;
+
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchCustomers(std::optional<QString> search,
+                                                                   Deliver<std::vector<CustomerModel>> onData,
+                                                                   OnError onError) const;
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchCustomer(QString id,
+                                                                  Deliver<std::optional<CustomerModel>> onData,
+                                                                  OnError onError) const;
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchAllInvoices(Deliver<std::vector<InvoiceModel>> onData,
+                                                                     OnError onError) const;
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchInvoice(QString id, Deliver<std::optional<InvoiceModel>> onData,
+                                                                 OnError onError) const;
+    [[nodiscard]] QCoro::Task<std::vector<InvoiceItemModel>> getInvoiceItems(QString invoiceId) const;
+    // Each terms row as a map of column name to value.
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchInvoiceTerms(Deliver<SqlRows> onData, OnError onError) const;
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchAllPayments(std::optional<QString> search,
+                                                                     Deliver<std::vector<PaymentModel>> onData,
+                                                                     OnError onError) const;
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchBalance(QString customerId, Deliver<CustomerBalance> onData,
+                                                                 OnError onError) const;
+    // The same aggregate for every customer with ledger entries, in one grouped query.
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchAllBalances(Deliver<std::vector<CustomerBalance>> onData,
+                                                                     OnError onError) const;
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchWorkspaceStats(Deliver<WorkspaceStats> onData,
+                                                                        OnError onError) const;
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchCustomerLedger(QString customerId,
+                                                                        Deliver<std::vector<LedgerEntryRow>> onData,
+                                                                        OnError onError) const;
+    [[nodiscard]] std::unique_ptr<LocalQueryStream> watchPendingOutboxCount(Deliver<std::int64_t> onData,
+                                                                            OnError onError) const;
+
+    // The same reads once, on the connection (for tools and for jobs that already run there).
+    static std::vector<CustomerModel> readCustomers(SQLite::Database &c, const std::optional<QString> &search);
+    static std::vector<InvoiceModel> readAllInvoices(SQLite::Database &c);
+    static std::vector<PaymentModel> readAllPayments(SQLite::Database &c, const std::optional<QString> &search);
+    static SqlRows readInvoiceTerms(SQLite::Database &c);
+    static CustomerBalance readBalance(SQLite::Database &c, const QString &customerId);
+    static std::vector<CustomerBalance> readAllBalances(SQLite::Database &c);
+    static std::vector<LedgerEntryRow> readCustomerLedger(SQLite::Database &c, const QString &customerId);
+    static std::vector<InvoiceItemModel> readInvoiceItems(SQLite::Database &c, const QString &invoiceId);
 
     QCoro::Task<> markOutboxAcknowledged(QStringList operationIds);
     QCoro::Task<> updateSyncState(SyncStateUpdate update);
