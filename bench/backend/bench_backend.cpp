@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 8;
 constexpr int kCommitsPerClient = 30;
-constexpr int kRounds = 3;
+constexpr int kRounds = 4;
 
 std::map<std::string, std::string> readEnv()
 {
@@ -133,7 +133,7 @@ int main()
         std::vector<std::string> payloads;
         for (int g = 0; g < 4; ++g)
             payloads.push_back(snapshot(g).dump());
-        std::printf("snapshot size: %zu bytes, %d clients x %d commits per round, %d rounds\n", payloads[0].size(),
+        std::printf("snapshot size: %zu bytes, %d clients x %d commits per round, %d rounds (best round counts)\n", payloads[0].size(),
                     kClients, kCommitsPerClient, kRounds);
 
         std::vector<Account> viaGateway;
@@ -187,8 +187,9 @@ int main()
         std::sort(gatewayTimes.begin(), gatewayTimes.end());
         std::sort(directTimes.begin(), directTimes.end());
         const double commits = kClients * kCommitsPerClient;
-        const double gatewayRate = commits / gatewayTimes[kRounds / 2];
-        const double directRate = commits / directTimes[kRounds / 2];
+        // Other load on the machine only ever adds time, so each path's best round is its own cost.
+        const double gatewayRate = commits / gatewayTimes.front();
+        const double directRate = commits / directTimes.front();
         const double ratio = directRate / gatewayRate;
         std::printf("gateway: %.1f commits/s\n", gatewayRate);
         std::printf("direct libpqxx: %.1f commits/s\n", directRate);
