@@ -39,29 +39,74 @@ void grabWhenDrawn(QQuickWindow *window, const QString &file)
     });
 }
 
-} // namespace
-
-int marqen_app_main(int argc, char **argv)
+struct Options
 {
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Marqen"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Marqen"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(MARQEN_VERSION));
+    QCommandLineOption dataDir{QStringLiteral("data-dir"),
+                               QStringLiteral("Keep ledgers and settings in <dir> instead of the default."),
+                               QStringLiteral("dir")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                  QStringLiteral("Render the first screen to the PNG <file> and quit."),
+                                  QStringLiteral("file")};
+};
 
-    QCommandLineParser parser;
+void describe(QCommandLineParser &parser, const Options &options)
+{
     parser.setApplicationDescription(QStringLiteral("Marqen: customer accounts for shops that sell for cash, "
                                                     "on credit and on monthly installments."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Keep ledgers and settings in <dir> instead of the default."),
-                                     QStringLiteral("dir"));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Render the first screen to the PNG <file> and quit."),
-                                        QStringLiteral("file"));
-    parser.addOption(dataDir);
-    parser.addOption(screenshot);
+    parser.addOption(options.dataDir);
+    parser.addOption(options.screenshot);
+}
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Marqen"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Marqen"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MARQEN_VERSION));
+}
+
+bool asksForTextOnly(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-v" || arg == "--version" || arg == "--help-all")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int marqen_app_main(int argc, char **argv)
+{
+    Options options;
+    // Help and version need no window system, so they are answered before the GUI starts.
+    if (asksForTextOnly(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        nameApplication();
+        QCommandLineParser parser;
+        describe(parser, options);
+        parser.process(core);
+        return 0;
+    }
+#ifdef Q_OS_LINUX
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "marqen: no display found. Run it inside a desktop session, under a virtual display "
+                             "(xvfb-run marqen), or render the first screen with "
+                             "QT_QPA_PLATFORM=offscreen marqen --screenshot screen.png\n");
+        return 2;
+    }
+#endif
+
+    QGuiApplication app(argc, argv);
+    nameApplication();
+    QCommandLineParser parser;
+    describe(parser, options);
     parser.process(app);
+    const QCommandLineOption &dataDir = options.dataDir;
+    const QCommandLineOption &screenshot = options.screenshot;
 
     if (!marqen::utils::loadInterfaceFont())
         qCWarning(lcStart) << "The Cairo font is missing; the system font is used instead";
@@ -71,10 +116,10 @@ int marqen_app_main(int argc, char **argv)
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
 
     auto &registry = marqen::services::ServiceRegistry::global();
-    marqen::services::StartupOptions options;
-    options.dataDirectory = parser.value(dataDir);
+    marqen::services::StartupOptions startup;
+    startup.dataDirectory = parser.value(dataDir);
     try {
-        marqen::waitFor(marqen::services::initServices(registry, options));
+        marqen::waitFor(marqen::services::initServices(registry, startup));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "marqen: could not start: %s\n", e.what());
         return 1;

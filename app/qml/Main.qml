@@ -12,6 +12,7 @@ ApplicationWindow {
     visible: true
     title: "مارقن"
     font.family: "Cairo"
+    color: "white"
 
     LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
     LayoutMirroring.childrenInherit: true
@@ -36,7 +37,8 @@ ApplicationWindow {
         Label {
             objectName: "ledgerPathLabel"
             Layout.alignment: Qt.AlignHCenter
-            text: "دفتر الحسابات: " + root.ledgerPath
+            // The path reads left to right inside the Arabic sentence.
+            text: "دفتر الحسابات: \u2066" + root.ledgerPath + "\u2069"
             font.pixelSize: 12
             color: "#59698D"
         }
