@@ -1,0 +1,233 @@
+#include "cli/cliapp.h"
+
+#include "core/services/databaseservice.h"
+#include "core/services/initservices.h"
+#include "core/utils/moneyutils.h"
+#include "core/utils/waitfor.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <cstdio>
+#include <iostream>
+
+namespace marqen::cli {
+
+namespace {
+
+QString usage(const Commands &commands)
+{
+    QString text = QStringLiteral(
+        "Usage: marqen-cli [--data-dir DIR] [--account ID] [--json] COMMAND [ARGS]\n"
+        "\n"
+        "Global options (before the command):\n"
+        "  --data-dir DIR   the profile folder (ledgers, settings); default: the program's data folder\n"
+        "  --account ID     the ledger of that account; none: the shared ledger\n"
+        "  --json           print one JSON document (amounts in minor units, local dates)\n"
+        "\n"
+        "Commands:\n");
+    for (const auto &[name, command] : commands)
+        text += QStringLiteral("  ") + name + QLatin1Char(' ') + command.usage + QLatin1Char('\n');
+    text += QStringLiteral("\nAmounts are typed as on screen (1,234.50 or Arabic digits); errors go to stderr.\n");
+    return text;
+}
+
+void printUsage(FILE *to, const Commands &commands)
+{
+    std::fputs(qPrintable(usage(commands)), to);
+}
+
+} // namespace
+
+CommandContext::CommandContext(QStringList arguments, GlobalOptions globals, services::ServiceRegistry &registry)
+    : m_arguments(std::move(arguments))
+    , m_globals(std::move(globals))
+    , m_registry(registry)
+{
+}
+
+void CommandContext::parse(const QList<QCommandLineOption> &options, const QStringList &positional)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options);
+    if (!parser.parse(QStringList{QStringLiteral("marqen-cli")} + m_arguments))
+        throw CliError(parser.errorText(), 2);
+    for (const QCommandLineOption &option : options) {
+        const QString name = option.names().constFirst();
+        if (parser.isSet(name))
+            m_values[name] = parser.values(name);
+    }
+    m_positional = parser.positionalArguments();
+    if (m_positional.size() < positional.size())
+        throw CliError(QStringLiteral("Missing %1").arg(positional.at(m_positional.size())), 2);
+    if (m_positional.size() > positional.size())
+        throw CliError(QStringLiteral("Unexpected argument: %1").arg(m_positional.at(positional.size())), 2);
+}
+
+bool CommandContext::isSet(const QString &name) const
+{
+    return m_values.contains(name);
+}
+
+QString CommandContext::value(const QString &name) const
+{
+    auto it = m_values.find(name);
+    if (it == m_values.end())
+        throw CliError(QStringLiteral("Missing --%1").arg(name), 2);
+    return it->second.constLast();
+}
+
+std::optional<QString> CommandContext::optValue(const QString &name) const
+{
+    auto it = m_values.find(name);
+    if (it == m_values.end())
+        return std::nullopt;
+    return it->second.constLast();
+}
+
+QString CommandContext::positional(int index) const
+{
+    return m_positional.at(index);
+}
+
+std::optional<std::int64_t> CommandContext::optAmount(const QString &name) const
+{
+    const auto text = optValue(name);
+    if (!text)
+        return std::nullopt;
+    const auto minor = utils::MoneyUtils::parseToMinor(*text);
+    if (!minor)
+        throw CliError(QStringLiteral("--%1: \"%2\" is not an amount").arg(name, *text), 2);
+    return minor;
+}
+
+std::int64_t CommandContext::amount(const QString &name) const
+{
+    (void)value(name); // a clear message when it is missing
+    return *optAmount(name);
+}
+
+std::optional<QDate> CommandContext::optDate(const QString &name) const
+{
+    const auto text = optValue(name);
+    if (!text)
+        return std::nullopt;
+    const QDate date = QDate::fromString(*text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        throw CliError(QStringLiteral("--%1: \"%2\" is not a date (YYYY-MM-DD)").arg(name, *text), 2);
+    return date;
+}
+
+QDate CommandContext::date(const QString &name) const
+{
+    (void)value(name);
+    return *optDate(name);
+}
+
+void CommandContext::print(const nlohmann::ordered_json &json, const QString &text) const
+{
+    if (m_globals.json)
+        std::cout << json.dump(2) << '\n';
+    else if (!text.isEmpty())
+        std::cout << text.toStdString() << (text.endsWith(QLatin1Char('\n')) ? "" : "\n");
+    std::cout.flush();
+}
+
+std::string localDate(std::int64_t ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).date().toString(Qt::ISODate).toStdString();
+}
+
+std::string localDateTime(std::int64_t ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+}
+
+nlohmann::ordered_json textOrNull(const std::optional<QString> &value)
+{
+    return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
+}
+
+int runCli(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Marqen"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Marqen"));
+
+    Commands commands;
+    addLedgerCommands(commands);
+    addCatalogCommands(commands);
+    addDocumentCommands(commands);
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    GlobalOptions globals;
+    while (!args.isEmpty() && args.constFirst().startsWith(QLatin1Char('-'))) {
+        const QString option = args.takeFirst();
+        auto needValue = [&]() {
+            if (args.isEmpty()) {
+                std::fprintf(stderr, "marqen-cli: %s needs a value\n", qPrintable(option));
+                std::exit(2);
+            }
+            return args.takeFirst();
+        };
+        if (option == u"--data-dir")
+            globals.dataDirectory = needValue();
+        else if (option == u"--account")
+            globals.account = needValue();
+        else if (option == u"--json")
+            globals.json = true;
+        else if (option == u"--help" || option == u"-h") {
+            printUsage(stdout, commands);
+            return 0;
+        } else if (option == u"--version") {
+            std::printf("marqen-cli %s\n", MARQEN_VERSION);
+            return 0;
+        } else {
+            std::fprintf(stderr, "marqen-cli: unknown option %s\n\n", qPrintable(option));
+            printUsage(stderr, commands);
+            return 2;
+        }
+    }
+
+    // Commands are one or two words ("balance", "customer add").
+    std::function<int(CommandContext &)> handler;
+    for (int words = 2; words >= 1 && !handler; --words) {
+        if (args.size() < words)
+            continue;
+        auto it = commands.find(args.mid(0, words).join(QLatin1Char(' ')));
+        if (it != commands.end()) {
+            handler = it->second.run;
+            args = args.mid(words);
+        }
+    }
+    if (!handler) {
+        if (args.isEmpty())
+            printUsage(stderr, commands);
+        else
+            std::fprintf(stderr, "marqen-cli: unknown command \"%s\"\n\n%s", qPrintable(args.join(QLatin1Char(' '))),
+                         qPrintable(usage(commands)));
+        return 2;
+    }
+
+    auto &registry = services::ServiceRegistry::global();
+    int code = 0;
+    try {
+        waitFor(services::initServices(registry, {globals.dataDirectory}));
+        if (globals.account)
+            waitFor(registry.get<services::DatabaseService>().switchAccount(globals.account));
+        CommandContext context(args, globals, registry);
+        code = handler(context);
+    } catch (const CliError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        code = e.exitCode();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        code = 1;
+    }
+    registry.clear();
+    return code;
+}
+
+} // namespace marqen::cli

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/services/serviceregistry.h"
+
+#include <QCommandLineOption>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+namespace marqen::cli {
+
+// A refusal the user must read: printed to stderr as it stands, with its exit code.
+class CliError : public std::runtime_error
+{
+public:
+    explicit CliError(const QString &message, int exitCode = 1)
+        : std::runtime_error(message.toStdString()), m_exitCode(exitCode)
+    {
+    }
+    [[nodiscard]] int exitCode() const { return m_exitCode; }
+
+private:
+    int m_exitCode;
+};
+
+struct GlobalOptions
+{
+    QString dataDirectory;
+    std::optional<QString> account;
+    bool json = false;
+};
+
+// What a command gets: its own arguments, the global options, the started services and the output.
+class CommandContext
+{
+public:
+    CommandContext(QStringList arguments, GlobalOptions globals, services::ServiceRegistry &registry);
+
+    [[nodiscard]] const GlobalOptions &globals() const { return m_globals; }
+    [[nodiscard]] services::ServiceRegistry &registry() const { return m_registry; }
+    [[nodiscard]] bool json() const { return m_globals.json; }
+
+    // Parses the command's arguments against `options`; `positional` names the required positional arguments.
+    void parse(const QList<QCommandLineOption> &options, const QStringList &positional = {});
+    [[nodiscard]] bool isSet(const QString &name) const;
+    [[nodiscard]] QString value(const QString &name) const;
+    [[nodiscard]] std::optional<QString> optValue(const QString &name) const;
+    [[nodiscard]] QString positional(int index) const;
+    // A typed amount (Western or Arabic digits), refused with a clear message when it is not an amount.
+    [[nodiscard]] std::int64_t amount(const QString &name) const;
+    [[nodiscard]] std::optional<std::int64_t> optAmount(const QString &name) const;
+    // "YYYY-MM-DD", refused with a clear message otherwise.
+    [[nodiscard]] std::optional<QDate> optDate(const QString &name) const;
+    [[nodiscard]] QDate date(const QString &name) const;
+
+    // Prints the JSON document (with --json) or the text.
+    void print(const nlohmann::ordered_json &json, const QString &text) const;
+
+private:
+    QStringList m_arguments;
+    GlobalOptions m_globals;
+    services::ServiceRegistry &m_registry;
+    std::map<QString, QStringList> m_values;
+    QStringList m_positional;
+};
+
+struct Command
+{
+    // The arguments after the command words, as the usage text shows them.
+    QString usage;
+    std::function<int(CommandContext &)> run;
+};
+using Commands = std::map<QString, Command>;
+
+// Each area adds its commands ("customer add" → command).
+void addLedgerCommands(Commands &commands);
+void addCatalogCommands(Commands &commands);
+void addDocumentCommands(Commands &commands);
+
+// Shared output helpers.
+[[nodiscard]] std::string localDate(std::int64_t ms);
+[[nodiscard]] std::string localDateTime(std::int64_t ms);
+[[nodiscard]] nlohmann::ordered_json textOrNull(const std::optional<QString> &value);
+
+int runCli(int argc, char **argv);
+
+} // namespace marqen::cli
