@@ -53,6 +53,21 @@ std::unique_ptr<db::LocalQueryStream> CustomerRepository::watchAllBalances(
         std::move(onError));
 }
 
+std::unique_ptr<db::LocalQueryStream> CustomerRepository::watchLedger(
+    QString id, db::AppDao::Deliver<std::vector<StatementMovement>> onData, db::AppDao::OnError onError) const
+{
+    return dao().watchCustomerLedger(
+        std::move(id),
+        [onData = std::move(onData)](std::vector<db::LedgerEntryRow> rows) {
+            std::vector<StatementMovement> movements;
+            movements.reserve(rows.size());
+            for (const auto &row : rows)
+                movements.push_back(StatementMovement::fromLedger(row));
+            onData(std::move(movements));
+        },
+        std::move(onError));
+}
+
 QCoro::Task<QString> CustomerRepository::create(QString name, std::optional<QString> phone,
                                                 std::optional<QString> notes) const
 {

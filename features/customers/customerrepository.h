@@ -2,6 +2,7 @@
 
 #include "core/database/appdao.h"
 #include "core/services/serviceregistry.h"
+#include "features/customers/accountstatement.h"
 
 #include <QString>
 
@@ -32,6 +33,11 @@ public:
     [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
     watchAllBalances(db::AppDao::Deliver<std::map<QString, CustomerBalanceSummary>> onData,
                      db::AppDao::OnError onError) const;
+
+    // The customer's ledger entries as statement movements, oldest first (ties by entry id).
+    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
+    watchLedger(QString id, db::AppDao::Deliver<std::vector<StatementMovement>> onData,
+                db::AppDao::OnError onError) const;
 
     QCoro::Task<QString> create(QString name, std::optional<QString> phone, std::optional<QString> notes) const;
     QCoro::Task<> update(QString id, QString name, std::optional<QString> phone, std::optional<QString> notes) const;

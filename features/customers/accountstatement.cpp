@@ -1,0 +1,91 @@
+#include "features/customers/accountstatement.h"
+
+#include "core/utils/errors.h"
+
+#include <algorithm>
+
+namespace marqen::customers {
+
+namespace {
+
+std::int64_t magnitude(std::int64_t amount)
+{
+    return amount < 0 ? -amount : amount;
+}
+
+} // namespace
+
+StatementMovement StatementMovement::fromLedger(const db::LedgerEntryRow &entry)
+{
+    StatementMovement m;
+    m.entryId = entry.id;
+    m.reference = entry.displayReference && !entry.displayReference->isEmpty() ? *entry.displayReference
+                                                                               : entry.sourceId;
+    m.occurredAt = entry.occurredAt();
+
+    const QString &type = entry.eventType;
+    if (type == u"invoice_charge") {
+        m.description = QStringLiteral("فاتورة بيع");
+        m.amountMinor = entry.amountMinor;
+    } else if (type == u"payment_receipt") {
+        m.description = QStringLiteral("دفعة نقدية");
+        m.amountMinor = -magnitude(entry.amountMinor);
+    } else if (type == u"discount") {
+        m.description = QStringLiteral("خصم");
+        m.amountMinor = -magnitude(entry.amountMinor);
+    } else if (type == u"refund") {
+        m.description = QStringLiteral("استرداد");
+        m.amountMinor = -entry.amountMinor;
+    } else if (type == u"reversal") {
+        m.description = QStringLiteral("عكس قيد");
+        m.amountMinor = -entry.amountMinor;
+    } else if (type == u"adjustment") {
+        m.description = QStringLiteral("تسوية حساب");
+        m.amountMinor = -entry.amountMinor;
+    } else {
+        m.description = QStringLiteral("تسوية حساب");
+        m.amountMinor = entry.amountMinor;
+    }
+    return m;
+}
+
+AccountStatement::AccountStatement(QDateTime from, std::vector<StatementMovement> movements, QDateTime to)
+    : m_from(std::move(from))
+    , m_to(std::move(to))
+{
+    if (!m_from.isValid() || !m_to.isValid())
+        throw ArgumentError("Invalid statement period");
+
+    // startOfDay() rather than a 00:00 date-time: where midnight falls in a daylight-saving gap it gives the
+    // day's first real instant instead of an invalid time.
+    m_end = m_to.date().addDays(1).startOfDay();
+
+    std::stable_sort(movements.begin(), movements.end(), [](const StatementMovement &a, const StatementMovement &b) {
+        const qint64 ta = a.occurredAt.toMSecsSinceEpoch();
+        const qint64 tb = b.occurredAt.toMSecsSinceEpoch();
+        if (ta != tb)
+            return ta < tb;
+        return a.entryId < b.entryId;
+    });
+
+    const qint64 fromMs = m_from.toMSecsSinceEpoch();
+    const qint64 endMs = m_end.toMSecsSinceEpoch();
+    std::int64_t running = 0;
+    for (auto &movement : movements) {
+        const qint64 at = movement.occurredAt.toMSecsSinceEpoch();
+        if (at < fromMs) {
+            m_opening += movement.amountMinor;
+            running += movement.amountMinor;
+        } else if (at < endMs) {
+            running += movement.amountMinor;
+            if (movement.amountMinor > 0)
+                m_debit += movement.amountMinor;
+            else
+                m_credit += -movement.amountMinor;
+            m_lines.push_back({std::move(movement), running});
+        }
+    }
+    m_closing = running;
+}
+
+} // namespace marqen::customers

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/database/ledgermodels.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace marqen::customers {
+
+// One ledger entry as a statement shows it. Positive amounts are debits (the customer owes more), negative ones
+// credits. Amounts in minor units.
+struct StatementMovement
+{
+    QString entryId;
+    QString reference;
+    QDateTime occurredAt;
+    QString description;
+    std::int64_t amountMinor = 0;
+
+    // Labels the entry by its event type and signs its amount the way the statement reads it: receipts and
+    // discounts are always credits, refunds, reversals and adjustments are turned around, charges and unknown
+    // types stay as stored. The reference is the source invoice's number, else the entry's source id.
+    [[nodiscard]] static StatementMovement fromLedger(const db::LedgerEntryRow &entry);
+};
+
+// One row of a statement: the movement and the running balance after it (minor units).
+struct StatementLine
+{
+    StatementMovement movement;
+    std::int64_t balanceMinor = 0;
+};
+
+// One customer's statement for a period, computed once from the movements and read-only afterwards.
+// The period starts at `from` (inclusive) and ends, exclusive, at local midnight after `to`'s calendar day.
+// Balances are positive when the customer owes, negative for a credit in the customer's favour.
+class AccountStatement
+{
+public:
+    // Throws ArgumentError "Invalid statement period" when either bound is not a valid date-time.
+    AccountStatement(QDateTime from, std::vector<StatementMovement> movements, QDateTime to);
+
+    [[nodiscard]] const QDateTime &from() const { return m_from; }
+    [[nodiscard]] const QDateTime &to() const { return m_to; }
+    // The first instant after the period: local midnight at the start of the day after `to`.
+    [[nodiscard]] const QDateTime &periodEnd() const { return m_end; }
+    [[nodiscard]] std::int64_t openingMinor() const { return m_opening; }
+    [[nodiscard]] std::int64_t debitMinor() const { return m_debit; }
+    [[nodiscard]] std::int64_t creditMinor() const { return m_credit; }
+    [[nodiscard]] std::int64_t closingMinor() const { return m_closing; }
+    [[nodiscard]] const std::vector<StatementLine> &lines() const { return m_lines; }
+
+private:
+    QDateTime m_from;
+    QDateTime m_to;
+    QDateTime m_end;
+    std::int64_t m_opening = 0;
+    std::int64_t m_debit = 0;
+    std::int64_t m_credit = 0;
+    std::int64_t m_closing = 0;
+    std::vector<StatementLine> m_lines;
+};
+
+} // namespace marqen::customers
