@@ -1,0 +1,424 @@
+#include "features/invoices/invoiceformcontroller.h"
+
+#include "core/services/noticeservice.h"
+#include "core/utils/errors.h"
+#include "core/utils/moneyutils.h"
+#include "features/invoices/paymentschedule.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcInvoiceForm, "marqen.invoices")
+
+namespace marqen::invoices {
+
+using utils::MoneyUtils;
+
+namespace {
+
+const QString kChooseCustomer = QStringLiteral("اختر العميل أولاً");
+const QString kCheckLines = QStringLiteral("راجع بنود الفاتورة والمبلغ والخصم");
+const QString kCheckTerms = QStringLiteral("راجع المقدم وعدد الشهور وتاريخ أول قسط");
+const QString kSaveFailed = QStringLiteral("تعذر حفظ الفاتورة؛ حاول مجددًا");
+
+std::optional<qint64> parse(const QString &text)
+{
+    return MoneyUtils::parseToMinor(text);
+}
+
+qint64 startOfDayMs(const QDateTime &dateTime)
+{
+    return dateTime.date().startOfDay().toMSecsSinceEpoch();
+}
+
+} // namespace
+
+InvoiceFormController::InvoiceFormController(InvoiceRepository repository, services::NoticeService &notices,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_repository(std::move(repository))
+    , m_notices(notices)
+    , m_items(new LineItemListModel(this))
+    , m_invoiceDate(QDateTime::currentDateTime())
+{
+}
+
+InvoiceFormController::~InvoiceFormController() = default;
+
+QDateTime InvoiceFormController::firstDueDate() const
+{
+    if (!m_firstDueDate)
+        m_firstDueDate = installmentDate(m_invoiceDate, 1);
+    return *m_firstDueDate;
+}
+
+qint64 InvoiceFormController::totalMinor() const
+{
+    if (m_manualAmount)
+        return parse(m_amountText).value_or(0);
+    std::int64_t sum = 0;
+    for (const auto &line : m_items->items()) {
+        const auto lineTotal = line.lineTotalMinor();
+        if (!lineTotal || __builtin_add_overflow(sum, *lineTotal, &sum))
+            return 0;
+    }
+    if (sum > MoneyUtils::kMaxSafeMinor || sum < -MoneyUtils::kMaxSafeMinor)
+        return 0;
+    return sum;
+}
+
+qint64 InvoiceFormController::discountMinor() const
+{
+    return parse(m_discountText).value_or(0);
+}
+
+qint64 InvoiceFormController::netMinor() const
+{
+    return totalMinor() - discountMinor();
+}
+
+qint64 InvoiceFormController::upfrontMinor() const
+{
+    if (m_method == u"cash")
+        return netMinor();
+    return parse(m_upfrontText).value_or(0);
+}
+
+qint64 InvoiceFormController::principalMinor() const
+{
+    return totalMinor() - discountMinor() - upfrontMinor();
+}
+
+QString InvoiceFormController::formattedTotal() const
+{
+    return MoneyUtils::formatMinor(totalMinor());
+}
+
+QString InvoiceFormController::formattedDiscount() const
+{
+    return MoneyUtils::formatMinor(discountMinor());
+}
+
+QString InvoiceFormController::formattedNet() const
+{
+    return MoneyUtils::formatMinor(netMinor());
+}
+
+QString InvoiceFormController::formattedUpfront() const
+{
+    return MoneyUtils::formatMinor(upfrontMinor());
+}
+
+QString InvoiceFormController::formattedPrincipal() const
+{
+    return MoneyUtils::formatMinor(principalMinor());
+}
+
+std::vector<std::int64_t> InvoiceFormController::planAmounts() const
+{
+    const qint64 principal = principalMinor();
+    if (principal < 0)
+        return {};
+    return installmentAmounts(principal, m_months);
+}
+
+QVariantList InvoiceFormController::installmentPlan() const
+{
+    const auto amounts = planAmounts();
+    const QDateTime base = firstDueDate();
+    QVariantList plan;
+    plan.reserve(static_cast<qsizetype>(amounts.size()));
+    for (std::size_t k = 0; k < amounts.size(); ++k) {
+        plan.append(QVariantMap{
+            {QStringLiteral("number"), static_cast<int>(k) + 1},
+            {QStringLiteral("dueDate"), installmentDate(base, static_cast<int>(k))},
+            {QStringLiteral("amountMinor"), QVariant::fromValue<qint64>(amounts[k])},
+            {QStringLiteral("formattedAmount"), MoneyUtils::formatMinor(amounts[k])},
+        });
+    }
+    return plan;
+}
+
+qint64 InvoiceFormController::monthlyInstallmentMinor() const
+{
+    const auto amounts = planAmounts();
+    return amounts.empty() ? 0 : amounts.front();
+}
+
+QString InvoiceFormController::formattedMonthlyInstallment() const
+{
+    return MoneyUtils::formatMinor(monthlyInstallmentMinor());
+}
+
+QDateTime InvoiceFormController::lastInstallmentDate() const
+{
+    return installmentDate(firstDueDate(), m_months - 1);
+}
+
+void InvoiceFormController::setManualAmount(bool manual)
+{
+    if (m_manualAmount == manual)
+        return;
+    m_manualAmount = manual;
+    emit manualAmountChanged();
+    amountsChanged();
+}
+
+void InvoiceFormController::setMethod(const QString &method)
+{
+    if (method != u"cash" && method != u"credit" && method != u"installments") {
+        qCWarning(lcInvoiceForm) << "Ignoring unknown payment method" << method;
+        return;
+    }
+    if (m_method == method)
+        return;
+    m_method = method;
+    emit methodChanged();
+    amountsChanged();
+}
+
+void InvoiceFormController::setMonths(int months)
+{
+    months = std::clamp(months, kMinMonths, kMaxMonths);
+    if (m_months == months)
+        return;
+    m_months = months;
+    emit monthsChanged();
+    emit planChanged();
+}
+
+void InvoiceFormController::setInvoiceDate(const QDateTime &date)
+{
+    if (!date.isValid()) {
+        qCWarning(lcInvoiceForm) << "Ignoring an invalid invoice date";
+        return;
+    }
+    if (m_invoiceDate == date)
+        return;
+    m_invoiceDate = date;
+    emit invoiceDateChanged();
+}
+
+void InvoiceFormController::setFirstDueDate(const QDateTime &date)
+{
+    if (!date.isValid()) {
+        qCWarning(lcInvoiceForm) << "Ignoring an invalid first due date";
+        return;
+    }
+    if (m_firstDueDate && *m_firstDueDate == date)
+        return;
+    m_firstDueDate = date;
+    emit firstDueDateChanged();
+    emit planChanged();
+}
+
+void InvoiceFormController::setAmountText(const QString &text)
+{
+    if (m_amountText == text)
+        return;
+    m_amountText = text;
+    emit amountTextChanged();
+    amountsChanged();
+}
+
+void InvoiceFormController::setDiscountText(const QString &text)
+{
+    if (m_discountText == text)
+        return;
+    m_discountText = text;
+    emit discountTextChanged();
+    amountsChanged();
+}
+
+void InvoiceFormController::setUpfrontText(const QString &text)
+{
+    if (m_upfrontText == text)
+        return;
+    m_upfrontText = text;
+    emit upfrontTextChanged();
+    amountsChanged();
+}
+
+void InvoiceFormController::setNotesText(const QString &text)
+{
+    if (m_notesText == text)
+        return;
+    m_notesText = text;
+    emit notesTextChanged();
+}
+
+void InvoiceFormController::addItem(LineItemDraft draft)
+{
+    m_items->append(std::move(draft));
+    emit itemsChanged();
+    amountsChanged();
+}
+
+bool InvoiceFormController::replaceItem(int index, LineItemDraft draft)
+{
+    if (!m_items->replace(index, std::move(draft)))
+        return false;
+    amountsChanged();
+    return true;
+}
+
+bool InvoiceFormController::removeItem(int index)
+{
+    if (!m_items->remove(index))
+        return false;
+    emit itemsChanged();
+    amountsChanged();
+    return true;
+}
+
+void InvoiceFormController::addNewItem()
+{
+    setManualAmount(false);
+    addItem(LineItemDraft());
+}
+
+bool InvoiceFormController::editItem(int index, const QString &description, const QString &quantityText,
+                                     const QString &priceText)
+{
+    if (index < 0 || index >= itemCount())
+        return false;
+    const LineItemDraft &line = items()[static_cast<std::size_t>(index)];
+    return replaceItem(index, line.edited(description, quantityText, priceText));
+}
+
+bool InvoiceFormController::stepQuantity(int index, const QString &quantityText, int delta)
+{
+    if (index < 0 || index >= itemCount())
+        return false;
+    const auto quantity = LineItemDraft::steppedQuantity(quantityText, delta);
+    if (!quantity)
+        return false;
+    const LineItemDraft &line = items()[static_cast<std::size_t>(index)];
+    return replaceItem(index, line.withQuantity(*quantity));
+}
+
+bool InvoiceFormController::linesAndAmountsValid() const
+{
+    const qint64 total = totalMinor();
+    const auto discount = parse(m_discountText);
+    if (total - discount.value_or(0) <= 0)
+        return false;
+    if (discount && *discount < 0)
+        return false;
+    if (total <= 0)
+        return false;
+    if (m_manualAmount)
+        return true;
+    const auto &lines = items();
+    return !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const auto &l) { return l.isComplete(); });
+}
+
+bool InvoiceFormController::termsValid() const
+{
+    const qint64 upfront = upfrontMinor();
+    if (upfront < 0)
+        return false;
+    if (upfront > totalMinor() - discountMinor())
+        return false;
+    if (m_method == u"installments") {
+        if (principalMinor() < m_months)
+            return false;
+        if (firstDueDate().toMSecsSinceEpoch() < startOfDayMs(m_invoiceDate))
+            return false;
+    }
+    return true;
+}
+
+db::NewInvoice InvoiceFormController::buildInvoice(const QString &customerId) const
+{
+    db::NewInvoice invoice;
+    invoice.customerId = customerId;
+    invoice.discountMinor = discountMinor();
+    invoice.firstDueDate = firstDueDate();
+    invoice.invoiceDate = m_invoiceDate;
+    invoice.manualAmount = m_manualAmount;
+    if (!m_manualAmount) {
+        for (const auto &line : items())
+            invoice.items.push_back({line.description(), line.quantity(), line.unitPriceMinor(),
+                                     line.discountMinor(), std::nullopt});
+    }
+    invoice.method = m_method;
+    invoice.months = m_method == u"installments" ? m_months : 1;
+    const QString notes = m_notesText.trimmed();
+    if (!notes.isEmpty())
+        invoice.notes = notes;
+    invoice.totalMinor = totalMinor();
+    invoice.upfrontMinor = upfrontMinor();
+    return invoice;
+}
+
+QCoro::Task<bool> InvoiceFormController::save(QString customerId)
+{
+    if (m_saving)
+        co_return false;
+    if (customerId.trimmed().isEmpty()) {
+        m_notices.showErrorSnack(kChooseCustomer);
+        co_return false;
+    }
+    if (!linesAndAmountsValid()) {
+        m_notices.showErrorSnack(kCheckLines);
+        co_return false;
+    }
+    if (!termsValid()) {
+        m_notices.showErrorSnack(kCheckTerms);
+        co_return false;
+    }
+
+    setSaving(true);
+    db::NewInvoice invoice = buildInvoice(customerId);
+    // The write outlives the form if the user leaves meanwhile: keep what it needs in this frame.
+    QPointer<InvoiceFormController> self(this);
+    const InvoiceRepository repository = m_repository;
+    std::optional<QString> storedId;
+    QString failure;
+    try {
+        auto writing = repository.createWithTerms(std::move(invoice));
+        storedId = co_await std::move(writing);
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return storedId.has_value();
+
+    if (!storedId) {
+        qCWarning(lcInvoiceForm) << "Saving the invoice failed:" << failure;
+        m_notices.showErrorSnack(kSaveFailed);
+        setSaving(false);
+        co_return false;
+    }
+    if (m_lastSavedInvoiceId != *storedId) {
+        m_lastSavedInvoiceId = *storedId;
+        emit lastSavedInvoiceIdChanged();
+    }
+    setSaving(false);
+    co_return true;
+}
+
+void InvoiceFormController::startSave(const QString &customerId)
+{
+    QCoro::connect(save(customerId), this, [this](bool stored) { emit saveFinished(stored); });
+}
+
+void InvoiceFormController::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    emit savingChanged();
+}
+
+void InvoiceFormController::amountsChanged()
+{
+    emit totalsChanged();
+    emit planChanged();
+}
+
+} // namespace marqen::invoices
