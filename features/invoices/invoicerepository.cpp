@@ -33,6 +33,17 @@ std::unique_ptr<db::LocalQueryStream> InvoiceRepository::watchTermRows(db::AppDa
     return dao().watchInvoiceTerms(std::move(onData), std::move(onError));
 }
 
+std::unique_ptr<db::LocalQueryStream> InvoiceRepository::watchTerms(
+    db::AppDao::Deliver<std::vector<InvoiceTerms>> onData, db::AppDao::OnError onError) const
+{
+    db::LocalQueryStream::Run run = [onData = std::move(onData)](SQLite::Database &c) {
+        auto terms =
+            std::make_shared<std::vector<InvoiceTerms>>(InvoiceTerms::fromRows(db::AppDao::readInvoiceTerms(c)));
+        return std::function<void()>([onData, terms] { onData(std::move(*terms)); });
+    };
+    return std::make_unique<db::LocalQueryStream>(dao().database(), std::move(run), std::move(onError));
+}
+
 QCoro::Task<std::vector<InvoiceItemModel>> InvoiceRepository::getItems(QString id) const
 {
     auto task = dao().getInvoiceItems(std::move(id));

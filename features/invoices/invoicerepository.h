@@ -2,6 +2,7 @@
 
 #include "core/database/appdao.h"
 #include "core/services/serviceregistry.h"
+#include "features/invoices/invoiceterms.h"
 
 #include <QString>
 
@@ -26,6 +27,9 @@ public:
     // Raw terms rows; the payment-terms rules turn them into InvoiceTerms.
     [[nodiscard]] std::unique_ptr<db::LocalQueryStream> watchTermRows(db::AppDao::Deliver<db::SqlRows> onData,
                                                                       db::AppDao::OnError onError) const;
+    // Every invoice's terms (archived invoices included), mapped on the database thread.
+    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
+    watchTerms(db::AppDao::Deliver<std::vector<InvoiceTerms>> onData, db::AppDao::OnError onError) const;
     QCoro::Task<std::vector<InvoiceItemModel>> getItems(QString id) const;
     QCoro::Task<QString> createWithTerms(db::NewInvoice invoice) const;
 

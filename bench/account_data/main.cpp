@@ -1,0 +1,435 @@
+// AccountData after one payment, on a ledger of 5,000 customers, 50,000 invoices (a third of them in 12
+// installments) and 100,000 payments.
+//
+// Ours: from calling AppDao::addPayment until every query of the bundle has delivered its new result and dues()
+// has been computed from it. Reference, in the same run: raw SQLite on one connection stepping through the same
+// four lists and the balance aggregate (the same statements), touching every column. Medians of several rounds.
+// The per-customer variant (one watched balance query per customer) is measured the same way, for comparison.
+
+#include "core/database/appdao.h"
+#include "core/services/databaseservice.h"
+#include "core/services/serviceregistry.h"
+#include "core/utils/ids.h"
+#include "core/utils/waitfor.h"
+#include "features/invoices/accountdata.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using marqen::invoices::AccountData;
+using Clock = std::chrono::steady_clock;
+using nlohmann::ordered_json;
+
+constexpr int kCustomers = 5000;
+constexpr int kInvoices = 50000;
+constexpr int kPayments = 100000;
+constexpr int kRounds = 7;
+constexpr int kPerCustomerRounds = 3;
+constexpr std::int64_t kDay = 24LL * 3600 * 1000;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+std::int64_t midnight(std::int64_t ms)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    return QDateTime(t.date(), QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+struct Ledger
+{
+    std::vector<std::string> customers;
+    std::vector<std::string> planCustomers; // customers with an installment invoice
+};
+
+// The rows AppDao writes for customers, posted invoices with terms, upfront and later payments, ledger entries
+// and (already synchronised) outbox rows, written in one transaction on the ledger's own connection.
+Ledger generate(marqen::db::AppDatabase &database)
+{
+    return database
+        .transaction([](SQLite::Database &c) {
+            std::mt19937_64 random(20260101);
+            const std::int64_t now = marqen::nowMs();
+            Ledger ledger;
+            SQLite::Statement customer(c, "INSERT INTO customers (id, workspace_id, name, phone, notes, version, "
+                                          "created_at, updated_at) VALUES (?, 'default', ?, ?, NULL, 0, ?, ?)");
+            SQLite::Statement invoice(c, "INSERT INTO invoices (id, workspace_id, customer_id, status, total_minor, "
+                                         "discount_minor, notes, is_manual_amount, invoice_date, due_date, version, "
+                                         "created_at, updated_at) VALUES (?, 'default', ?, 'posted', ?, ?, NULL, 1, "
+                                         "?, ?, 1, ?, ?)");
+            SQLite::Statement terms(c, "INSERT INTO invoice_terms (invoice_id, workspace_id, customer_id, method, "
+                                       "upfront_minor, months, first_due_date) VALUES (?, 'default', ?, ?, ?, ?, ?)");
+            SQLite::Statement payment(c, "INSERT INTO payments (id, workspace_id, customer_id, amount_minor, notes, "
+                                         "payment_date, idempotency_key, version, created_at, updated_at) "
+                                         "VALUES (?, 'default', ?, ?, ?, ?, ?, 0, ?, ?)");
+            SQLite::Statement entry(c, "INSERT INTO ledger_entries (id, workspace_id, customer_id, source_id, "
+                                       "event_type, amount_minor, notes, occurred_at, created_at) "
+                                       "VALUES (?, 'default', ?, ?, ?, ?, ?, ?, ?)");
+            SQLite::Statement outbox(c, "INSERT INTO sync_outbox (operation_id, workspace_id, entity_type, entity_id, "
+                                        "operation_type, payload_json, base_version, created_at, status) "
+                                        "VALUES (?, 'default', ?, ?, ?, ?, 0, ?, 'acknowledged')");
+            const auto exec = [](SQLite::Statement &s) {
+                s.exec();
+                s.reset();
+                s.clearBindings();
+            };
+            const auto queue = [&](const std::string &id, const char *type, const char *operation,
+                                   const ordered_json &payload) {
+                outbox.bind(1, marqen::newId());
+                outbox.bind(2, type);
+                outbox.bind(3, id);
+                outbox.bind(4, operation);
+                outbox.bind(5, payload.dump());
+                outbox.bind(6, static_cast<std::int64_t>(now));
+                exec(outbox);
+            };
+            const auto ledgerEntry = [&](const std::string &customerId, const std::string &source, const char *type,
+                                         std::int64_t amount, const std::optional<std::string> &notes,
+                                         std::int64_t at) {
+                entry.bind(1, marqen::newId());
+                entry.bind(2, customerId);
+                entry.bind(3, source);
+                entry.bind(4, type);
+                entry.bind(5, static_cast<std::int64_t>(amount));
+                if (notes)
+                    entry.bind(6, *notes);
+                else
+                    entry.bind(6);
+                entry.bind(7, static_cast<std::int64_t>(at));
+                entry.bind(8, static_cast<std::int64_t>(now));
+                exec(entry);
+            };
+            int payments = 0;
+            const auto pay = [&](const std::string &customerId, std::int64_t amount, std::optional<std::string> notes,
+                                 const std::string &key, std::int64_t at) {
+                const std::string id = marqen::newId();
+                payment.bind(1, id);
+                payment.bind(2, customerId);
+                payment.bind(3, static_cast<std::int64_t>(amount));
+                if (notes)
+                    payment.bind(4, *notes);
+                else
+                    payment.bind(4);
+                payment.bind(5, static_cast<std::int64_t>(at));
+                payment.bind(6, key);
+                payment.bind(7, static_cast<std::int64_t>(now));
+                payment.bind(8, static_cast<std::int64_t>(now));
+                exec(payment);
+                ledgerEntry(customerId, id, "payment_receipt", -amount, notes, at);
+                queue(id, "payment", "create",
+                      {{"id", id}, {"workspace_id", "default"}, {"customer_id", customerId}, {"amount_minor", amount},
+                       {"idempotency_key", key}, {"notes", notes ? ordered_json(*notes) : ordered_json(nullptr)}});
+                ++payments;
+            };
+
+            const char *const given[] = {"أحمد", "محمد", "محمود", "مصطفى", "علي", "حسن", "إبراهيم", "يوسف",
+                                         "سارة", "فاطمة", "مريم", "نور", "هالة", "منى", "عمرو", "خالد"};
+            const char *const family[] = {"السيد", "عبد الله", "حسين", "النجار", "الشريف", "فهمي", "سالم", "رضا"};
+            for (int i = 0; i < kCustomers; ++i) {
+                const std::string id = marqen::newId();
+                const std::string name = std::string(given[random() % 16]) + " " + family[random() % 8] + " "
+                    + std::to_string(i);
+                const std::string phone = "010" + std::to_string(10000000 + random() % 89999999);
+                const std::int64_t created = now - static_cast<std::int64_t>(random() % 800) * kDay;
+                customer.bind(1, id);
+                customer.bind(2, name);
+                customer.bind(3, phone);
+                customer.bind(4, static_cast<std::int64_t>(created));
+                customer.bind(5, static_cast<std::int64_t>(created));
+                exec(customer);
+                queue(id, "customer", "create",
+                      {{"id", id}, {"workspace_id", "default"}, {"name", name}, {"phone", phone}, {"notes", nullptr}});
+                ledger.customers.push_back(id);
+            }
+
+            for (int i = 0; i < kInvoices; ++i) {
+                const std::string id = marqen::newId();
+                const std::string &customerId = ledger.customers[random() % kCustomers];
+                const std::int64_t total = 10000 + static_cast<std::int64_t>(random() % 2000000);
+                const std::int64_t discount = i % 5 == 0 ? total / 20 : 0;
+                const std::int64_t net = total - discount;
+                const std::int64_t invoiceDate = now - static_cast<std::int64_t>(random() % (730 * 24)) * 3600 * 1000;
+                const QDate day = QDateTime::fromMSecsSinceEpoch(invoiceDate).date();
+                const char *method = i % 3 == 0 ? "installments" : i % 3 == 1 ? "credit" : "cash";
+                const int months = i % 3 == 0 ? 12 : 1;
+                const std::int64_t upfront = i % 3 == 0 ? (i % 2 == 0 ? net / 10 : 0) : i % 3 == 1 ? 0 : net;
+                const std::int64_t firstDue = i % 3 == 0 ? QDateTime(day.addMonths(1), QTime(0, 0)).toMSecsSinceEpoch()
+                    : i % 3 == 1                         ? QDateTime(day.addDays(30), QTime(0, 0)).toMSecsSinceEpoch()
+                                                         : midnight(invoiceDate);
+                invoice.bind(1, id);
+                invoice.bind(2, customerId);
+                invoice.bind(3, static_cast<std::int64_t>(total));
+                invoice.bind(4, static_cast<std::int64_t>(discount));
+                invoice.bind(5, static_cast<std::int64_t>(invoiceDate));
+                invoice.bind(6, static_cast<std::int64_t>(firstDue));
+                invoice.bind(7, static_cast<std::int64_t>(now));
+                invoice.bind(8, static_cast<std::int64_t>(now));
+                exec(invoice);
+                terms.bind(1, id);
+                terms.bind(2, customerId);
+                terms.bind(3, method);
+                terms.bind(4, static_cast<std::int64_t>(upfront));
+                terms.bind(5, months);
+                terms.bind(6, static_cast<std::int64_t>(firstDue));
+                exec(terms);
+                queue(id, "invoice", "create",
+                      {{"id", id}, {"workspace_id", "default"}, {"customer_id", customerId}, {"total_minor", total},
+                       {"discount_minor", discount}, {"invoice_date", marqen::isoLocal(invoiceDate)},
+                       {"notes", nullptr}, {"items", ordered_json::array()},
+                       {"payment_terms",
+                        {{"method", method}, {"upfront_minor", upfront}, {"months", months},
+                         {"first_due_date", marqen::isoLocal(firstDue)}}}});
+                ledgerEntry(customerId, id, "invoice_charge", net, std::nullopt, invoiceDate);
+                queue(id, "invoice", "update", {{"id", id}, {"status", "posted"}});
+                if (upfront > 0)
+                    pay(customerId, upfront, "دفعة مقدمة للفاتورة " + id, "invoice-upfront:" + id, invoiceDate);
+                if (i % 3 == 0)
+                    ledger.planCustomers.push_back(customerId);
+            }
+
+            while (payments < kPayments) {
+                const std::string &customerId = ledger.customers[random() % kCustomers];
+                const std::int64_t amount = 1000 + static_cast<std::int64_t>(random() % 100000);
+                const std::int64_t at = now - static_cast<std::int64_t>(random() % (700 * 24)) * 3600 * 1000;
+                pay(customerId, amount, std::nullopt, marqen::newId(), at);
+            }
+            return ledger;
+        })
+        .result();
+}
+
+// The reference: the same statements on a raw connection, every row stepped and every column read.
+class RawReader
+{
+public:
+    explicit RawReader(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the ledger");
+    }
+    ~RawReader() { sqlite3_close(m_db); }
+
+    // Returns a checksum so that nothing read can be skipped.
+    std::int64_t readAll()
+    {
+        std::int64_t sum = 0;
+        sum += read("SELECT * FROM customers WHERE workspace_id = 'default' AND deleted_at IS NULL ORDER BY name");
+        sum += read("SELECT i.*, c.name AS customer_name FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+                    "WHERE i.workspace_id = 'default' AND i.deleted_at IS NULL "
+                    "ORDER BY i.invoice_date DESC, i.created_at DESC, i.id");
+        sum += read("SELECT p.*, c.name AS customer_name FROM payments p LEFT JOIN customers c ON c.id = p.customer_id "
+                    "WHERE p.workspace_id = 'default' AND p.deleted_at IS NULL "
+                    "ORDER BY p.payment_date DESC, p.created_at DESC, p.id");
+        sum += read("SELECT * FROM invoice_terms WHERE workspace_id = 'default'");
+        sum += read("SELECT customer_id, "
+                    "COALESCE(SUM(CASE WHEN event_type = 'invoice_charge' THEN amount_minor END), 0) AS invoiced, "
+                    "COALESCE(SUM(CASE WHEN event_type = 'discount' THEN ABS(amount_minor) END), 0) AS discounts, "
+                    "COALESCE(SUM(CASE WHEN event_type = 'payment_receipt' THEN ABS(amount_minor) END), 0) "
+                    "AS payments, COALESCE(SUM(CASE WHEN event_type IN ('refund', 'adjustment', 'reversal') "
+                    "THEN amount_minor END), 0) AS adjustments FROM ledger_entries GROUP BY customer_id");
+        return sum;
+    }
+
+private:
+    std::int64_t read(const char *sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        std::int64_t sum = 0;
+        const int columns = sqlite3_column_count(s);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(s, i)) {
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(s, i);
+                    break;
+                case SQLITE_TEXT:
+                    sum += sqlite3_column_text(s, i)[0] + sqlite3_column_bytes(s, i);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(s);
+        return sum;
+    }
+
+    sqlite3 *m_db = nullptr;
+};
+
+// Counts deliveries so that a round ends exactly when every query of the bundle has answered the write.
+class Bundle
+{
+public:
+    Bundle(marqen::services::ServiceRegistry &registry, AccountData::BalanceSource source, int customers)
+        : m_data(registry, source)
+        , m_perRound(4 + (source == AccountData::BalanceSource::OneQuery ? 1 : customers))
+    {
+        QObject::connect(&m_data, &AccountData::changed, [this] { ++m_deliveries; });
+        waitFor(m_perRound);
+    }
+
+    AccountData &data() { return m_data; }
+
+    // Ends when every query has delivered its run after the write.
+    void waitForRound() { waitFor(m_perRound); }
+
+private:
+    void waitFor(int deliveries)
+    {
+        while (m_deliveries < deliveries)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        m_deliveries -= deliveries;
+        if (m_data.hasError())
+            throw std::runtime_error("account data failed");
+    }
+
+    AccountData m_data;
+    const int m_perRound;
+    int m_deliveries = 0;
+};
+
+struct Round
+{
+    double total = 0;
+    double write = 0;
+    double dues = 0;
+    std::size_t dueCount = 0;
+};
+
+Round measureRound(Bundle &bundle, marqen::db::AppDao &dao, const std::string &customerId, int key)
+{
+    AccountData &data = bundle.data();
+    const std::size_t paymentsBefore = data.payments().size();
+    const QString customer = QString::fromStdString(customerId);
+    const std::int64_t outstandingBefore = data.balances().value(customer).outstanding;
+
+    Round round;
+    const auto start = Clock::now();
+    marqen::waitFor(dao.addPayment(1234, customer, QStringLiteral("bench-%1").arg(key), std::nullopt,
+                                   QDateTime::currentDateTime()));
+    round.write = msSince(start);
+    bundle.waitForRound();
+    const auto duesStart = Clock::now();
+    const std::vector<marqen::invoices::ScheduledDue> dues = data.dues();
+    round.dues = msSince(duesStart);
+    round.total = msSince(start);
+    round.dueCount = dues.size();
+
+    if (data.payments().size() != paymentsBefore + 1
+        || data.balances().value(customer).outstanding != outstandingBefore - 1234)
+        throw std::runtime_error("the round did not see its payment");
+    return round;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+#ifndef NDEBUG
+    std::puts("warning: built without NDEBUG; build the tree as Release or RelWithDebInfo for meaningful timings");
+#endif
+    QTemporaryDir dir;
+    auto database = marqen::db::AppDatabase::openBlocking(dir.path(), std::nullopt);
+    marqen::services::ServiceRegistry registry;
+    auto service = std::make_unique<marqen::services::DatabaseService>(dir.path());
+    service->attach(database, std::nullopt);
+    registry.put<marqen::services::DatabaseService>(std::move(service));
+    marqen::db::AppDao dao(database);
+
+    auto started = Clock::now();
+    // A larger page cache only while writing (kept below the peak of the reads); both sides read with the default.
+    database->run([](SQLite::Database &c) { c.exec("PRAGMA cache_size = -32768"); }).waitForFinished();
+    const Ledger ledger = generate(*database);
+    database->run([](SQLite::Database &c) { c.exec("PRAGMA cache_size = -2000"); }).waitForFinished();
+    std::printf("account_data: generated %d customers, %d invoices (a third in 12 installments), %d payments "
+                "in %.1f s; peak RSS %ld MB\n",
+                kCustomers, kInvoices, kPayments, msSince(started) / 1000, peakRssMb());
+
+    RawReader raw(database->path());
+    std::int64_t checksum = raw.readAll(); // warm the page cache for both sides
+
+    int key = 0;
+    std::vector<double> reference;
+    std::vector<Round> ours;
+    {
+        started = Clock::now();
+        Bundle bundle(registry, AccountData::BalanceSource::OneQuery, kCustomers);
+        std::printf("  first load (one balance query): %.0f ms\n", msSince(started));
+        measureRound(bundle, dao, ledger.planCustomers[0], key++); // warm-up
+        for (int i = 0; i < kRounds; ++i) {
+            // Alternate the two sides so that both see the same machine.
+            started = Clock::now();
+            checksum += raw.readAll();
+            reference.push_back(msSince(started));
+            ours.push_back(measureRound(bundle, dao, ledger.planCustomers[std::size_t(i + 1) * 97], key++));
+        }
+    }
+    const long peakOneQuery = peakRssMb();
+
+    std::vector<double> perCustomer;
+    {
+        started = Clock::now();
+        Bundle bundle(registry, AccountData::BalanceSource::PerCustomer, kCustomers);
+        std::printf("  first load (one balance query per customer): %.0f ms\n", msSince(started));
+        for (int i = 0; i < kPerCustomerRounds; ++i)
+            perCustomer.push_back(measureRound(bundle, dao, ledger.planCustomers[std::size_t(i) * 31], key++).total);
+    }
+
+    const auto pick = [&](double Round::*field) {
+        std::vector<double> v;
+        for (const Round &r : ours)
+            v.push_back(r.*field);
+        return median(v);
+    };
+    const double ref = median(reference);
+    const double total = pick(&Round::total);
+    std::printf("  reference, raw SQLite reading the four lists and the balance aggregate: %8.1f ms (median of %d)\n",
+                ref, kRounds);
+    std::printf("  AccountData, addPayment to complete state (one balance query):         %8.1f ms (median of %d)\n",
+                total, kRounds);
+    std::printf("      of which the write %.1f ms, dues() %.1f ms for %zu installment dues\n", pick(&Round::write),
+                pick(&Round::dues), ours.front().dueCount);
+    std::printf("  ratio: %.2fx (target <= 2x) %s\n", total / ref, total / ref <= 2.0 ? "met" : "MISSED");
+    std::printf("  AccountData with one balance query per customer:                       %8.1f ms (median of %d), "
+                "%.2fx the reference\n",
+                median(perCustomer), kPerCustomerRounds, median(perCustomer) / ref);
+    std::printf("  peak RSS: %ld MB after the one-query rounds, %ld MB at the end (checksum %lld)\n", peakOneQuery,
+                peakRssMb(), static_cast<long long>(checksum % 1000));
+    return 0;
+}
