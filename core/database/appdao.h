@@ -122,6 +122,9 @@ public:
     static std::vector<LedgerEntryRow> readCustomerLedger(SQLite::Database &c, const QString &customerId);
     static std::vector<InvoiceItemModel> readInvoiceItems(SQLite::Database &c, const QString &invoiceId);
 
+    // The whole local ledger as one JSON map (the body of a backup file), read in one transaction.
+    [[nodiscard]] QCoro::Task<nlohmann::ordered_json> exportLocalSnapshot() const;
+
     QCoro::Task<> markOutboxAcknowledged(QStringList operationIds);
     QCoro::Task<> updateSyncState(SyncStateUpdate update);
 
