@@ -1,11 +1,239 @@
-// Commands over the catalogs; they register themselves here as they are built.
+// Commands over the product catalog and the local export of the whole ledger.
 #include "cli/cliapp.h"
+
+#include "core/database/appdao.h"
+#include "core/services/databaseservice.h"
+#include "core/services/productimageservice.h"
+#include "core/utils/moneyutils.h"
+#include "core/utils/waitfor.h"
+#include "features/products/catalogcontroller.h"
+#include "features/products/catalogrepository.h"
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+#include <iostream>
 
 namespace marqen::cli {
 
+namespace {
+
+using nlohmann::ordered_json;
+using products::CatalogRepository;
+
+// The texts the category dialog and the product form show for what the store itself does not word.
+const QString kCategorySaveFailed = QStringLiteral("تعذر الحفظ؛ قد يوجد قسم بنفس الاسم");
+const QString kProductSaveFailed = QStringLiteral("تعذر حفظ المنتج؛ تأكد أن الباركود غير مستخدم لمنتج آخر");
+const QString kPhotoFailed = QStringLiteral("تعذر قراءة الصورة أو ضغطها؛ جرّب صورة أصغر");
+const QString kBadPrice = QStringLiteral("اكتب سعرًا صحيحًا");
+
+// The first delivery of a watched read, for a tool that reads once.
+template <typename T, typename Start>
+T firstDelivery(Start start)
+{
+    QEventLoop loop;
+    std::optional<T> value;
+    QString error;
+    auto stream = start(
+        [&](T delivered) {
+            value.emplace(std::move(delivered));
+            loop.quit();
+        },
+        [&](const QString &message) {
+            error = message;
+            loop.quit();
+        });
+    if (!value && error.isEmpty())
+        loop.exec();
+    if (!value)
+        throw CliError(error);
+    return std::move(*value);
+}
+
+// Runs a catalog write; a second live name or barcode (refused by the database) is reported with `duplicate`.
+template <typename T>
+T saving(QCoro::Task<T> task, const QString &duplicate)
+{
+    try {
+        return marqen::waitFor(std::move(task));
+    } catch (const SQLite::Exception &e) {
+        if (e.getExtendedErrorCode() == SQLITE_CONSTRAINT_UNIQUE)
+            throw CliError(duplicate);
+        throw;
+    }
+}
+
+// The photo as the product form takes it: at most 10 MiB read, compressed to WebP, kept as Base64 text.
+QString photoFromFile(const QString &path)
+{
+    QFile file(path);
+    if (QFileInfo(path).size() > services::ProductImageService::kMaxInputBytes)
+        throw CliError(kPhotoFailed + QStringLiteral("\n") + services::ProductImageService::tooLargeInputMessage());
+    if (!file.open(QIODevice::ReadOnly))
+        throw CliError(kPhotoFailed + QStringLiteral("\n") + path + QStringLiteral(": ") + file.errorString());
+    const QByteArray bytes = file.read(services::ProductImageService::kMaxInputBytes + 1);
+    try {
+        services::ProductImageService images;
+        const QByteArray webp = marqen::waitFor(images.compress(bytes));
+        return QString::fromLatin1(webp.toBase64());
+    } catch (const std::exception &e) {
+        throw CliError(kPhotoFailed + QStringLiteral("\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+std::optional<qsizetype> photoBytes(const std::optional<QString> &photo)
+{
+    if (!photo)
+        return std::nullopt;
+    return QByteArray::fromBase64(photo->toLatin1()).size();
+}
+
+int categoryAdd(CommandContext &ctx)
+{
+    ctx.parse({}, {QStringLiteral("NAME")});
+    CatalogRepository repository(ctx.registry());
+    const QString id = saving(repository.saveCategory(std::nullopt, ctx.positional(0)), kCategorySaveFailed);
+    ctx.print({{"id", id.toStdString()}}, id);
+    return 0;
+}
+
+int categoryList(CommandContext &ctx)
+{
+    ctx.parse({});
+    CatalogRepository repository(ctx.registry());
+    const auto categories = firstDelivery<std::vector<db::ProductCategory>>(
+        [&](auto onData, auto onError) { return repository.watchCategories(onData, onError); });
+    ordered_json json = ordered_json::array();
+    QString text;
+    for (const auto &c : categories) {
+        json.push_back({{"id", c.id.toStdString()}, {"name", c.name.toStdString()}});
+        text += c.id + QLatin1Char('\t') + c.name + QLatin1Char('\n');
+    }
+    ctx.print(json, text);
+    return 0;
+}
+
+int productAdd(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("category"), QString(), QStringLiteral("ID")},
+               {QStringLiteral("barcode"), QString(), QStringLiteral("B")},
+               {QStringLiteral("name"), QString(), QStringLiteral("N")},
+               {QStringLiteral("price"), QString(), QStringLiteral("AMOUNT")},
+               {QStringLiteral("photo"), QString(), QStringLiteral("FILE")},
+               {QStringLiteral("description"), QString(), QStringLiteral("D")}});
+    db::CatalogProductInput product;
+    product.categoryId = ctx.value(QStringLiteral("category"));
+    product.barcode = ctx.value(QStringLiteral("barcode"));
+    product.name = ctx.value(QStringLiteral("name"));
+    const auto price = utils::MoneyUtils::parseToMinor(ctx.value(QStringLiteral("price")));
+    if (!price)
+        throw CliError(kBadPrice, 2);
+    product.priceMinor = *price;
+    // Trimmed as the form sends it; an empty one is no description.
+    if (const auto description = ctx.optValue(QStringLiteral("description"))) {
+        if (!description->trimmed().isEmpty())
+            product.description = description->trimmed();
+    }
+    // The cheap checks first, so a refused product never waits for its photo.
+    (void)db::CatalogDao::checkedProduct(product);
+    if (const auto photo = ctx.optValue(QStringLiteral("photo")))
+        product.photo = photoFromFile(*photo);
+
+    CatalogRepository repository(ctx.registry());
+    const QString id = saving(repository.saveProduct(std::move(product)), kProductSaveFailed);
+    ctx.print({{"id", id.toStdString()}}, id);
+    return 0;
+}
+
+int productList(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("search"), QString(), QStringLiteral("S")},
+               {QStringLiteral("category"), QString(), QStringLiteral("ID")}});
+    CatalogRepository repository(ctx.registry());
+    const auto all = firstDelivery<std::vector<db::CatalogProduct>>(
+        [&](auto onData, auto onError) { return repository.watchProducts(onData, onError); });
+    const QString search = ctx.optValue(QStringLiteral("search")).value_or(QString());
+    const std::optional<QString> category = ctx.optValue(QStringLiteral("category"));
+    ordered_json json = ordered_json::array();
+    QString text;
+    for (const auto &p : all) {
+        if (!products::CatalogController::matches(p, search, category))
+            continue;
+        const auto bytes = photoBytes(p.photo);
+        json.push_back({{"id", p.id.toStdString()},
+                        {"category_id", p.categoryId.toStdString()},
+                        {"category_name", p.categoryName.toStdString()},
+                        {"barcode", p.barcode.toStdString()},
+                        {"name", p.name.toStdString()},
+                        {"price_minor", p.priceMinor},
+                        {"description", textOrNull(p.description)},
+                        {"photo_bytes", bytes ? ordered_json(*bytes) : ordered_json(nullptr)}});
+        text += QStringList{p.id, p.barcode, p.name, p.categoryName, p.formattedPrice()}.join(QLatin1Char('\t'))
+            + QLatin1Char('\n');
+    }
+    ctx.print(json, text);
+    return 0;
+}
+
+int archive(CommandContext &ctx)
+{
+    ctx.parse({QCommandLineOption(QStringLiteral("category"))}, {QStringLiteral("ID")});
+    const QString id = ctx.positional(0);
+    const bool isCategory = ctx.isSet(QStringLiteral("category"));
+    CatalogRepository repository(ctx.registry());
+    marqen::waitFor(repository.archive(id, isCategory));
+    ctx.print({{"id", id.toStdString()}, {"archived", isCategory ? "category" : "product"}}, id);
+    return 0;
+}
+
+int exportSnapshot(CommandContext &ctx)
+{
+    // FILE is optional; without it, or as "-", the export goes to standard output.
+    std::optional<QString> file;
+    try {
+        ctx.parse({});
+    } catch (const CliError &) {
+        ctx.parse({}, {QStringLiteral("FILE")});
+        file = ctx.positional(0);
+    }
+    auto &database = ctx.registry().get<services::DatabaseService>();
+    const ordered_json snapshot = marqen::waitFor(database.dao().exportLocalSnapshot());
+    const std::string text = snapshot.dump(2) + "\n";
+    if (!file || *file == u"-") {
+        std::cout << text;
+        std::cout.flush();
+        return 0;
+    }
+    // Written whole or not at all: an existing file is replaced only by a complete export.
+    QSaveFile out(*file);
+    if (!out.open(QIODevice::WriteOnly)
+        || out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
+        || !out.commit())
+        throw CliError(QStringLiteral("Cannot write %1: %2").arg(*file, out.errorString()));
+    const QString written = QFileInfo(*file).absoluteFilePath();
+    ctx.print({{"file", written.toStdString()}, {"bytes", text.size()}}, written);
+    return 0;
+}
+
+} // namespace
+
 void addCatalogCommands(Commands &commands)
 {
-    (void)commands;
+    commands[QStringLiteral("category add")] = {QStringLiteral("NAME"), categoryAdd};
+    commands[QStringLiteral("category list")] = {QString(), categoryList};
+    commands[QStringLiteral("product add")] = {
+        QStringLiteral("--category ID --barcode B --name N --price AMOUNT [--photo FILE] [--description D]"),
+        productAdd};
+    commands[QStringLiteral("product list")] = {QStringLiteral("[--search S] [--category ID]"), productList};
+    commands[QStringLiteral("archive")] = {QStringLiteral("ID [--category]"), archive};
+    commands[QStringLiteral("export-snapshot")] = {QStringLiteral("[FILE]   (\"-\" or none: standard output)"),
+                                                   exportSnapshot};
 }
 
 } // namespace marqen::cli
