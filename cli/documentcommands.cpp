@@ -1,11 +1,279 @@
-// Commands over the documents; they register themselves here as they are built.
+// Commands over the documents: invoice and statement PDFs, the accounting workbook, printers and printing, and
+// the business profile printed on invoices.
 #include "cli/cliapp.h"
+
+#include "core/database/localquerystream.h"
+#include "core/services/businessprofile.h"
+#include "core/services/documentfile.h"
+#include "core/services/documentsharer.h"
+#include "core/services/excelexportservice.h"
+#include "core/services/pdfservice.h"
+#include "core/services/settingsstore.h"
+#include "core/services/systemdocumentprinter.h"
+#include "core/utils/errors.h"
+#include "core/utils/waitfor.h"
+#include "features/customers/customerrepository.h"
+#include "features/customers/statementpdfservice.h"
+#include "features/invoices/invoicerepository.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImage>
 
 namespace marqen::cli {
 
+namespace {
+
+using nlohmann::ordered_json;
+using services::BusinessProfile;
+
+// The first delivery of a watched read, for a tool that reads once.
+template <typename T, typename Start>
+T readOnce(Start start)
+{
+    QEventLoop loop;
+    std::optional<T> value;
+    QString error;
+    auto stream = start([&](T delivered) {
+        value.emplace(std::move(delivered));
+        loop.quit();
+    }, [&](const QString &message) {
+        error = message;
+        loop.quit();
+    });
+    if (!value && error.isEmpty())
+        loop.exec();
+    if (!value)
+        throw CliError(error);
+    return std::move(*value);
+}
+
+services::SettingsStore &settings(const CommandContext &ctx)
+{
+    return ctx.registry().get<services::SettingsStore>();
+}
+
+// The CLI has no share sheet: documents are written to the path given on the command line.
+class NoSharer final : public services::DocumentSharer
+{
+public:
+    QCoro::Task<> share(QByteArray, QString, QString, QString) override
+    {
+        throw CliError(QStringLiteral("marqen-cli cannot share; write the document to a file instead"));
+        co_return;
+    }
+};
+
+services::PdfService pdfService(const CommandContext &ctx)
+{
+    const std::optional<QString> account = ctx.globals().account;
+    return services::PdfService(settings(ctx), [account] { return account; },
+                                std::make_shared<services::SystemDocumentPrinter>(), std::make_shared<NoSharer>());
+}
+
+void writeDocument(const CommandContext &ctx, const QString &path, const QByteArray &bytes)
+{
+    services::DocumentFile::write(path, bytes);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    ctx.print({{"path", absolute.toStdString()}, {"bytes", bytes.size()}},
+              QStringLiteral("%1 (%2 bytes)").arg(absolute).arg(bytes.size()));
+}
+
+int invoicePdf(CommandContext &ctx)
+{
+    ctx.parse({}, {QStringLiteral("INVOICE_ID"), QStringLiteral("OUT.pdf")});
+    const QString id = ctx.positional(0);
+    invoices::InvoiceRepository repository(ctx.registry());
+    const auto invoice = readOnce<std::optional<db::InvoiceModel>>(
+        [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
+    if (!invoice)
+        throw CliError(QStringLiteral("No invoice %1").arg(id));
+    const auto items = marqen::waitFor(repository.getItems(id));
+    const QByteArray bytes = pdfService(ctx).generateInvoicePdf(*invoice, invoice->customerName, items);
+    writeDocument(ctx, ctx.positional(1), bytes);
+    return 0;
+}
+
+int statementPdf(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("from"), QString(), QStringLiteral("D")}, {QStringLiteral("to"), QString(), QStringLiteral("D")}},
+              {QStringLiteral("CUSTOMER_ID"), QStringLiteral("OUT.pdf")});
+    const QDate from = ctx.date(QStringLiteral("from"));
+    const QDate to = ctx.date(QStringLiteral("to"));
+    if (to < from)
+        throw CliError(QStringLiteral("--to is before --from"), 2);
+    const QString id = ctx.positional(0);
+    customers::CustomerRepository repository(ctx.registry());
+    const auto customer = readOnce<std::optional<db::CustomerModel>>(
+        [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
+    if (!customer)
+        throw CliError(QStringLiteral("No customer %1").arg(id));
+    auto movements = readOnce<std::vector<customers::StatementMovement>>(
+        [&](auto onData, auto onError) { return repository.watchLedger(id, onData, onError); });
+    const customers::AccountStatement statement(QDateTime(from, QTime(0, 0)), std::move(movements),
+                                                QDateTime(to, QTime(0, 0)));
+    const QByteArray bytes = customers::StatementPdfService().generate(customer->name, customer->phone, statement, false);
+    writeDocument(ctx, ctx.positional(1), bytes);
+    return 0;
+}
+
+int workbook(CommandContext &ctx)
+{
+    ctx.parse({}, {QStringLiteral("OUT.xlsx")});
+    customers::CustomerRepository customerRepository(ctx.registry());
+    invoices::InvoiceRepository invoiceRepository(ctx.registry());
+    const auto customerList = readOnce<std::vector<db::CustomerModel>>(
+        [&](auto onData, auto onError) { return customerRepository.watchAll(std::nullopt, onData, onError); });
+    const auto invoiceList = readOnce<std::vector<db::InvoiceModel>>(
+        [&](auto onData, auto onError) { return invoiceRepository.watchAll(onData, onError); });
+    const auto bytes = services::ExcelExportService::generateAccountingWorkbook(customerList, invoiceList);
+    if (!bytes)
+        throw CliError(QStringLiteral("Could not encode the workbook"));
+    writeDocument(ctx, ctx.positional(0), *bytes);
+    return 0;
+}
+
+int printers(CommandContext &ctx)
+{
+    ctx.parse({});
+    ordered_json json = ordered_json::array();
+    QString text;
+    for (const auto &p : services::SystemDocumentPrinter().installedPrinters()) {
+        json.push_back({{"id", p.id.toStdString()}, {"name", p.name.toStdString()}, {"default", p.isDefault}});
+        text += p.id + QLatin1Char('\t') + p.name + (p.isDefault ? QStringLiteral("\t(default)") : QString()) +
+                QLatin1Char('\n');
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("No printers installed");
+    ctx.print(json, text);
+    return 0;
+}
+
+int print(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("printer"), QString(), QStringLiteral("ID")}}, {QStringLiteral("FILE.pdf")});
+    const QString path = ctx.positional(0);
+    const QByteArray bytes = services::DocumentFile::read(path);
+    std::optional<QString> printer = ctx.optValue(QStringLiteral("printer"));
+    if (!printer)
+        printer = BusinessProfile::load(settings(ctx), ctx.globals().account).printer();
+    if (!printer || printer->isEmpty())
+        throw CliError(QStringLiteral("No printer chosen, and marqen-cli has no print dialog: pass --printer ID "
+                                      "(see \"printers\") or store one with \"profile set --printer ID\""));
+    services::SystemDocumentPrinter system;
+    marqen::waitFor(system.printDirect(bytes, QFileInfo(path).completeBaseName(), *printer));
+    ctx.print({{"printed", path.toStdString()}, {"printer", printer->toStdString()}},
+              QStringLiteral("Sent %1 to %2").arg(path, *printer));
+    return 0;
+}
+
+ordered_json profileJson(const BusinessProfile &p)
+{
+    return {{"name", textOrNull(p.name())},
+            {"phone", p.phone().toStdString()},
+            {"address", p.address().toStdString()},
+            {"paper", p.paper().toStdString()},
+            {"showLogo", p.showLogo()},
+            {"printer", textOrNull(p.printer())},
+            {"logo", textOrNull(p.logoBase64())}};
+}
+
+void showProfile(const CommandContext &ctx)
+{
+    const BusinessProfile p = BusinessProfile::load(settings(ctx), ctx.globals().account);
+    const auto logo = p.logoBase64();
+    const QString text =
+        QStringLiteral("name       %1\nphone      %2\naddress    %3\npaper      %4\nshow logo  %5\nprinter    %6\nlogo       %7")
+            .arg(p.name().value_or(QStringLiteral("(none: invoices print \"Marqen\")")), p.phone(), p.address(),
+                 p.paper(), p.showLogo() ? QStringLiteral("true") : QStringLiteral("false"),
+                 p.printer().value_or(QStringLiteral("(none: the system print dialog)")),
+                 logo ? QStringLiteral("stored, %1 characters of Base64").arg(logo->size())
+                      : QStringLiteral("built-in"));
+    ctx.print(profileJson(p), text);
+}
+
+int profileShow(CommandContext &ctx)
+{
+    ctx.parse({});
+    showProfile(ctx);
+    return 0;
+}
+
+int profileSet(CommandContext &ctx)
+{
+    const QString d = QString();
+    ctx.parse({{QStringLiteral("name"), d, QStringLiteral("N")},
+               {QStringLiteral("phone"), d, QStringLiteral("P")},
+               {QStringLiteral("address"), d, QStringLiteral("A")},
+               {QStringLiteral("paper"), d, QStringLiteral("A4|58|80")},
+               {QStringLiteral("show-logo"), d, QStringLiteral("true|false")},
+               {QStringLiteral("printer"), d, QStringLiteral("ID")},
+               {QStringLiteral("logo"), d, QStringLiteral("FILE")}});
+    auto &store = settings(ctx);
+    const auto account = ctx.globals().account;
+    const BusinessProfile current = BusinessProfile::load(store, account);
+
+    const QString name = ctx.optValue(QStringLiteral("name")).value_or(current.name().value_or(QString())).trimmed();
+    if (name.isEmpty())
+        throw CliError(QStringLiteral("The business name is empty: pass --name"), 2);
+    const QString paper = ctx.optValue(QStringLiteral("paper")).value_or(current.paper());
+    if (paper != u"A4" && paper != u"58" && paper != u"80")
+        throw CliError(QStringLiteral("--paper: \"%1\" is not A4, 58 or 80").arg(paper), 2);
+    bool showLogo = current.showLogo();
+    if (const auto text = ctx.optValue(QStringLiteral("show-logo"))) {
+        if (*text != u"true" && *text != u"false")
+            throw CliError(QStringLiteral("--show-logo: \"%1\" is not true or false").arg(*text), 2);
+        showLogo = *text == u"true";
+    }
+    // An empty --printer goes back to the system print dialog.
+    std::optional<QString> printer = current.printer();
+    if (const auto id = ctx.optValue(QStringLiteral("printer")))
+        printer = id->trimmed().isEmpty() ? std::nullopt : std::optional(id->trimmed());
+    std::optional<QString> logo = current.logoBase64();
+    if (const auto file = ctx.optValue(QStringLiteral("logo"))) {
+        QByteArray bytes;
+        try {
+            bytes = services::DocumentFile::read(*file, BusinessProfile::kMaxLogoBytes);
+        } catch (const StateError &) {
+            if (QFileInfo(*file).size() > BusinessProfile::kMaxLogoBytes)
+                throw CliError(QStringLiteral("اختر صورة أصغر من 2 ميجابايت"), 2);
+            throw;
+        }
+        if (QImage::fromData(bytes).isNull())
+            throw CliError(QStringLiteral("--logo: %1 is not an image").arg(*file), 2);
+        logo = QString::fromLatin1(bytes.toBase64());
+    }
+
+    const auto nullable = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
+    BusinessProfile::save(store, account,
+                          {{BusinessProfile::kName, name},
+                           {BusinessProfile::kPhone, ctx.optValue(QStringLiteral("phone")).value_or(current.phone()).trimmed()},
+                           {BusinessProfile::kAddress,
+                            ctx.optValue(QStringLiteral("address")).value_or(current.address()).trimmed()},
+                           {BusinessProfile::kPaper, paper},
+                           {BusinessProfile::kShowLogo, showLogo},
+                           {BusinessProfile::kPrinter, nullable(printer)},
+                           {BusinessProfile::kLogo, nullable(logo)}});
+    store.sync();
+    showProfile(ctx);
+    return 0;
+}
+
+} // namespace
+
 void addDocumentCommands(Commands &commands)
 {
-    (void)commands;
+    commands[QStringLiteral("invoice-pdf")] = {QStringLiteral("INVOICE_ID OUT.pdf"), invoicePdf};
+    commands[QStringLiteral("statement-pdf")] = {QStringLiteral("CUSTOMER_ID --from YYYY-MM-DD --to YYYY-MM-DD OUT.pdf"),
+                                                 statementPdf};
+    commands[QStringLiteral("workbook")] = {QStringLiteral("OUT.xlsx"), workbook};
+    commands[QStringLiteral("printers")] = {QString(), printers};
+    commands[QStringLiteral("print")] = {QStringLiteral("FILE.pdf [--printer ID]"), print};
+    commands[QStringLiteral("profile show")] = {QString(), profileShow};
+    commands[QStringLiteral("profile set")] = {
+        QStringLiteral("[--name N] [--phone P] [--address A] [--paper A4|58|80] [--show-logo true|false] "
+                       "[--printer ID] [--logo FILE]"),
+        profileSet};
 }
 
 } // namespace marqen::cli

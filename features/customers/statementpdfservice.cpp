@@ -1,0 +1,257 @@
+#include "features/customers/statementpdfservice.h"
+
+#include "core/services/pdfcanvas.h"
+#include "core/utils/moneyutils.h"
+
+#include <QPageSize>
+
+#include <array>
+#include <vector>
+
+namespace marqen::customers {
+
+namespace {
+
+using services::PdfCanvas;
+using Style = PdfCanvas::Style;
+using utils::MoneyUtils;
+
+constexpr qreal kMargin = 24;
+constexpr qreal kCellPadding = 4;
+constexpr qreal kBorder = 0.5;
+constexpr int kColumns = 6;
+const QString kDash = QStringLiteral("—");
+const QString kCurrency = QStringLiteral(" ج.م");
+const QColor kClosingGreen(0x2E, 0x7D, 0x32);
+
+// Columns as the table lays them out from the left edge: balance, credit, debit, reference, description, date;
+// read from the right they come in the statement's order. Shares of the content width.
+constexpr std::array<qreal, kColumns> kColumnShares{0.16, 0.135, 0.135, 0.32, 0.13, 0.12};
+using Row = std::array<QString, kColumns>;
+
+QString amount(std::int64_t minor)
+{
+    return PdfCanvas::leftToRight(MoneyUtils::formatMinorNoSymbol(minor));
+}
+
+QString date(const QDateTime &when)
+{
+    return when.date().toString(QStringLiteral("d/M/yyyy"));
+}
+
+Row lineRow(const StatementLine &line)
+{
+    const StatementMovement &m = line.movement;
+    return {amount(line.balanceMinor), m.amountMinor < 0 ? amount(-m.amountMinor) : kDash,
+            m.amountMinor > 0 ? amount(m.amountMinor) : kDash, m.reference, m.description, date(m.occurredAt)};
+}
+
+// One thing that flows down the pages: a paragraph, a table row or a vertical space.
+struct Item
+{
+    enum class Kind { Paragraph, Row, Space };
+    Kind kind = Kind::Space;
+    QString text;
+    Style style;
+    std::int64_t line = -1; // index into the statement's lines; -1 with kind Row: the header row
+    qreal space = 0;
+};
+
+class StatementLayout
+{
+public:
+    StatementLayout(PdfCanvas &canvas, const AccountStatement &statement)
+        : m_canvas(canvas), m_statement(statement)
+    {
+        const QSizeF page = canvas.pageSize();
+        m_left = kMargin;
+        m_width = page.width() - 2 * kMargin;
+        m_footerTop = page.height() - kMargin - canvas.layout(QStringLiteral("1 / 1"), footerStyle(), m_width).height();
+        m_bottom = m_footerTop - 6;
+        qreal x = m_left;
+        for (int c = 0; c < kColumns; ++c) {
+            m_columnLeft[size_t(c)] = x;
+            m_columnWidth[size_t(c)] = m_width * kColumnShares[size_t(c)];
+            x += m_columnWidth[size_t(c)];
+        }
+        m_columnWidth[kColumns - 1] = m_left + m_width - m_columnLeft[kColumns - 1];
+    }
+
+    void add(Item item) { m_items.push_back(std::move(item)); }
+
+    // Places every item on its page, then paints the pages with their footers.
+    void render()
+    {
+        std::vector<int> pageOf(m_items.size(), 0);
+        std::vector<qreal> heights(m_items.size(), 0);
+        int page = 0;
+        qreal y = kMargin;
+        const qreal headerHeight = rowHeight(headerRow());
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const Item &item = m_items[i];
+            heights[i] = height(item);
+            const bool bodyRow = item.kind == Item::Kind::Row && item.line >= 0;
+            if (item.kind == Item::Kind::Space && y == kMargin) {
+                heights[i] = 0; // no space at the top of a page
+            } else if (y + heights[i] > m_bottom && y > kMargin) {
+                ++page;
+                y = kMargin + (bodyRow ? headerHeight : 0);
+                if (item.kind == Item::Kind::Space)
+                    heights[i] = 0;
+            }
+            pageOf[i] = page;
+            y += heights[i];
+        }
+        const int pages = page + 1;
+
+        y = kMargin;
+        page = 0;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (pageOf[i] != page) {
+                footer(page, pages);
+                m_canvas.newPage();
+                page = pageOf[i];
+                y = kMargin;
+                if (m_items[i].kind == Item::Kind::Row && m_items[i].line >= 0)
+                    y += drawRow(headerRow(), y, true);
+            }
+            const Item &item = m_items[i];
+            switch (item.kind) {
+            case Item::Kind::Paragraph:
+                m_canvas.draw(m_canvas.layout(item.text, item.style, m_width), {m_left, y});
+                break;
+            case Item::Kind::Row:
+                drawRow(item.line < 0 ? headerRow() : lineRow(m_statement.lines()[size_t(item.line)]), y,
+                        item.line < 0);
+                break;
+            case Item::Kind::Space:
+                break;
+            }
+            y += heights[i];
+        }
+        footer(page, pages);
+    }
+
+    [[nodiscard]] static Style text(qreal size = 11, bool bold = false, QColor color = Qt::black)
+    {
+        return Style{size, bold, color, Qt::RightToLeft, Qt::AlignRight, 0};
+    }
+
+private:
+    [[nodiscard]] static Style footerStyle() { return Style{9, false, Qt::black, Qt::LeftToRight, Qt::AlignHCenter, 1}; }
+    [[nodiscard]] static Style cellStyle(bool header) { return Style{header ? 10.0 : 9.0, header, Qt::black, Qt::RightToLeft, Qt::AlignRight, 0}; }
+
+    [[nodiscard]] static Row headerRow()
+    {
+        return {QStringLiteral("الرصيد"), QStringLiteral("دائن"), QStringLiteral("مدين"), QStringLiteral("المرجع"),
+                QStringLiteral("البيان"), QStringLiteral("التاريخ")};
+    }
+
+    [[nodiscard]] qreal height(const Item &item) const
+    {
+        switch (item.kind) {
+        case Item::Kind::Paragraph:
+            return m_canvas.layout(item.text, item.style, m_width).height();
+        case Item::Kind::Row:
+            return rowHeight(item.line < 0 ? headerRow() : lineRow(m_statement.lines()[size_t(item.line)]),
+                             item.line < 0);
+        case Item::Kind::Space:
+            return item.space;
+        }
+        return 0;
+    }
+
+    [[nodiscard]] qreal rowHeight(const Row &cells, bool header = true) const
+    {
+        qreal height = 0;
+        for (size_t c = 0; c < kColumns; ++c)
+            height = std::max(height,
+                              m_canvas.layout(cells[c], cellStyle(header), m_columnWidth[c] - 2 * kCellPadding).height());
+        return height + 2 * kCellPadding;
+    }
+
+    qreal drawRow(const Row &cells, qreal y, bool header)
+    {
+        std::array<PdfCanvas::Text, kColumns> blocks;
+        qreal height = 0;
+        for (size_t c = 0; c < kColumns; ++c) {
+            blocks[c] = m_canvas.layout(cells[c], cellStyle(header), m_columnWidth[c] - 2 * kCellPadding);
+            height = std::max(height, blocks[c].height());
+        }
+        height += 2 * kCellPadding;
+        for (size_t c = 0; c < kColumns; ++c) {
+            m_canvas.strokeRect(QRectF(m_columnLeft[c], y, m_columnWidth[c], height), Qt::black, kBorder);
+            m_canvas.draw(blocks[c], {m_columnLeft[c] + kCellPadding, y + kCellPadding});
+        }
+        return height;
+    }
+
+    void footer(int page, int pages)
+    {
+        const QString text = QStringLiteral("%1 / %2").arg(page + 1).arg(pages);
+        m_canvas.draw(m_canvas.layout(text, footerStyle(), m_width), {m_left, m_footerTop});
+    }
+
+    PdfCanvas &m_canvas;
+    const AccountStatement &m_statement;
+    std::vector<Item> m_items;
+    qreal m_left = 0;
+    qreal m_width = 0;
+    qreal m_bottom = 0;
+    qreal m_footerTop = 0;
+    std::array<qreal, kColumns> m_columnLeft{};
+    std::array<qreal, kColumns> m_columnWidth{};
+};
+
+Item paragraph(QString text, Style style)
+{
+    return Item{Item::Kind::Paragraph, std::move(text), style, -1, 0};
+}
+
+Item space(qreal points)
+{
+    return Item{Item::Kind::Space, QString(), Style{}, -1, points};
+}
+
+Item row(std::int64_t line)
+{
+    return Item{Item::Kind::Row, QString(), Style{}, line, 0};
+}
+
+} // namespace
+
+StatementPdfService::StatementPdfService(services::DocumentAssets assets) : m_assets(std::move(assets)) {}
+
+QByteArray StatementPdfService::generate(const QString &customerName, const std::optional<QString> &phone,
+                                         const AccountStatement &statement, bool forPrinting) const
+{
+    (void)forPrinting; // the same document either way
+    const QString family = PdfCanvas::loadFont(m_assets.regularFont, m_assets.boldFont);
+    PdfCanvas canvas(QPageSize(QPageSize::A4), family, QStringLiteral("كشف حساب العميل"));
+    StatementLayout layout(canvas, statement);
+
+    layout.add(paragraph(QStringLiteral("كشف حساب العميل"), StatementLayout::text(20, true)));
+    layout.add(paragraph(customerName + QStringLiteral("  ") + phone.value_or(QString()), StatementLayout::text()));
+    layout.add(paragraph(QStringLiteral("الفترة: ") + date(statement.from()) + QStringLiteral(" إلى ") +
+                             date(statement.to()),
+                         StatementLayout::text()));
+    layout.add(space(16));
+    layout.add(paragraph(QStringLiteral("رصيد أول الفترة: ") + amount(statement.openingMinor()) + kCurrency,
+                         StatementLayout::text()));
+    layout.add(space(8));
+    layout.add(row(-1));
+    for (size_t i = 0; i < statement.lines().size(); ++i)
+        layout.add(row(std::int64_t(i)));
+    layout.add(space(14));
+    layout.add(paragraph(QStringLiteral("إجمالي المدين: ") + amount(statement.debitMinor()) + kCurrency +
+                             QStringLiteral("    إجمالي الدائن: ") + amount(statement.creditMinor()) + kCurrency,
+                         StatementLayout::text()));
+    layout.add(paragraph(QStringLiteral("رصيد آخر الفترة: ") + amount(statement.closingMinor()) + kCurrency,
+                         StatementLayout::text(11, true, kClosingGreen)));
+    if (statement.closingMinor() < 0)
+        layout.add(paragraph(QStringLiteral("رصيد لصالح العميل"), StatementLayout::text()));
+    layout.render();
+    return canvas.finish();
+}
+
+} // namespace marqen::customers

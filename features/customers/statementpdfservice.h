@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/services/pdfservice.h"
+#include "features/customers/accountstatement.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace marqen::customers {
+
+// A customer's account statement as an Arabic A4 document, right to left, flowing over as many pages as its
+// lines need, each page numbered "page / pages". Does not read the business profile.
+//
+// Cells wrap within their column (a reference longer than its column continues on the next line inside the
+// cell); the header row of the table is repeated at the top of every page the table continues on.
+class StatementPdfService
+{
+public:
+    explicit StatementPdfService(services::DocumentAssets assets = {});
+
+    // `forPrinting` says whether the document is meant for the printer or for sharing; the document is the same.
+    // Throws StateError for a missing font.
+    [[nodiscard]] QByteArray generate(const QString &customerName, const std::optional<QString> &phone,
+                                      const AccountStatement &statement, bool forPrinting) const;
+
+private:
+    services::DocumentAssets m_assets;
+};
+
+} // namespace marqen::customers
