@@ -44,6 +44,14 @@ struct Options
     QCommandLineOption dataDir{QStringLiteral("data-dir"),
                                QStringLiteral("Keep ledgers and settings in <dir> instead of the default."),
                                QStringLiteral("dir")};
+    QCommandLineOption backend{QStringLiteral("backend"),
+                               QStringLiteral("Talk to the backend at <url> (default: MARQEN_BACKEND_URL, then the "
+                                              "build's setting)."),
+                               QStringLiteral("url")};
+    QCommandLineOption backendKey{QStringLiteral("backend-key"),
+                                  QStringLiteral("The backend's publishable <key> (default: MARQEN_BACKEND_KEY, then "
+                                                 "the build's setting)."),
+                                  QStringLiteral("key")};
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                   QStringLiteral("Render the first screen to the PNG <file> and quit."),
                                   QStringLiteral("file")};
@@ -56,6 +64,8 @@ void describe(QCommandLineParser &parser, const Options &options)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.dataDir);
+    parser.addOption(options.backend);
+    parser.addOption(options.backendKey);
     parser.addOption(options.screenshot);
 }
 
@@ -118,6 +128,10 @@ int marqen_app_main(int argc, char **argv)
     auto &registry = marqen::services::ServiceRegistry::global();
     marqen::services::StartupOptions startup;
     startup.dataDirectory = parser.value(dataDir);
+    if (parser.isSet(options.backend))
+        startup.backendUrl = parser.value(options.backend);
+    if (parser.isSet(options.backendKey))
+        startup.backendKey = parser.value(options.backendKey);
     try {
         marqen::waitFor(marqen::services::initServices(registry, startup));
     } catch (const std::exception &e) {

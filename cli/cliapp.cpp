@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 
 #include <cstdio>
@@ -19,11 +20,13 @@ namespace {
 QString usage(const Commands &commands)
 {
     QString text = QStringLiteral(
-        "Usage: marqen-cli [--data-dir DIR] [--account ID] [--json] COMMAND [ARGS]\n"
+        "Usage: marqen-cli [--data-dir DIR] [--account ID] [--backend URL] [--backend-key KEY] [--json] COMMAND [ARGS]\n"
         "\n"
         "Global options (before the command):\n"
         "  --data-dir DIR   the profile folder (ledgers, settings); default: the program's data folder\n"
-        "  --account ID     the ledger of that account; none: the shared ledger\n"
+        "  --account ID     the ledger of that account; default: the signed-in account's, else the shared one\n"
+        "  --backend URL    the backend; default: MARQEN_BACKEND_URL, then the build's setting\n"
+        "  --backend-key KEY  its publishable key; default: MARQEN_BACKEND_KEY, then the build's setting\n"
         "  --json           print one JSON document (amounts in minor units, local dates)\n"
         "\n"
         "Commands:\n");
@@ -152,7 +155,10 @@ nlohmann::ordered_json textOrNull(const std::optional<QString> &value)
 
 int runCli(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Documents need fonts, and fonts a GUI application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Marqen"));
     QCoreApplication::setOrganizationName(QStringLiteral("Marqen"));
 
@@ -160,6 +166,7 @@ int runCli(int argc, char **argv)
     addLedgerCommands(commands);
     addCatalogCommands(commands);
     addDocumentCommands(commands);
+    addAccountCommands(commands);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     GlobalOptions globals;
@@ -176,6 +183,10 @@ int runCli(int argc, char **argv)
             globals.dataDirectory = needValue();
         else if (option == u"--account")
             globals.account = needValue();
+        else if (option == u"--backend")
+            globals.backendUrl = needValue();
+        else if (option == u"--backend-key")
+            globals.backendKey = needValue();
         else if (option == u"--json")
             globals.json = true;
         else if (option == u"--help" || option == u"-h") {
@@ -193,12 +204,14 @@ int runCli(int argc, char **argv)
 
     // Commands are one or two words ("balance", "customer add").
     std::function<int(CommandContext &)> handler;
+    QString commandName;
     for (int words = 2; words >= 1 && !handler; --words) {
         if (args.size() < words)
             continue;
         auto it = commands.find(args.mid(0, words).join(QLatin1Char(' ')));
         if (it != commands.end()) {
             handler = it->second.run;
+            commandName = it->first;
             args = args.mid(words);
         }
     }
@@ -214,9 +227,14 @@ int runCli(int argc, char **argv)
     auto &registry = services::ServiceRegistry::global();
     int code = 0;
     try {
-        waitFor(services::initServices(registry, {globals.dataDirectory}));
+        services::StartupOptions startup;
+        startup.dataDirectory = globals.dataDirectory;
+        startup.backendUrl = globals.backendUrl;
+        startup.backendKey = globals.backendKey;
+        marqen::waitFor(services::initServices(registry, startup));
+        signInFromEnvironment(registry, commandName);
         if (globals.account)
-            waitFor(registry.get<services::DatabaseService>().switchAccount(globals.account));
+            marqen::waitFor(registry.get<services::DatabaseService>().switchAccount(globals.account));
         CommandContext context(args, globals, registry);
         code = handler(context);
     } catch (const CliError &e) {

@@ -34,6 +34,8 @@ struct GlobalOptions
 {
     QString dataDirectory;
     std::optional<QString> account;
+    std::optional<QString> backendUrl;
+    std::optional<QString> backendKey;
     bool json = false;
 };
 
@@ -83,6 +85,10 @@ using Commands = std::map<QString, Command>;
 void addLedgerCommands(Commands &commands);
 void addCatalogCommands(Commands &commands);
 void addDocumentCommands(Commands &commands);
+void addAccountCommands(Commands &commands);
+// Without a keyring nothing is remembered between runs: signs in from MARQEN_EMAIL and MARQEN_PASSWORD, when they
+// are set, before a command that works on an account's data.
+void signInFromEnvironment(services::ServiceRegistry &registry, const QString &command);
 
 // Shared output helpers.
 [[nodiscard]] std::string localDate(std::int64_t ms);

@@ -1,11 +1,18 @@
 #include "core/services/initservices.h"
 
 #include "core/database/appdatabase.h"
+#include "core/network/connectivityservice.h"
+#include "core/network/reachabilitychecker.h"
+#include "core/services/authservice.h"
+#include "core/services/backendconfig.h"
 #include "core/services/databaseservice.h"
+#include "core/services/securestore.h"
 #include "core/services/serviceregistry.h"
 #include "core/services/settingsstore.h"
+#include "core/services/supabaseservice.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QStandardPaths>
 
 #include <qcoro/qcorotask.h>
@@ -28,8 +35,22 @@ QCoro::Task<> initServices(ServiceRegistry &registry, StartupOptions options)
     registry.put(std::make_unique<SettingsStore>(QDir(dataDirectory).filePath(QStringLiteral("settings.ini"))));
 
     // 2-3. Theme and language services join here.
-    // 4-5. The backend client joins here; until then nobody is restored and the shared ledger opens.
-    const std::optional<QString> restoredUser;
+
+    // 4. The backend client, with the session it restores from the secure store.
+    std::shared_ptr<SecureStore> secureStore = options.secureStore;
+    if (!secureStore) {
+        auto opening = openSecureStore(dataDirectory);
+        secureStore = co_await std::move(opening);
+    }
+    const BackendConfig backend = BackendConfig::resolve(options.backendUrl, options.backendKey);
+    auto &supabase = registry.put(std::make_unique<SupabaseService>(backend, secureStore));
+    auto initializing = supabase.ensureInitialized();
+    co_await std::move(initializing);
+
+    // 5. The restored user chooses the ledger; nobody: the shared one.
+    std::optional<QString> restoredUser;
+    if (const QString userId = supabase.currentUserId(); !userId.isEmpty())
+        restoredUser = userId;
 
     // 6. The ledger of that account.
     auto &database = registry.put(std::make_unique<DatabaseService>(dataDirectory));
@@ -38,7 +59,17 @@ QCoro::Task<> initServices(ServiceRegistry &registry, StartupOptions options)
     auto opened = co_await std::move(opening);
     database.attach(std::move(opened), restoredUser);
 
-    // 7-9. Connectivity, authentication and sync join here, after the database is open.
+    // 7. Connectivity: the first answer comes in the background; until then nobody is online.
+    const QUrl probe = backend.url.isEmpty() ? QUrl() : QUrl(backend.url + QStringLiteral("/auth/v1/health"));
+    auto &connectivity = registry.put(std::make_unique<network::ConnectivityService>(
+        std::make_unique<network::ReachabilityChecker>(probe, backend.key.toUtf8())));
+    connectivity.start();
+
+    // 8. Authentication, restored from the client's current user.
+    auto &auth = registry.put(std::make_unique<AuthService>(registry));
+    auth.restore();
+
+    // 9. Sync joins here, after the database is open.
 }
 
 } // namespace marqen::services

@@ -4,14 +4,23 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+#include <optional>
+
 namespace marqen::services {
 
+class SecureStore;
 class ServiceRegistry;
 
 struct StartupOptions
 {
-    // Everything of a profile lives here: ledger files and the settings store.
+    // Everything of a profile lives here: ledger files, the settings store and the names of its keyring entries.
     QString dataDirectory;
+    // --backend / --backend-key; unset: the environment, then the build settings.
+    std::optional<QString> backendUrl;
+    std::optional<QString> backendKey;
+    // The secure store to use; unset: the keyring of the profile when one answers, else memory.
+    std::shared_ptr<SecureStore> secureStore;
 };
 
 // The program's own data folder, used when no --data-dir is given.
