@@ -1,0 +1,45 @@
+#pragma once
+
+#include "authtestbackend.h"
+
+#include "core/services/backendconfig.h"
+#include "core/services/serviceregistry.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace marqen::services {
+class SecureStore;
+}
+
+namespace marqen::test {
+
+// One program's services over a data folder, started as the program starts them.
+class AppInstance
+{
+public:
+    // Without the keyring every start gets a fresh in-memory secure store, as a new process would.
+    AppInstance(QString dataDirectory, services::BackendConfig backend, bool useKeyring = false);
+    ~AppInstance();
+
+    void start();
+    void stop();
+    [[nodiscard]] services::ServiceRegistry &registry() { return *m_registry; }
+    [[nodiscard]] const QString &dataDirectory() const { return m_dataDirectory; }
+
+    // Signs up a new account with its own ledger; returns its user id.
+    QString signUpNew(const QString &email, const QString &password = QStringLiteral("secret-pass"));
+    // The open ledger's file name.
+    [[nodiscard]] QString ledgerFileName();
+
+private:
+    QString m_dataDirectory;
+    services::BackendConfig m_backend;
+    bool m_useKeyring;
+    std::unique_ptr<services::ServiceRegistry> m_registry;
+};
+
+} // namespace marqen::test

@@ -1,0 +1,203 @@
+#include "core/services/authservice.h"
+#include "core/services/databaseservice.h"
+#include "core/services/noticeservice.h"
+#include "core/services/qrcodeimage.h"
+#include "core/utils/waitfor.h"
+#include "features/auth/deviceapprovalcontroller.h"
+#include "features/auth/devicelogincontroller.h"
+#include "tests/core/services/authfixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace marqen::test {
+namespace {
+
+using auth::DeviceApprovalController;
+using auth::DeviceLoginController;
+using services::AuthService;
+using services::NoticeService;
+
+// A signed-in phone and a browser that nobody has signed in to yet, as two data folders (two devices).
+class DeviceLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_phone = std::make_unique<AppInstance>(m_phoneDir.path(), BackendEnv::instance().config());
+        m_browser = std::make_unique<AppInstance>(m_browserDir.path(), BackendEnv::instance().config());
+        m_email = uniqueEmail(QStringLiteral("phone"));
+        m_userId = m_phone->signUpNew(m_email);
+    }
+
+    std::unique_ptr<DeviceApprovalController> inspect(const QString &input)
+    {
+        auto approval = std::make_unique<DeviceApprovalController>(m_notices, input, m_phone->registry());
+        marqen::waitFor(approval->inspect());
+        return approval;
+    }
+
+    QTemporaryDir m_phoneDir;
+    QTemporaryDir m_browserDir;
+    std::unique_ptr<AppInstance> m_phone;
+    std::unique_ptr<AppInstance> m_browser;
+    QString m_email;
+    QString m_userId;
+    NoticeService m_notices;
+};
+
+TEST_F(DeviceLinkTest, ApprovedOnThePhoneSignsTheBrowserInToTheSameAccount)
+{
+    DeviceLoginController code(m_browser->registry());
+    QSignalSpy navigations(&code, &DeviceLoginController::navigateReplaceAll);
+    marqen::waitFor(code.createRequest());
+    ASSERT_TRUE(code.hasRequest()) << code.errorText().toStdString();
+    EXPECT_TRUE(code.isPollTimerActive());
+    EXPECT_EQ(code.code().size(), 6);
+    EXPECT_TRUE(code.link().contains(QStringLiteral("challenge=") + code.manualCode()));
+    EXPECT_FALSE(code.qrImage().isNull());
+    EXPECT_TRUE(code.qrDataUrl().startsWith(QStringLiteral("data:image/png;base64,")));
+
+    // Waiting: a poll keeps the request.
+    marqen::waitFor(code.poll());
+    EXPECT_TRUE(code.hasRequest());
+
+    auto approval = inspect(code.link());
+    ASSERT_TRUE(approval->hasInfo()) << approval->errorText().toStdString();
+    EXPECT_EQ(approval->requestCode(), code.code());
+    EXPECT_EQ(approval->requestEmail(), m_email);
+    // Not before the user ticked that the codes match.
+    EXPECT_FALSE(approval->canApprove());
+    EXPECT_FALSE(marqen::waitFor(approval->approve()));
+    approval->setConfirmed(true);
+    EXPECT_TRUE(approval->canApprove());
+    QSignalSpy closes(approval.get(), &DeviceApprovalController::closeRequested);
+    ASSERT_TRUE(marqen::waitFor(approval->approve())) << approval->errorText().toStdString();
+    EXPECT_EQ(closes.count(), 1);
+    ASSERT_FALSE(m_notices.history().isEmpty());
+    EXPECT_EQ(m_notices.history().back().message, DeviceApprovalController::kApproved);
+    EXPECT_EQ(m_notices.history().back().title, DeviceApprovalController::kApprovedTitle);
+
+    marqen::waitFor(code.poll());
+    EXPECT_TRUE(code.errorText().isEmpty()) << code.errorText().toStdString();
+    EXPECT_FALSE(code.hasRequest());
+    EXPECT_FALSE(code.isPollTimerActive());
+    ASSERT_EQ(navigations.count(), 1);
+    EXPECT_EQ(navigations.front().front().toString(), "/home");
+    auto &browserAuth = m_browser->registry().get<AuthService>();
+    EXPECT_EQ(browserAuth.userId(), m_userId);
+    EXPECT_EQ(m_browser->ledgerFileName(), *services::DatabaseService::fileNameFor(m_userId));
+}
+
+TEST_F(DeviceLinkTest, TheWholeLinkAndTheCopiedIdentifierInspectTheSameRequest)
+{
+    DeviceLoginController code(m_browser->registry());
+    marqen::waitFor(code.createRequest());
+    ASSERT_TRUE(code.hasRequest());
+    const QString inputs[] = {code.link(), code.manualCode(), QStringLiteral("  ") + code.manualCode() + QStringLiteral("\n")};
+    for (const QString &input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        EXPECT_EQ(DeviceApprovalController::requestIdFrom(input), code.manualCode());
+        auto approval = inspect(input);
+        ASSERT_TRUE(approval->hasInfo()) << approval->errorText().toStdString();
+        EXPECT_EQ(approval->requestCode(), code.code());
+        EXPECT_EQ(approval->inspectedId(), code.manualCode());
+    }
+}
+
+TEST_F(DeviceLinkTest, RefusedInspectionsAndApprovalsShowTheirErrors)
+{
+    auto unknown = inspect(QStringLiteral("00000000-0000-4000-8000-000000000000"));
+    EXPECT_FALSE(unknown->hasInfo());
+    EXPECT_EQ(unknown->errorText(), DeviceApprovalController::kInspectFailed);
+
+    // A signed-out device may not inspect.
+    DeviceLoginController code(m_browser->registry());
+    marqen::waitFor(code.createRequest());
+    ASSERT_TRUE(code.hasRequest());
+    DeviceApprovalController signedOut(m_notices, code.link(), m_browser->registry());
+    marqen::waitFor(signedOut.inspect());
+    EXPECT_FALSE(signedOut.hasInfo());
+    EXPECT_EQ(signedOut.errorText(), DeviceApprovalController::kInspectFailed);
+
+    // The phone signed out between inspecting and approving: the approval is refused and the screen stays.
+    auto approval = inspect(code.manualCode());
+    ASSERT_TRUE(approval->hasInfo());
+    approval->setConfirmed(true);
+    marqen::waitFor(m_phone->registry().get<AuthService>().signOut());
+    QSignalSpy closes(approval.get(), &DeviceApprovalController::closeRequested);
+    EXPECT_FALSE(marqen::waitFor(approval->approve()));
+    EXPECT_EQ(approval->errorText(), DeviceApprovalController::kApproveFailed);
+    EXPECT_FALSE(approval->busy());
+    EXPECT_EQ(closes.count(), 0);
+}
+
+TEST_F(DeviceLinkTest, AnExpiredRequestStopsPollingAndAsksForANewCode)
+{
+    DeviceLoginController code(m_browser->registry());
+    marqen::waitFor(code.createRequest());
+    ASSERT_TRUE(code.hasRequest());
+    code.setClock([] { return QDateTime::currentDateTimeUtc().addSecs(3600); });
+    marqen::waitFor(code.poll());
+    EXPECT_FALSE(code.hasRequest());
+    EXPECT_FALSE(code.isPollTimerActive());
+    EXPECT_EQ(code.errorText(), DeviceLoginController::kExpiredNewCode);
+}
+
+TEST_F(DeviceLinkTest, ALateAnswerForAReplacedRequestIsIgnored)
+{
+    DeviceLoginController code(m_browser->registry());
+    marqen::waitFor(code.createRequest());
+    ASSERT_TRUE(code.hasRequest());
+    const QString first = code.manualCode();
+    auto polling = code.poll(); // in flight
+    marqen::waitFor(code.createRequest()); // "رمز جديد"
+    marqen::waitFor(std::move(polling));
+    ASSERT_TRUE(code.hasRequest());
+    EXPECT_NE(code.manualCode(), first);
+    EXPECT_TRUE(code.errorText().isEmpty());
+    EXPECT_TRUE(code.isPollTimerActive());
+}
+
+TEST(DeviceLinkOfflineTest, ANetworkFailureWhileWaitingKeepsPolling)
+{
+    ExtraGateway gateway;
+    QTemporaryDir dir;
+    AppInstance browser(dir.path(), gateway.config());
+    DeviceLoginController code(browser.registry());
+    marqen::waitFor(code.createRequest());
+    ASSERT_TRUE(code.hasRequest()) << code.errorText().toStdString();
+    gateway.stop();
+    marqen::waitFor(code.poll());
+    EXPECT_TRUE(code.hasRequest());
+    EXPECT_TRUE(code.isPollTimerActive());
+    EXPECT_TRUE(code.errorText().isEmpty());
+    EXPECT_FALSE(code.polling());
+}
+
+TEST(DeviceLinkOfflineTest, WithoutBackendCreatingSaysLinkingIsUnavailable)
+{
+    QTemporaryDir dir;
+    AppInstance browser(dir.path(), {QStringLiteral("http://127.0.0.1:1"), QString()});
+    DeviceLoginController code(browser.registry());
+    marqen::waitFor(code.createRequest());
+    EXPECT_FALSE(code.hasRequest());
+    EXPECT_FALSE(code.creating());
+    EXPECT_EQ(code.errorText(), DeviceLoginController::kUnavailable);
+}
+
+TEST(QrCodeImageTest, EncodesALinkAsASquareWithAQuietZone)
+{
+    const QImage image = services::QrCodeImage::encode(QStringLiteral("marqen://device-login?challenge=abc"), 4);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), image.height());
+    // The quiet zone is white, the finder pattern's corner black.
+    EXPECT_EQ(qGray(image.pixel(0, 0)), 255);
+    EXPECT_EQ(qGray(image.pixel(4 * 4, 4 * 4)), 0);
+    EXPECT_TRUE(services::QrCodeImage::encode(QString()).isNull());
+}
+
+} // namespace
+} // namespace marqen::test
