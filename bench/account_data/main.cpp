@@ -403,12 +403,17 @@ int main(int argc, char **argv)
     const long peakOneQuery = peakRssMb();
 
     std::vector<double> perCustomer;
+    std::vector<double> perCustomerReference;
     {
         started = Clock::now();
         Bundle bundle(registry, AccountData::BalanceSource::PerCustomer, kCustomers);
         std::printf("  first load (one balance query per customer): %.0f ms\n", msSince(started));
-        for (int i = 0; i < kPerCustomerRounds; ++i)
+        for (int i = 0; i < kPerCustomerRounds; ++i) {
+            started = Clock::now();
+            checksum += raw.readAll();
+            perCustomerReference.push_back(msSince(started));
             perCustomer.push_back(measureRound(bundle, dao, ledger.planCustomers[std::size_t(i) * 31], key++).total);
+        }
     }
 
     const auto pick = [&](double Round::*field) {
@@ -427,8 +432,9 @@ int main(int argc, char **argv)
                 pick(&Round::dues), ours.front().dueCount);
     std::printf("  ratio: %.2fx (target <= 2x) %s\n", total / ref, total / ref <= 2.0 ? "met" : "MISSED");
     std::printf("  AccountData with one balance query per customer:                       %8.1f ms (median of %d), "
-                "%.2fx the reference\n",
-                median(perCustomer), kPerCustomerRounds, median(perCustomer) / ref);
+                "%.2fx its reference of %.1f ms in the same rounds\n",
+                median(perCustomer), kPerCustomerRounds, median(perCustomer) / median(perCustomerReference),
+                median(perCustomerReference));
     std::printf("  peak RSS: %ld MB after the one-query rounds, %ld MB at the end (checksum %lld)\n", peakOneQuery,
                 peakRssMb(), static_cast<long long>(checksum % 1000));
     return 0;
