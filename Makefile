@@ -36,7 +36,7 @@ bench: build backend-up
 # The C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan-test: bootstrap backend-up
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARQEN_SANITIZE=ON $(CMAKE_ARGS); fi
+	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARQEN_SANITIZE=ON -DMARQEN_BUILD_BENCHES=OFF $(CMAKE_ARGS); fi
 	@cmake --build $(ASAN_BUILD) $(if $(NINJA_JOBS),-j $(NINJA_JOBS))
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure --timeout 900

@@ -2,11 +2,23 @@
 #include "cli/cliapp.h"
 
 #include "core/database/localquerystream.h"
+#include "core/services/databaseservice.h"
+#include "core/services/localeservice.h"
+#include "core/services/noticeservice.h"
 #include "core/utils/moneyutils.h"
 #include "core/utils/waitfor.h"
+#include "features/customers/accountstatement.h"
 #include "features/customers/customerrepository.h"
+#include "features/invoices/accountdata.h"
+#include "features/invoices/invoiceformcontroller.h"
+#include "features/payments/addpaymentcontroller.h"
 
+#include <QThread>
+
+#include <QCoreApplication>
 #include <QEventLoop>
+
+#include <SQLiteCpp/Database.h>
 
 namespace marqen::cli {
 
@@ -45,7 +57,7 @@ int customerAdd(CommandContext &ctx)
     if (name.isEmpty())
         throw CliError(QStringLiteral("The customer's name is empty"), 2);
     customers::CustomerRepository repository(ctx.registry());
-    const QString id = waitFor(repository.create(name, ctx.optValue(QStringLiteral("phone")),
+    const QString id = marqen::waitFor(repository.create(name, ctx.optValue(QStringLiteral("phone")),
                                                  ctx.optValue(QStringLiteral("notes"))));
     ctx.print({{"id", id.toStdString()}}, id);
     return 0;
@@ -99,6 +111,204 @@ int balance(CommandContext &ctx)
     return 0;
 }
 
+db::CustomerModel requireCustomer(CommandContext &ctx, const QString &id)
+{
+    customers::CustomerRepository repository(ctx.registry());
+    const auto customer = firstDelivery<std::optional<db::CustomerModel>>(
+        [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
+    if (!customer)
+        throw CliError(QStringLiteral("No customer %1").arg(id));
+    return *customer;
+}
+
+// The last error notice a controller showed, as the refusal to print.
+QString lastError(const services::NoticeService &notices, const QString &fallback)
+{
+    for (auto it = notices.history().crbegin(); it != notices.history().crend(); ++it) {
+        if (it->kind == services::NoticeService::Kind::Error)
+            return it->message;
+    }
+    return fallback;
+}
+
+QDateTime midnight(const QDate &date)
+{
+    return QDateTime(date, QTime(0, 0));
+}
+
+int invoiceAdd(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("customer"), QString(), QStringLiteral("ID")},
+               {QStringLiteral("total"), QString(), QStringLiteral("AMOUNT")},
+               {QStringLiteral("discount"), QString(), QStringLiteral("A")},
+               {QStringLiteral("method"), QString(), QStringLiteral("M")},
+               {QStringLiteral("months"), QString(), QStringLiteral("N")},
+               {QStringLiteral("upfront"), QString(), QStringLiteral("A")},
+               {QStringLiteral("date"), QString(), QStringLiteral("D")},
+               {QStringLiteral("first-due"), QString(), QStringLiteral("D")},
+               {QStringLiteral("notes"), QString(), QStringLiteral("N")}});
+    const QString customerId = ctx.value(QStringLiteral("customer"));
+    (void)ctx.amount(QStringLiteral("total")); // a clear refusal for text that is not an amount
+    requireCustomer(ctx, customerId);
+
+    services::NoticeService notices;
+    invoices::InvoiceFormController form(invoices::InvoiceRepository(ctx.registry()), notices);
+    // One typed amount, as the form's "amount without lines" mode.
+    form.setManualAmount(true);
+    form.setAmountText(ctx.value(QStringLiteral("total")));
+    form.setDiscountText(ctx.optValue(QStringLiteral("discount")).value_or(QStringLiteral("0")));
+    if (const auto method = ctx.optValue(QStringLiteral("method"))) {
+        if (*method != u"cash" && *method != u"credit" && *method != u"installments")
+            throw CliError(QStringLiteral("--method must be cash, credit or installments"), 2);
+        form.setMethod(*method);
+    }
+    if (const auto months = ctx.optValue(QStringLiteral("months"))) {
+        bool ok = false;
+        const int n = months->toInt(&ok);
+        if (!ok || n < 1 || n > 120)
+            throw CliError(QStringLiteral("--months must be a whole number from 1 to 120"), 2);
+        form.setMonths(n);
+    }
+    form.setUpfrontText(ctx.optValue(QStringLiteral("upfront")).value_or(QStringLiteral("0")));
+    if (const auto date = ctx.optDate(QStringLiteral("date")))
+        form.setInvoiceDate(midnight(*date));
+    if (const auto firstDue = ctx.optDate(QStringLiteral("first-due")))
+        form.setFirstDueDate(midnight(*firstDue));
+    form.setNotesText(ctx.optValue(QStringLiteral("notes")).value_or(QString()));
+
+    if (!marqen::waitFor(form.save(customerId)))
+        throw CliError(lastError(notices, QStringLiteral("The invoice was not saved")));
+    const QString id = form.lastSavedInvoiceId();
+    ctx.print({{"id", id.toStdString()}}, id);
+    return 0;
+}
+
+int paymentAdd(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("customer"), QString(), QStringLiteral("ID")},
+               {QStringLiteral("amount"), QString(), QStringLiteral("AMOUNT")},
+               {QStringLiteral("date"), QString(), QStringLiteral("D")},
+               {QStringLiteral("notes"), QString(), QStringLiteral("N")},
+               {QStringLiteral("key"), QString(), QStringLiteral("K")}});
+    const QString customerId = ctx.value(QStringLiteral("customer"));
+    const QString amountText = ctx.value(QStringLiteral("amount"));
+    requireCustomer(ctx, customerId);
+
+    services::NoticeService notices;
+    auto &locale = ctx.registry().get<services::LocaleService>();
+    const payments::PaymentRepository repository(ctx.registry());
+    auto form = ctx.optValue(QStringLiteral("key"))
+        ? std::make_unique<payments::AddPaymentController>(repository, notices, locale, *ctx.optValue(QStringLiteral("key")))
+        : std::make_unique<payments::AddPaymentController>(repository, notices, locale);
+    form->setAmountText(amountText);
+    form->setNotesText(ctx.optValue(QStringLiteral("notes")).value_or(QString()));
+    if (const auto date = ctx.optDate(QStringLiteral("date")))
+        form->setPaymentDate(midnight(*date));
+    if (!marqen::waitFor(form->submit(customerId)))
+        throw CliError(lastError(notices, QStringLiteral("The payment was not recorded")));
+    ctx.print({{"idempotency_key", form->idempotencyKey().toStdString()}}, form->idempotencyKey());
+    return 0;
+}
+
+// Waits until every query the bundle started has delivered its first result.
+void settle(CommandContext &ctx, const invoices::AccountData &data)
+{
+    // Jobs run in submission order: once this one is done, the first runs of every stream are done too.
+    auto &database = *ctx.registry().get<services::DatabaseService>().db();
+    database.run([](SQLite::Database &) {}).waitForFinished();
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (data.hasError())
+        throw CliError(data.error());
+}
+
+const char *stateName(invoices::ScheduledDue::State state)
+{
+    switch (state) {
+    case invoices::ScheduledDue::State::Paid:
+        return "paid";
+    case invoices::ScheduledDue::State::Overdue:
+        return "overdue";
+    case invoices::ScheduledDue::State::Upcoming:
+        break;
+    }
+    return "upcoming";
+}
+
+int dues(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("at"), QString(), QStringLiteral("D")}});
+    const QDate at = ctx.optDate(QStringLiteral("at")).value_or(QDate::currentDate());
+    const QDateTime moment(at, QTime(12, 0));
+    invoices::AccountData data(ctx.registry());
+    settle(ctx, data);
+
+    ordered_json json = ordered_json::array();
+    QString text;
+    for (const auto &due : data.dues()) {
+        const char *state = stateName(due.stateAt(moment));
+        json.push_back({{"invoice_id", due.invoiceId.toStdString()},
+                        {"customer_id", due.customerId.toStdString()},
+                        {"number", due.number},
+                        {"due_date", due.dueDate.toString(Qt::ISODate).toStdString()},
+                        {"amount", due.amountMinor},
+                        {"remaining", due.remainingMinor},
+                        {"state", state}});
+        text += QStringLiteral("%1  %2 #%3  %4  remaining %5  %6\n")
+                    .arg(due.dueDate.toString(Qt::ISODate), due.invoiceId.left(8), QString::number(due.number),
+                         MoneyUtils::formatMinorNoSymbol(due.amountMinor),
+                         MoneyUtils::formatMinorNoSymbol(due.remainingMinor), QLatin1String(state));
+    }
+    ctx.print(json, text);
+    return 0;
+}
+
+int statement(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("from"), QString(), QStringLiteral("D")},
+               {QStringLiteral("to"), QString(), QStringLiteral("D")}},
+              {QStringLiteral("CUSTOMER_ID")});
+    const QString id = ctx.positional(0);
+    const QDate from = ctx.date(QStringLiteral("from"));
+    const QDate to = ctx.date(QStringLiteral("to"));
+    if (to < from)
+        throw CliError(QStringLiteral("--to lies before --from"), 2);
+    const auto customer = requireCustomer(ctx, id);
+    customers::CustomerRepository repository(ctx.registry());
+    auto movements = firstDelivery<std::vector<customers::StatementMovement>>(
+        [&](auto onData, auto onError) { return repository.watchLedger(id, onData, onError); });
+    const customers::AccountStatement st(midnight(from), std::move(movements), midnight(to));
+
+    ordered_json lines = ordered_json::array();
+    QString text = QStringLiteral("%1  %2 .. %3\nopening  %4\n")
+                       .arg(customer.name, from.toString(Qt::ISODate), to.toString(Qt::ISODate),
+                            MoneyUtils::formatMinorNoSymbol(st.openingMinor()));
+    for (const auto &line : st.lines()) {
+        const auto &m = line.movement;
+        lines.push_back({{"entry_id", m.entryId.toStdString()},
+                         {"reference", m.reference.toStdString()},
+                         {"occurred_at", localDateTime(m.occurredAt.toMSecsSinceEpoch())},
+                         {"description", m.description.toStdString()},
+                         {"amount", m.amountMinor},
+                         {"balance", line.balanceMinor}});
+        text += QStringLiteral("%1  %2  %3  %4  %5\n")
+                    .arg(m.occurredAt.date().toString(Qt::ISODate), m.reference, m.description,
+                         MoneyUtils::formatMinorNoSymbol(m.amountMinor), MoneyUtils::formatMinorNoSymbol(line.balanceMinor));
+    }
+    text += QStringLiteral("debit    %1\ncredit   %2\nclosing  %3\n")
+                .arg(MoneyUtils::formatMinorNoSymbol(st.debitMinor()), MoneyUtils::formatMinorNoSymbol(st.creditMinor()),
+                     MoneyUtils::formatMinorNoSymbol(st.closingMinor()));
+    ordered_json json = {{"opening", st.openingMinor()},
+                         {"debit", st.debitMinor()},
+                         {"credit", st.creditMinor()},
+                         {"closing", st.closingMinor()},
+                         {"lines", std::move(lines)}};
+    ctx.print(json, text);
+    return 0;
+}
+
 } // namespace
 
 void addLedgerCommands(Commands &commands)
@@ -106,6 +316,14 @@ void addLedgerCommands(Commands &commands)
     commands[QStringLiteral("customer add")] = {QStringLiteral("NAME [--phone P] [--notes N]"), customerAdd};
     commands[QStringLiteral("customer list")] = {QStringLiteral("[--search S]"), customerList};
     commands[QStringLiteral("balance")] = {QStringLiteral("CUSTOMER_ID"), balance};
+    commands[QStringLiteral("invoice add")] = {
+        QStringLiteral("--customer ID --total AMOUNT [--discount A] [--method cash|credit|installments] [--months N] "
+                       "[--upfront A] [--date YYYY-MM-DD] [--first-due YYYY-MM-DD] [--notes N]"),
+        invoiceAdd};
+    commands[QStringLiteral("payment add")] = {
+        QStringLiteral("--customer ID --amount AMOUNT [--date YYYY-MM-DD] [--notes N] [--key K]"), paymentAdd};
+    commands[QStringLiteral("dues")] = {QStringLiteral("[--at YYYY-MM-DD]"), dues};
+    commands[QStringLiteral("statement")] = {QStringLiteral("CUSTOMER_ID --from YYYY-MM-DD --to YYYY-MM-DD"), statement};
 }
 
 } // namespace marqen::cli

@@ -6,6 +6,8 @@
 #include "core/services/authservice.h"
 #include "core/services/backendconfig.h"
 #include "core/services/databaseservice.h"
+#include "core/services/localeservice.h"
+#include "core/services/themeservice.h"
 #include "core/services/securestore.h"
 #include "core/services/serviceregistry.h"
 #include "core/services/settingsstore.h"
@@ -34,7 +36,9 @@ QCoro::Task<> initServices(ServiceRegistry &registry, StartupOptions options)
     // 1. The settings store.
     registry.put(std::make_unique<SettingsStore>(QDir(dataDirectory).filePath(QStringLiteral("settings.ini"))));
 
-    // 2-3. Theme and language services join here.
+    // 2-3. Theme and language, applied at once from the stored choice.
+    registry.put(std::make_unique<ThemeService>(registry.get<SettingsStore>()));
+    registry.put(std::make_unique<LocaleService>(registry.get<SettingsStore>()));
 
     // 4. The backend client, with the session it restores from the secure store.
     std::shared_ptr<SecureStore> secureStore = options.secureStore;

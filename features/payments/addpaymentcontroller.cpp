@@ -23,11 +23,18 @@ const QString kChooseCustomer = QStringLiteral("اختر العميل أولاً
 
 AddPaymentController::AddPaymentController(PaymentRepository repository, services::NoticeService &notices,
                                            services::LocaleService &locale, QObject *parent)
+    : AddPaymentController(std::move(repository), notices, locale,
+                           QUuid::createUuid().toString(QUuid::WithoutBraces), parent)
+{
+}
+
+AddPaymentController::AddPaymentController(PaymentRepository repository, services::NoticeService &notices,
+                                           services::LocaleService &locale, QString idempotencyKey, QObject *parent)
     : QObject(parent)
     , m_repository(std::move(repository))
     , m_notices(notices)
     , m_locale(locale)
-    , m_idempotencyKey(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_idempotencyKey(std::move(idempotencyKey))
     , m_paymentDate(QDateTime::currentDateTime())
 {
 }

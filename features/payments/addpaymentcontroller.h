@@ -32,6 +32,9 @@ class AddPaymentController final : public QObject
 public:
     AddPaymentController(PaymentRepository repository, services::NoticeService &notices,
                          services::LocaleService &locale, QObject *parent = nullptr);
+    // The same with a key chosen by the caller (a retried script must not record the payment twice).
+    AddPaymentController(PaymentRepository repository, services::NoticeService &notices,
+                         services::LocaleService &locale, QString idempotencyKey, QObject *parent = nullptr);
     ~AddPaymentController() override;
 
     [[nodiscard]] const QString &idempotencyKey() const { return m_idempotencyKey; }
