@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
 
 #include <SQLiteCpp/Database.h>
@@ -96,6 +97,37 @@ int runCrashChild(const char *dataDir)
     marqen::waitFor(dao.createInvoiceWithTerms(invoice));
     std::fputs("finished\n", stdout); // the parent treats this as a failure to stop inside the write
     return 2;
+}
+
+} // namespace marqen::test
+
+namespace marqen::test {
+
+CliResult runCli(const QString &dataDir, const QStringList &arguments, const QByteArray &input)
+{
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/marqen-cli"));
+    process.setArguments(QStringList{QStringLiteral("--data-dir"), dataDir} + arguments);
+    // The ledger commands need no backend: keep the tool from reaching one.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("MARQEN_BACKEND_URL"));
+    env.remove(QStringLiteral("MARQEN_BACKEND_KEY"));
+    process.setProcessEnvironment(env);
+    process.start();
+    CliResult result;
+    if (!process.waitForStarted(10000))
+        return result;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
 }
 
 } // namespace marqen::test

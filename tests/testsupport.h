@@ -43,3 +43,17 @@ protected:
 int runCrashChild(const char *dataDir);
 
 } // namespace marqen::test
+
+namespace marqen::test {
+
+struct CliResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// Runs marqen-cli (built beside the tests) on a data folder, with `input` on its standard input.
+CliResult runCli(const QString &dataDir, const QStringList &arguments, const QByteArray &input = {});
+
+} // namespace marqen::test

@@ -202,8 +202,9 @@ TEST(ExcelExportService, RowsAreTextCellsInTheOrderGiven)
             for (const auto &[column, cell] : row) {
                 ASSERT_LT(size_t(cell.style), book.styleNumberFormats.size());
                 EXPECT_EQ(book.styleNumberFormats[size_t(cell.style)], 49) << column.toStdString();
-                if (!cell.text.isEmpty())
+                if (!cell.text.isEmpty()) {
                     EXPECT_EQ(cell.type, QStringLiteral("s")) << column.toStdString();
+                }
             }
         }
     }

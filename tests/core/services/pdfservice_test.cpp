@@ -235,8 +235,9 @@ TEST_F(PdfServiceTest, DisplayNumber)
         inv.invoiceNumber = c.number;
         const QString text = pdf::text(m_service.generateInvoicePdf(inv));
         EXPECT_TRUE(text.contains(c.shown)) << c.shown.toStdString() << "\n" << text.toStdString();
-        if ((!c.number || c.number->isEmpty()) && c.id.size() > 8)
+        if ((!c.number || c.number->isEmpty()) && c.id.size() > 8) {
             EXPECT_FALSE(text.contains(c.id.left(9))) << "only 8 characters of the id";
+        }
     }
 }
 
@@ -277,8 +278,9 @@ TEST_F(PdfServiceTest, Logo)
         setProfile(c.profile);
         const auto [count, size] = pdf::images(m_service.generateInvoicePdf(invoice()));
         EXPECT_EQ(count, c.images) << c.name;
-        if (c.images > 0)
+        if (c.images > 0) {
             EXPECT_EQ(size, c.size) << c.name;
+        }
     }
 }
 
@@ -322,7 +324,7 @@ TEST_F(PdfServiceTest, MissingAssetsAreReported)
 // fit give way to one ellipsis row, and the totals are always printed.
 TEST_F(PdfServiceTest, LongTextsStayOnOnePage)
 {
-    for (const QString paper : {QStringLiteral("A4"), QStringLiteral("58")}) {
+    for (const QString &paper : {QStringLiteral("A4"), QStringLiteral("58")}) {
         setProfile({{BusinessProfile::kPaper, paper},
                     {BusinessProfile::kName, QStringLiteral("مؤسسة النور للتجارة والتوريدات العامة ").repeated(6)}});
         InvoiceModel inv = invoice();

@@ -107,13 +107,20 @@ TEST(DatabaseService, FileNames)
 class DatabaseServiceTest : public ::testing::Test
 {
 protected:
+    [[nodiscard]] services::StartupOptions options() const
+    {
+        services::StartupOptions o;
+        o.dataDirectory = dir.path();
+        return o;
+    }
+
     QTemporaryDir dir;
     ServiceRegistry registry;
 };
 
 TEST_F(DatabaseServiceTest, StartOpensTheSharedLedger)
 {
-    run(services::initServices(registry, {dir.path()}));
+    run(services::initServices(registry, options()));
     auto &database = registry.get<DatabaseService>();
     EXPECT_EQ(QFileInfo(database.db()->path()).fileName(), QStringLiteral("marqen.db"));
     EXPECT_FALSE(database.currentAccount().has_value());
@@ -123,7 +130,7 @@ TEST_F(DatabaseServiceTest, StartOpensTheSharedLedger)
 
 TEST_F(DatabaseServiceTest, SwitchingAccountsOpensTheRightFiles)
 {
-    run(services::initServices(registry, {dir.path()}));
+    run(services::initServices(registry, options()));
     auto &database = registry.get<DatabaseService>();
     QSignalSpy changes(&database, &DatabaseService::databaseChanged);
 
@@ -148,7 +155,7 @@ TEST_F(DatabaseServiceTest, SwitchingAccountsOpensTheRightFiles)
 
 TEST_F(DatabaseServiceTest, RemovingTheServiceClosesTheDatabase)
 {
-    run(services::initServices(registry, {dir.path()}));
+    run(services::initServices(registry, options()));
     auto database = registry.get<DatabaseService>().db();
     EXPECT_TRUE(database->isOpen());
     registry.remove<DatabaseService>();

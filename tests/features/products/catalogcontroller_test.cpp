@@ -114,10 +114,12 @@ TEST_P(CatalogFilter, SearchAndCategoryCombine)
     EXPECT_EQ(shownNames(), f.shown);
     EXPECT_EQ(c.filteredCount(), static_cast<int>(f.shown.size()));
     EXPECT_EQ(c.totalProducts(), 3);
-    if (f.shown.size() != 3)
+    if (f.shown.size() != 3) {
         EXPECT_GE(filtered.count(), 1);
-    if (f.shown.empty())
+    }
+    if (f.shown.empty()) {
         EXPECT_EQ(c.emptyText(), QStringLiteral("لا توجد منتجات تطابق البحث."));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
