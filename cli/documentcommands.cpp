@@ -89,7 +89,17 @@ int invoicePdf(CommandContext &ctx)
     if (!invoice)
         throw CliError(QStringLiteral("No invoice %1").arg(id));
     const auto items = marqen::waitFor(repository.getItems(id));
-    const QByteArray bytes = pdfService(ctx).generateInvoicePdf(*invoice, invoice->customerName, items);
+    // One invoice is read without its customer's name; the bill-to line takes it from the customer.
+    std::optional<QString> customerName = invoice->customerName;
+    if (!customerName) {
+        customers::CustomerRepository customers(ctx.registry());
+        const auto customer = readOnce<std::optional<db::CustomerModel>>([&](auto onData, auto onError) {
+            return customers.watchOne(invoice->customerId, onData, onError);
+        });
+        if (customer)
+            customerName = customer->name;
+    }
+    const QByteArray bytes = pdfService(ctx).generateInvoicePdf(*invoice, customerName, items);
     writeDocument(ctx, ctx.positional(1), bytes);
     return 0;
 }

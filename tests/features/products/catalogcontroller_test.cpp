@@ -213,8 +213,8 @@ TEST_F(CatalogControllerTest, FailingProductListShowsItsErrorUntilItReadsAgain)
     m_db->run([](SQLite::Database &db) { db.exec("ALTER TABLE catalog_products_away RENAME TO catalog_products"); })
         .waitForFinished();
     category(QStringLiteral("Tools")); // any notifying write makes both lists read again
-    ASSERT_TRUE(waitUntil([&] { return c.errorText().isEmpty(); }));
-    EXPECT_EQ(c.totalCategories(), 1);
+    // The two lists read again independently: wait for both.
+    ASSERT_TRUE(waitUntil([&] { return c.errorText().isEmpty() && c.totalCategories() == 1; }));
 }
 
 TEST_F(CatalogControllerTest, WithoutADatabaseBothListsReportTheirErrors)
