@@ -33,29 +33,6 @@ const QString kProductSaveFailed = QStringLiteral("تعذر حفظ المنتج�
 const QString kPhotoFailed = QStringLiteral("تعذر قراءة الصورة أو ضغطها؛ جرّب صورة أصغر");
 const QString kBadPrice = QStringLiteral("اكتب سعرًا صحيحًا");
 
-// The first delivery of a watched read, for a tool that reads once.
-template <typename T, typename Start>
-T firstDelivery(Start start)
-{
-    QEventLoop loop;
-    std::optional<T> value;
-    QString error;
-    auto stream = start(
-        [&](T delivered) {
-            value.emplace(std::move(delivered));
-            loop.quit();
-        },
-        [&](const QString &message) {
-            error = message;
-            loop.quit();
-        });
-    if (!value && error.isEmpty())
-        loop.exec();
-    if (!value)
-        throw CliError(error);
-    return std::move(*value);
-}
-
 // Runs a catalog write; a second live name or barcode (refused by the database) is reported with `duplicate`.
 template <typename T>
 T saving(QCoro::Task<T> task, const QString &duplicate)

@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QDate>
+#include <QEventLoop>
 #include <QString>
 #include <QStringList>
 
@@ -89,6 +90,29 @@ void addAccountCommands(Commands &commands);
 // Without a keyring nothing is remembered between runs: signs in from MARQEN_EMAIL and MARQEN_PASSWORD, when they
 // are set, before a command that works on an account's data.
 void signInFromEnvironment(services::ServiceRegistry &registry, const QString &command);
+
+// The first delivery of a watched read, for a tool that reads once. `start(onData, onError)` returns the stream.
+template <typename T, typename Start>
+T firstDelivery(Start start)
+{
+    QEventLoop loop;
+    std::optional<T> value;
+    QString error;
+    auto stream = start(
+        [&](T delivered) {
+            value.emplace(std::move(delivered));
+            loop.quit();
+        },
+        [&](const QString &message) {
+            error = message;
+            loop.quit();
+        });
+    if (!value && error.isEmpty())
+        loop.exec();
+    if (!value)
+        throw CliError(error);
+    return std::move(*value);
+}
 
 // Shared output helpers.
 [[nodiscard]] std::string localDate(std::int64_t ms);

@@ -27,27 +27,6 @@ namespace {
 using nlohmann::ordered_json;
 using services::BusinessProfile;
 
-// The first delivery of a watched read, for a tool that reads once.
-template <typename T, typename Start>
-T readOnce(Start start)
-{
-    QEventLoop loop;
-    std::optional<T> value;
-    QString error;
-    auto stream = start([&](T delivered) {
-        value.emplace(std::move(delivered));
-        loop.quit();
-    }, [&](const QString &message) {
-        error = message;
-        loop.quit();
-    });
-    if (!value && error.isEmpty())
-        loop.exec();
-    if (!value)
-        throw CliError(error);
-    return std::move(*value);
-}
-
 services::SettingsStore &settings(const CommandContext &ctx)
 {
     return ctx.registry().get<services::SettingsStore>();
@@ -84,7 +63,7 @@ int invoicePdf(CommandContext &ctx)
     ctx.parse({}, {QStringLiteral("INVOICE_ID"), QStringLiteral("OUT.pdf")});
     const QString id = ctx.positional(0);
     invoices::InvoiceRepository repository(ctx.registry());
-    const auto invoice = readOnce<std::optional<db::InvoiceModel>>(
+    const auto invoice = firstDelivery<std::optional<db::InvoiceModel>>(
         [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
     if (!invoice)
         throw CliError(QStringLiteral("No invoice %1").arg(id));
@@ -93,7 +72,7 @@ int invoicePdf(CommandContext &ctx)
     std::optional<QString> customerName = invoice->customerName;
     if (!customerName) {
         customers::CustomerRepository customers(ctx.registry());
-        const auto customer = readOnce<std::optional<db::CustomerModel>>([&](auto onData, auto onError) {
+        const auto customer = firstDelivery<std::optional<db::CustomerModel>>([&](auto onData, auto onError) {
             return customers.watchOne(invoice->customerId, onData, onError);
         });
         if (customer)
@@ -114,11 +93,11 @@ int statementPdf(CommandContext &ctx)
         throw CliError(QStringLiteral("--to is before --from"), 2);
     const QString id = ctx.positional(0);
     customers::CustomerRepository repository(ctx.registry());
-    const auto customer = readOnce<std::optional<db::CustomerModel>>(
+    const auto customer = firstDelivery<std::optional<db::CustomerModel>>(
         [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
     if (!customer)
         throw CliError(QStringLiteral("No customer %1").arg(id));
-    auto movements = readOnce<std::vector<customers::StatementMovement>>(
+    auto movements = firstDelivery<std::vector<customers::StatementMovement>>(
         [&](auto onData, auto onError) { return repository.watchLedger(id, onData, onError); });
     const customers::AccountStatement statement(QDateTime(from, QTime(0, 0)), std::move(movements),
                                                 QDateTime(to, QTime(0, 0)));
@@ -132,9 +111,9 @@ int workbook(CommandContext &ctx)
     ctx.parse({}, {QStringLiteral("OUT.xlsx")});
     customers::CustomerRepository customerRepository(ctx.registry());
     invoices::InvoiceRepository invoiceRepository(ctx.registry());
-    const auto customerList = readOnce<std::vector<db::CustomerModel>>(
+    const auto customerList = firstDelivery<std::vector<db::CustomerModel>>(
         [&](auto onData, auto onError) { return customerRepository.watchAll(std::nullopt, onData, onError); });
-    const auto invoiceList = readOnce<std::vector<db::InvoiceModel>>(
+    const auto invoiceList = firstDelivery<std::vector<db::InvoiceModel>>(
         [&](auto onData, auto onError) { return invoiceRepository.watchAll(onData, onError); });
     const auto bytes = services::ExcelExportService::generateAccountingWorkbook(customerList, invoiceList);
     if (!bytes)

@@ -27,27 +27,6 @@ namespace {
 using nlohmann::ordered_json;
 using utils::MoneyUtils;
 
-// The first delivery of a watched read, for a tool that reads once.
-template <typename T, typename Start>
-T firstDelivery(Start start)
-{
-    QEventLoop loop;
-    std::optional<T> value;
-    QString error;
-    auto stream = start([&](T delivered) {
-        value.emplace(std::move(delivered));
-        loop.quit();
-    }, [&](const QString &message) {
-        error = message;
-        loop.quit();
-    });
-    if (!value && error.isEmpty())
-        loop.exec();
-    if (!value)
-        throw CliError(error);
-    return std::move(*value);
-}
-
 int customerAdd(CommandContext &ctx)
 {
     ctx.parse({{QStringLiteral("phone"), QString(), QStringLiteral("P")},
