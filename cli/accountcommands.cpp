@@ -168,24 +168,8 @@ int deviceApprove(CommandContext &ctx)
 std::optional<db::CustomerModel> findCustomer(CommandContext &ctx, const QString &id)
 {
     customers::CustomerRepository repository(ctx.registry());
-    QEventLoop loop;
-    std::optional<std::optional<db::CustomerModel>> value;
-    QString error;
-    auto stream = repository.watchOne(
-        id,
-        [&](std::optional<db::CustomerModel> delivered) {
-            value.emplace(std::move(delivered));
-            loop.quit();
-        },
-        [&](const QString &message) {
-            error = message;
-            loop.quit();
-        });
-    if (!value && error.isEmpty())
-        loop.exec();
-    if (!value)
-        throw CliError(error);
-    return *value;
+    return firstDelivery<std::optional<db::CustomerModel>>(
+        [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
 }
 
 int customerEdit(CommandContext &ctx)

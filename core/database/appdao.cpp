@@ -1,6 +1,7 @@
 #include "core/database/appdao.h"
 
 #include "core/database/localquerychanges.h"
+#include "core/database/sqlhelpers.h"
 #include "core/database/schema.h"
 #include "core/utils/errors.h"
 #include "core/utils/ids.h"
@@ -15,26 +16,6 @@ namespace marqen::db {
 using nlohmann::ordered_json;
 
 namespace {
-
-ordered_json textOrNull(const std::optional<std::string> &value)
-{
-    return value ? ordered_json(*value) : ordered_json(nullptr);
-}
-
-std::optional<std::string> utf8(const std::optional<QString> &value)
-{
-    if (!value)
-        return std::nullopt;
-    return value->toStdString();
-}
-
-void bindTextOrNull(SQLite::Statement &s, int index, const std::optional<std::string> &value)
-{
-    if (value)
-        s.bind(index, *value);
-    else
-        s.bind(index);
-}
 
 std::int64_t startOfLocalDay(const QDateTime &dateTime)
 {

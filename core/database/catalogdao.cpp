@@ -2,6 +2,7 @@
 
 #include "core/database/appdao.h"
 #include "core/database/localquerychanges.h"
+#include "core/database/sqlhelpers.h"
 #include "core/utils/errors.h"
 #include "core/utils/ids.h"
 
@@ -30,26 +31,6 @@ const char *const kPickCategoryMessage = "اختر قسمًا متاحًا";
 const char *const kProductGoneMessage = "المنتج غير متاح";
 const char *const kCategoryInUseMessage = "انقل أو أرشف منتجات القسم أولًا";
 const char *const kItemGoneMessage = "العنصر غير متاح";
-
-std::optional<std::string> utf8(const std::optional<QString> &value)
-{
-    if (!value)
-        return std::nullopt;
-    return value->toStdString();
-}
-
-void bindTextOrNull(SQLite::Statement &s, int index, const std::optional<std::string> &value)
-{
-    if (value)
-        s.bind(index, *value);
-    else
-        s.bind(index);
-}
-
-ordered_json textOrNull(const std::optional<std::string> &value)
-{
-    return value ? ordered_json(*value) : ordered_json(nullptr);
-}
 
 void checkPhoto(const QString &base64)
 {
