@@ -125,6 +125,9 @@ public:
     // The whole local ledger as one JSON map (the body of a backup file), read in one transaction.
     [[nodiscard]] QCoro::Task<nlohmann::ordered_json> exportLocalSnapshot() const;
 
+    // The same export inside a job already running on the connection (it joins that job's transaction).
+    static nlohmann::ordered_json exportLocalSnapshotIn(SQLite::Database &c);
+
     QCoro::Task<> markOutboxAcknowledged(QStringList operationIds);
     QCoro::Task<> updateSyncState(SyncStateUpdate update);
 

@@ -59,7 +59,9 @@ ordered_json select(SQLite::Database &c, const std::string &sql, bool bindWorksp
     return rowsOf(s);
 }
 
-ordered_json exportIn(SQLite::Database &c)
+} // namespace
+
+ordered_json AppDao::exportLocalSnapshotIn(SQLite::Database &c)
 {
     ordered_json out = ordered_json::object();
     out["schema_version"] = AppDatabase::kSchemaVersion;
@@ -76,15 +78,13 @@ ordered_json exportIn(SQLite::Database &c)
     return out;
 }
 
-} // namespace
-
 QCoro::Task<ordered_json> AppDao::exportLocalSnapshot() const
 {
     // A deferred transaction: the first read fixes the snapshot every later read sees, and no write lock is taken.
     auto done = m_database->run([](SQLite::Database &c) {
         c.exec("BEGIN DEFERRED");
         try {
-            ordered_json out = exportIn(c);
+            ordered_json out = exportLocalSnapshotIn(c);
             c.exec("COMMIT");
             return out;
         } catch (...) {

@@ -22,6 +22,14 @@ public:
     explicit StateError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// A file or document that is not what it claims to be (a backup, a snapshot); the message is shown as it is.
+class FormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+    explicit FormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
 [[nodiscard]] inline QString errorText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());

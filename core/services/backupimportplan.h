@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marqen::services {
+
+// A backup file (current or older layout) parsed, converted and validated completely, ready to be written into an
+// empty ledger in one transaction. Every refusal is a FormatError with the message shown to the user.
+class BackupImportPlan
+{
+public:
+    using Json = nlohmann::ordered_json;
+
+    // Decodes the text strictly (malformed JSON, duplicated member names, nesting deeper than a backup has and
+    // files over the size limit are refused) and parses it. `account`: the signed-in user's id, or none.
+    [[nodiscard]] static BackupImportPlan parse(std::string_view text, const std::optional<QString> &account);
+    // The same from an already decoded root object.
+    [[nodiscard]] static BackupImportPlan parse(const Json &root, const std::optional<QString> &account);
+
+    void validate() const;
+    // Older-layout product photos recompressed as WebP (one after another, off the event loop); nothing for a
+    // current-layout file.
+    void prepareLegacyImages();
+
+    // The decoded root object, unchanged.
+    [[nodiscard]] const Json &source() const { return m_source; }
+    // One array of rows per table of the snapshot table list, in that order, keyed by table name.
+    [[nodiscard]] const Json &tables() const { return m_tables; }
+    [[nodiscard]] const std::vector<QString> &notes() const { return m_notes; }
+    [[nodiscard]] const Json &businessProfile() const { return m_businessProfile; }
+    [[nodiscard]] bool isLegacy() const { return m_legacy; }
+
+    // Name-based UUID of the source's JSON text; identifies the file in the import archive.
+    [[nodiscard]] std::string identity() const;
+    [[nodiscard]] std::int64_t balanceMinor() const;
+    [[nodiscard]] std::size_t count(std::string_view table) const;
+
+private:
+    BackupImportPlan() = default;
+
+    Json m_source;
+    Json m_tables;
+    std::vector<QString> m_notes;
+    Json m_businessProfile = Json::object();
+    bool m_legacy = false;
+};
+
+} // namespace marqen::services
