@@ -31,4 +31,31 @@ inline void bindTextOrNull(SQLite::Statement &s, int index, const std::optional<
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
+// A snapshot or backup value bound as the column value it stands for; nested values are stored as their JSON text.
+inline void bindJson(SQLite::Statement &s, int index, const nlohmann::ordered_json &value)
+{
+    using T = nlohmann::ordered_json::value_t;
+    switch (value.type()) {
+    case T::number_integer:
+    case T::number_unsigned:
+        s.bind(index, value.get<std::int64_t>());
+        break;
+    case T::number_float:
+        s.bind(index, value.get<double>());
+        break;
+    case T::boolean:
+        s.bind(index, value.get<bool>() ? 1 : 0);
+        break;
+    case T::string:
+        s.bind(index, value.get_ref<const std::string &>());
+        break;
+    case T::object:
+    case T::array:
+        s.bind(index, value.dump());
+        break;
+    default:
+        s.bind(index);
+    }
+}
+
 } // namespace marqen::db

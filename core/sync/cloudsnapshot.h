@@ -31,6 +31,8 @@ public:
     [[nodiscard]] static Json empty();
     // A new normalised snapshot from a local export, a decoded cloud document or a merge result.
     [[nodiscard]] static Json normalize(const Json &snapshotLike);
+    // The same, taking the rows over instead of copying them.
+    [[nodiscard]] static Json normalize(Json &&snapshotLike);
     // Keys sorted by UTF-16 code units, no whitespace; for comparing only.
     [[nodiscard]] static std::string canonical(const Json &value);
     [[nodiscard]] static bool same(const Json &a, const Json &b);

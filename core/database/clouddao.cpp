@@ -1,0 +1,152 @@
+#include "core/database/clouddao.h"
+
+#include "core/database/appdao.h"
+#include "core/database/localquerychanges.h"
+#include "core/database/schema.h"
+#include "core/database/sqlhelpers.h"
+#include "core/services/backupimportplan.h"
+#include "core/sync/cloudsnapshot.h"
+#include "core/sync/snapshottables.h"
+#include "core/utils/errors.h"
+#include "core/utils/ids.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <qcoro/qcorofuture.h>
+
+#include <map>
+#include <string>
+
+namespace marqen::db {
+
+using nlohmann::ordered_json;
+using sync::CloudSnapshot;
+
+namespace {
+
+constexpr const char *kProfile = "business_profile";
+
+// Equal canonical texts of two normalised snapshots, leaving the business profile out of both.
+bool sameLedger(const ordered_json &a, const ordered_json &b)
+{
+    const auto members = [](const ordered_json &s) {
+        std::size_t n = 0;
+        for (auto it = s.begin(); it != s.end(); ++it)
+            n += it.key() != kProfile;
+        return n;
+    };
+    if (!a.is_object() || !b.is_object() || members(a) != members(b))
+        return false;
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        if (it.key() == kProfile)
+            continue;
+        const auto other = b.find(it.key());
+        if (other == b.end() || !CloudSnapshot::same(it.value(), *other))
+            return false;
+    }
+    return true;
+}
+
+std::string upsertSql(std::string_view table, std::string_view key, const ordered_json &row)
+{
+    std::string names;
+    std::string marks;
+    std::string updates;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!names.empty()) {
+            names += ',';
+            marks += ',';
+        }
+        names += it.key();
+        marks += '?';
+        if (it.key() == key)
+            continue;
+        if (!updates.empty())
+            updates += ',';
+        updates += it.key() + "=excluded." + it.key();
+    }
+    std::string sql = "INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + marks + ") ON CONFLICT("
+                      + std::string(key) + ") DO ";
+    sql += updates.empty() ? "NOTHING" : "UPDATE SET " + updates;
+    return sql;
+}
+
+} // namespace
+
+CloudDao::CloudDao(std::shared_ptr<AppDatabase> database) : m_database(std::move(database)) {}
+
+QCoro::Task<std::optional<CloudBaseline>> CloudDao::cloudBaseline() const
+{
+    auto done = m_database->run([](SQLite::Database &c) -> std::optional<CloudBaseline> {
+        Schema::createCloudBaselineTable(c);
+        SQLite::Statement s(c, "SELECT revision,snapshot_json FROM cloud_baseline WHERE workspace_id=?");
+        s.bind(1, kWorkspace);
+        if (!s.executeStep())
+            return std::nullopt;
+        CloudBaseline baseline;
+        baseline.revision = s.getColumn(0).getInt64();
+        baseline.data = ordered_json::parse(s.getColumn(1).getString());
+        return baseline;
+    });
+    std::optional<CloudBaseline> baseline = co_await done;
+    co_return baseline;
+}
+
+QCoro::Task<> CloudDao::saveCloudBaseline(ordered_json snapshot, std::int64_t revision, QStringList operationIds)
+{
+    std::string text = snapshot.dump();
+    auto done = m_database->transaction(
+        [text = std::move(text), revision, ids = std::move(operationIds)](SQLite::Database &c) {
+            SQLite::Statement s(c, "INSERT INTO cloud_baseline(workspace_id,revision,snapshot_json) VALUES(?,?,?) "
+                                   "ON CONFLICT(workspace_id) DO UPDATE SET revision=excluded.revision,"
+                                   "snapshot_json=excluded.snapshot_json");
+            s.bind(1, kWorkspace);
+            s.bind(2, static_cast<std::int64_t>(revision));
+            s.bind(3, text);
+            s.exec();
+            AppDao::markOutboxAcknowledgedIn(c, ids);
+            const std::int64_t now = nowMs();
+            AppDao::updateSyncStateIn(c, SyncStateUpdate{QString::number(revision), std::nullopt, now}, now);
+        });
+    co_await done;
+    LocalQueryChanges::notify();
+}
+
+void CloudDao::applyIn(SQLite::Database &c, const ordered_json &expectedLocal, const ordered_json &tables)
+{
+    const ordered_json current = CloudSnapshot::normalize(AppDao::exportLocalSnapshotIn(c));
+    if (!sameLedger(current, expectedLocal))
+        throw StateError("LOCAL_CHANGED_RETRY");
+
+    // Rows of one table usually share one field list, so each distinct statement is prepared once.
+    for (const sync::SnapshotTable &table : sync::kSnapshotTables) {
+        std::map<std::string, std::unique_ptr<SQLite::Statement>> statements;
+        for (const ordered_json &row : tables.at(std::string(table.name))) {
+            std::string sql = upsertSql(table.name, table.key, row);
+            auto &statement = statements[sql];
+            if (!statement)
+                statement = std::make_unique<SQLite::Statement>(c, sql);
+            statement->reset();
+            statement->clearBindings();
+            int index = 1;
+            for (auto it = row.begin(); it != row.end(); ++it)
+                bindJson(*statement, index++, it.value());
+            statement->exec();
+        }
+    }
+}
+
+QCoro::Task<> CloudDao::applyCloudSnapshot(ordered_json expectedLocal, ordered_json merged)
+{
+    auto done = m_database->run([expected = std::move(expectedLocal), merged = std::move(merged)](SQLite::Database &c) {
+        // Validated before the write lock is taken; the plan gives the rows with their workspace set.
+        const auto plan = services::BackupImportPlan::parse(merged, std::nullopt);
+        auto write = [&](SQLite::Database &connection) { applyIn(connection, expected, plan.tables()); };
+        AppDatabase::inTransaction(c, write);
+    });
+    co_await done;
+    LocalQueryChanges::notify();
+}
+
+} // namespace marqen::db

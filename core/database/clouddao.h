@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/database/appdatabase.h"
+
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace marqen::db {
+
+// The snapshot as last agreed with the backend.
+struct CloudBaseline
+{
+    std::int64_t revision = 0;
+    nlohmann::ordered_json data;
+};
+
+// The cloud side of the ledger: the stored baseline and the writing of a merged snapshot into the local tables.
+class CloudDao
+{
+public:
+    explicit CloudDao(std::shared_ptr<AppDatabase> database);
+
+    [[nodiscard]] QCoro::Task<std::optional<CloudBaseline>> cloudBaseline() const;
+    // Stores the baseline, acknowledges the outbox rows and records the revision as the sync cursor, in one
+    // transaction.
+    QCoro::Task<> saveCloudBaseline(nlohmann::ordered_json snapshot, std::int64_t revision, QStringList operationIds);
+    // Upserts every row of `merged`. Throws StateError "LOCAL_CHANGED_RETRY" (writing nothing) when the ledger no
+    // longer matches `expectedLocal`, FormatError when `merged` does not validate.
+    QCoro::Task<> applyCloudSnapshot(nlohmann::ordered_json expectedLocal, nlohmann::ordered_json merged);
+
+    static void applyIn(SQLite::Database &c, const nlohmann::ordered_json &expectedLocal,
+                        const nlohmann::ordered_json &tables);
+
+private:
+    std::shared_ptr<AppDatabase> m_database;
+};
+
+} // namespace marqen::db
