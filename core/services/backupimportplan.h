@@ -23,6 +23,16 @@ public:
     // Decodes the text strictly (malformed JSON, duplicated member names, nesting deeper than a backup has and
     // files over the size limit are refused) and parses it. `account`: the signed-in user's id, or none.
     [[nodiscard]] static BackupImportPlan parse(std::string_view text, const std::optional<QString> &account);
+    // Texts held in a std::string or a literal would otherwise match both overloads (a JSON value is constructible
+    // from text).
+    [[nodiscard]] static BackupImportPlan parse(const std::string &text, const std::optional<QString> &account)
+    {
+        return parse(std::string_view(text), account);
+    }
+    [[nodiscard]] static BackupImportPlan parse(const char *text, const std::optional<QString> &account)
+    {
+        return parse(std::string_view(text), account);
+    }
     // The same from an already decoded root object.
     [[nodiscard]] static BackupImportPlan parse(const Json &root, const std::optional<QString> &account);
 
@@ -47,11 +57,20 @@ public:
 private:
     BackupImportPlan() = default;
 
+    // Older-layout photos still to convert: the product's row index in `catalog_products` and the old data URL.
+    struct LegacyImage
+    {
+        std::size_t row = 0;
+        std::string dataUrl;
+    };
+    class LegacyConverter;
+
     Json m_source;
     Json m_tables;
     std::vector<QString> m_notes;
     Json m_businessProfile = Json::object();
     bool m_legacy = false;
+    std::vector<LegacyImage> m_legacyImages;
 };
 
 } // namespace marqen::services
