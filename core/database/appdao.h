@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace marqen::services {
+class BackupImportPlan;
+}
+
 namespace marqen::db {
 
 inline constexpr const char *kWorkspace = "default";
@@ -127,6 +131,10 @@ public:
 
     // The same export inside a job already running on the connection (it joins that job's transaction).
     static nlohmann::ordered_json exportLocalSnapshotIn(SQLite::Database &c);
+
+    // Writes a validated backup into an empty ledger with its archive row, in one transaction. False when the same
+    // file was imported before; StateError when the ledger holds any row; FormatError when the plan is invalid.
+    QCoro::Task<bool> importBackup(const services::BackupImportPlan &plan);
 
     QCoro::Task<> markOutboxAcknowledged(QStringList operationIds);
     QCoro::Task<> updateSyncState(SyncStateUpdate update);

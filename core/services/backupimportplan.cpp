@@ -801,9 +801,14 @@ void BackupImportPlan::validate() const
     }
 }
 
+std::string BackupImportPlan::sourceText() const
+{
+    return jsonText(m_source);
+}
+
 std::string BackupImportPlan::identity() const
 {
-    return uuidV5(QByteArray::fromStdString(jsonText(m_source)));
+    return uuidV5(QByteArray::fromStdString(sourceText()));
 }
 
 std::int64_t BackupImportPlan::balanceMinor() const

@@ -51,6 +51,8 @@ public:
 
     // Name-based UUID of the source's JSON text; identifies the file in the import archive.
     [[nodiscard]] std::string identity() const;
+    // That JSON text, as kept in the import archive.
+    [[nodiscard]] std::string sourceText() const;
     [[nodiscard]] std::int64_t balanceMinor() const;
     [[nodiscard]] std::size_t count(std::string_view table) const;
 

@@ -1,0 +1,118 @@
+// Importing a backup file into an empty ledger.
+#include "core/database/appdao.h"
+
+#include "core/database/localquerychanges.h"
+#include "core/services/backupimportplan.h"
+#include "core/sync/snapshottables.h"
+#include "core/utils/errors.h"
+#include "core/utils/ids.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <qcoro/qcorofuture.h>
+
+#include <limits>
+#include <string>
+
+namespace marqen::db {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+void bindValue(SQLite::Statement &s, int index, const ordered_json &value)
+{
+    switch (value.type()) {
+    case ordered_json::value_t::null:
+        s.bind(index);
+        break;
+    case ordered_json::value_t::string:
+        s.bind(index, value.get_ref<const std::string &>());
+        break;
+    case ordered_json::value_t::boolean:
+        s.bind(index, value.get<bool>() ? 1 : 0);
+        break;
+    case ordered_json::value_t::number_integer:
+        s.bind(index, value.get<std::int64_t>());
+        break;
+    case ordered_json::value_t::number_unsigned:
+        // Validation keeps amounts in range; other integer columns too large for a row are not a backup of ours.
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            throw FormatError("سجل غير صالح");
+        s.bind(index, static_cast<std::int64_t>(value.get<std::uint64_t>()));
+        break;
+    case ordered_json::value_t::number_float:
+        s.bind(index, value.get<double>());
+        break;
+    default:
+        // Objects and arrays have no column to go into.
+        throw FormatError("سجل غير صالح");
+    }
+}
+
+void insertRow(SQLite::Database &c, const std::string &table, const ordered_json &row)
+{
+    // Field names passed validation against the table's fixed field list, so only known names reach the text.
+    std::string names;
+    std::string marks;
+    for (const auto &field : row.items()) {
+        if (!names.empty()) {
+            names += ',';
+            marks += ',';
+        }
+        names += field.key();
+        marks += '?';
+    }
+    SQLite::Statement s(c, "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
+    int index = 1;
+    for (const auto &field : row.items())
+        bindValue(s, index++, field.value());
+    s.exec();
+}
+
+} // namespace
+
+QCoro::Task<bool> AppDao::importBackup(const services::BackupImportPlan &plan)
+{
+    plan.validate();
+    // Everything the job needs is copied before the first suspension: the caller's plan may not outlive it.
+    auto done = m_database->transaction([tables = plan.tables(), identity = plan.identity(),
+                                         source = plan.sourceText()](SQLite::Database &c) {
+        c.exec("CREATE TABLE IF NOT EXISTS import_archives ("
+               "id TEXT PRIMARY KEY, "
+               "source_json TEXT NOT NULL, "
+               "imported_at INTEGER NOT NULL)");
+        {
+            SQLite::Statement seen(c, "SELECT id FROM import_archives WHERE id=?");
+            seen.bind(1, identity);
+            if (seen.executeStep())
+                return false;
+        }
+        for (const sync::SnapshotTable &t : sync::kSnapshotTables) {
+            SQLite::Statement any(c, "SELECT 1 FROM " + std::string(t.name) + " LIMIT 1");
+            if (any.executeStep())
+                throw StateError("الدفتر يحتوي بيانات. لم يتم استبدالها؛ استخدم جهازًا أو دفترًا فارغًا للاستيراد.");
+        }
+        for (const sync::SnapshotTable &t : sync::kSnapshotTables) {
+            const std::string name(t.name);
+            auto rows = tables.find(name);
+            if (rows == tables.end())
+                continue;
+            for (const ordered_json &row : *rows)
+                insertRow(c, name, row);
+        }
+        SQLite::Statement archive(c, "INSERT INTO import_archives(id,source_json,imported_at) VALUES(?,?,?)");
+        archive.bind(1, identity);
+        archive.bind(2, source);
+        archive.bind(3, static_cast<std::int64_t>(nowMs()));
+        archive.exec();
+        return true;
+    });
+    const bool imported = co_await done;
+    if (imported)
+        LocalQueryChanges::notify();
+    co_return imported;
+}
+
+} // namespace marqen::db
