@@ -167,6 +167,9 @@ int runCli(int argc, char **argv)
     addCatalogCommands(commands);
     addDocumentCommands(commands);
     addAccountCommands(commands);
+    addSyncCommands(commands);
+    addBackupNowCommands(commands);
+    addBackupCommands(commands);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     GlobalOptions globals;
@@ -231,6 +234,8 @@ int runCli(int argc, char **argv)
         startup.dataDirectory = globals.dataDirectory;
         startup.backendUrl = globals.backendUrl;
         startup.backendKey = globals.backendKey;
+        // One command, then exit: no background sync runs or backups behind the command's back.
+        startup.startBackgroundWork = false;
         marqen::waitFor(services::initServices(registry, startup));
         signInFromEnvironment(registry, commandName);
         if (globals.account)

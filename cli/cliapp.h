@@ -87,6 +87,9 @@ void addLedgerCommands(Commands &commands);
 void addCatalogCommands(Commands &commands);
 void addDocumentCommands(Commands &commands);
 void addAccountCommands(Commands &commands);
+void addSyncCommands(Commands &commands);
+void addBackupNowCommands(Commands &commands);
+void addBackupCommands(Commands &commands);
 // Without a keyring nothing is remembered between runs: signs in from MARQEN_EMAIL and MARQEN_PASSWORD, when they
 // are set, before a command that works on an account's data.
 void signInFromEnvironment(services::ServiceRegistry &registry, const QString &command);

@@ -5,6 +5,7 @@
 #include "core/network/reachabilitychecker.h"
 #include "core/services/authservice.h"
 #include "core/services/backendconfig.h"
+#include "core/services/dailybackupservice.h"
 #include "core/services/databaseservice.h"
 #include "core/services/localeservice.h"
 #include "core/services/themeservice.h"
@@ -12,6 +13,7 @@
 #include "core/services/serviceregistry.h"
 #include "core/services/settingsstore.h"
 #include "core/services/supabaseservice.h"
+#include "core/sync/syncservice.h"
 
 #include <QDir>
 #include <QUrl>
@@ -73,7 +75,26 @@ QCoro::Task<> initServices(ServiceRegistry &registry, StartupOptions options)
     auto &auth = registry.put(std::make_unique<AuthService>(registry));
     auth.restore();
 
-    // 9. Sync joins here, after the database is open.
+    // 9. Sync, bound to the ledger open now; replaced around every account switch so that no run of the old
+    // account writes into the new one.
+    const bool background = options.startBackgroundWork;
+    auto &syncService = registry.put(std::make_unique<sync::SyncService>(registry));
+    if (background)
+        syncService.start();
+    QObject::connect(&auth, &AuthService::accountSwitching, &auth, [&registry] {
+        registry.remove<sync::SyncService>();
+    });
+    QObject::connect(&auth, &AuthService::accountSwitched, &auth, [&registry, background] {
+        registry.remove<sync::SyncService>();
+        auto &next = registry.put(std::make_unique<sync::SyncService>(registry));
+        if (background)
+            next.start();
+    });
+
+    // The daily cloud backup follows the signed-in user by itself.
+    auto &dailyBackup = registry.put(std::make_unique<DailyBackupService>(registry));
+    if (background)
+        dailyBackup.start();
 }
 
 } // namespace marqen::services

@@ -21,6 +21,9 @@ struct StartupOptions
     std::optional<QString> backendKey;
     // The secure store to use; unset: the keyring of the profile when one answers, else memory.
     std::shared_ptr<SecureStore> secureStore;
+    // Start the background work (sync runs, daily backups, their timers). Tools that act once leave it off and
+    // call the services themselves.
+    bool startBackgroundWork = true;
 };
 
 // The program's own data folder, used when no --data-dir is given.

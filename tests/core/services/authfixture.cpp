@@ -10,10 +10,11 @@
 
 namespace marqen::test {
 
-AppInstance::AppInstance(QString dataDirectory, services::BackendConfig backend, bool useKeyring)
+AppInstance::AppInstance(QString dataDirectory, services::BackendConfig backend, bool useKeyring, bool background)
     : m_dataDirectory(std::move(dataDirectory))
     , m_backend(std::move(backend))
     , m_useKeyring(useKeyring)
+    , m_background(background)
 {
     start();
 }
@@ -30,6 +31,7 @@ void AppInstance::start()
     options.dataDirectory = m_dataDirectory;
     options.backendUrl = m_backend.url;
     options.backendKey = m_backend.key;
+    options.startBackgroundWork = m_background;
     if (!m_useKeyring)
         options.secureStore = std::make_shared<services::MemorySecureStore>();
     marqen::waitFor(services::initServices(*m_registry, options));

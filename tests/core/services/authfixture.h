@@ -22,7 +22,9 @@ class AppInstance
 {
 public:
     // Without the keyring every start gets a fresh in-memory secure store, as a new process would.
-    AppInstance(QString dataDirectory, services::BackendConfig backend, bool useKeyring = false);
+    // `background`: start the sync runs and daily backups with their timers, as the program does.
+    AppInstance(QString dataDirectory, services::BackendConfig backend, bool useKeyring = false,
+                bool background = false);
     ~AppInstance();
 
     void start();
@@ -39,6 +41,7 @@ private:
     QString m_dataDirectory;
     services::BackendConfig m_backend;
     bool m_useKeyring;
+    bool m_background;
     std::unique_ptr<services::ServiceRegistry> m_registry;
 };
 

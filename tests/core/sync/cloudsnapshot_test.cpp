@@ -137,8 +137,9 @@ TEST(CloudSnapshotCanonical, SameAgreesWithCanonicalTextAndIgnoresMemberOrder)
         const bool byText = CloudSnapshot::canonical(a) == CloudSnapshot::canonical(b);
         ASSERT_EQ(CloudSnapshot::same(a, b), byText) << a.dump() << " vs " << b.dump();
         equalPairs += byText;
-        if (i % 3 == 0)
+        if (i % 3 == 0) {
             ASSERT_TRUE(byText) << a.dump();
+        }
     }
     EXPECT_GT(equalPairs, 1300);
     // Integers compare by value whatever their stored signedness; a fraction is another text.

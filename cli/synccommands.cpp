@@ -1,0 +1,102 @@
+// Commands of cloud synchronisation: one sync run now, and the three-way merge of snapshot files.
+#include "cli/cliapp.h"
+
+#include "core/network/connectivityservice.h"
+#include "core/services/authservice.h"
+#include "core/sync/cloudsnapshot.h"
+#include "core/sync/syncservice.h"
+#include "core/utils/errors.h"
+#include "core/utils/strictjson.h"
+#include "core/utils/waitfor.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <iostream>
+
+namespace marqen::cli {
+
+namespace {
+
+using nlohmann::ordered_json;
+using sync::CloudSnapshot;
+
+constexpr int kConflictExit = 3;
+constexpr int kInvalidExit = 4;
+
+// Waits for the connectivity service's first answer (it comes in the background), at most a few seconds.
+bool waitOnline(network::ConnectivityService &connectivity)
+{
+    if (connectivity.isOnline())
+        return true;
+    QEventLoop loop;
+    QObject::connect(&connectivity, &network::ConnectivityService::isOnlineChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return connectivity.isOnline();
+}
+
+int syncOnce(CommandContext &ctx)
+{
+    ctx.parse({});
+    auto &registry = ctx.registry();
+    if (!registry.get<services::AuthService>().isAuthenticated())
+        throw CliError(QStringLiteral("Sign in first (marqen-cli login EMAIL)"));
+    if (!waitOnline(registry.get<network::ConnectivityService>()))
+        throw CliError(QStringLiteral("The backend cannot be reached; nothing was synchronised"));
+
+    // A service of its own over the ledger open now (--account may have switched it after start-up).
+    sync::SyncService service(registry);
+    const bool completed = marqen::waitFor(service.syncNow());
+    const sync::SyncSummary &summary = service.summary();
+    if (!completed)
+        throw CliError(summary.hasError() ? *summary.error : QStringLiteral("No sync run was started"));
+
+    ordered_json json = ordered_json::object();
+    json["synced_at"] = summary.lastSyncedAt->toString(Qt::ISODateWithMs).toStdString();
+    json["pending"] = summary.pendingCount;
+    ctx.print(json, QStringLiteral("Synchronised at %1").arg(summary.lastSyncedAt->toString(Qt::ISODate)));
+    return 0;
+}
+
+ordered_json readSnapshot(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), 2);
+    const QByteArray bytes = file.readAll();
+    try {
+        return parseStrictJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const FormatError &e) {
+        throw CliError(QStringLiteral("%1: %2").arg(path, errorText(e)), kInvalidExit);
+    }
+}
+
+int merge(CommandContext &ctx)
+{
+    ctx.parse({}, {QStringLiteral("BASE"), QStringLiteral("LOCAL"), QStringLiteral("CLOUD")});
+    const ordered_json base = CloudSnapshot::normalize(readSnapshot(ctx.positional(0)));
+    const ordered_json local = CloudSnapshot::normalize(readSnapshot(ctx.positional(1)));
+    const ordered_json cloud = CloudSnapshot::normalize(readSnapshot(ctx.positional(2)));
+    ordered_json merged;
+    try {
+        merged = CloudSnapshot::merge(base, local, cloud);
+    } catch (const sync::CloudConflict &conflict) {
+        throw CliError(QString::fromUtf8(conflict.what()), kConflictExit);
+    } catch (const FormatError &invalid) {
+        throw CliError(errorText(invalid), kInvalidExit);
+    }
+    std::cout << merged.dump(ctx.json() ? -1 : 2) << "\n";
+    return 0;
+}
+
+} // namespace
+
+void addSyncCommands(Commands &commands)
+{
+    commands[QStringLiteral("sync")] = {QString(), syncOnce};
+    commands[QStringLiteral("merge")] = {QStringLiteral("BASE LOCAL CLOUD"), merge};
+}
+
+} // namespace marqen::cli

@@ -1,0 +1,439 @@
+#include "../services/authfixture.h"
+#include "../services/authtestbackend.h"
+
+#include "core/database/appdao.h"
+#include "core/database/clouddao.h"
+#include "core/database/localquerychanges.h"
+#include "core/network/connectivityservice.h"
+#include "core/network/reachabilitychecker.h"
+#include "core/services/authservice.h"
+#include "core/services/backendclient.h"
+#include "core/services/businessprofile.h"
+#include "core/services/databaseservice.h"
+#include "core/services/settingsstore.h"
+#include "core/services/supabaseservice.h"
+#include "core/sync/cloudsnapshot.h"
+#include "core/sync/syncservice.h"
+#include "core/utils/waitfor.h"
+#include "testsupport.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace marqen::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using services::AuthService;
+using services::DatabaseService;
+using sync::CloudSnapshot;
+using sync::SyncService;
+
+const QString kPassword = QStringLiteral("secret-pass");
+const QString kRetry = QStringLiteral("وصل تحديث أثناء المزامنة؛ التغييرات محفوظة وستُعاد المحاولة.");
+
+// One device of a shop: a data folder and the program's services over it.
+struct Device
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AppInstance> app;
+
+    explicit Device(bool background = false)
+        : app(std::make_unique<AppInstance>(dir.path(), BackendEnv::instance().config(), false, background))
+    {
+    }
+
+    services::ServiceRegistry &registry() { return app->registry(); }
+    db::AppDao &dao() { return registry().get<DatabaseService>().dao(); }
+    SyncService &sync() { return registry().get<SyncService>(); }
+    AuthService &auth() { return registry().get<AuthService>(); }
+    QString userId() { return registry().get<services::SupabaseService>().currentUserId(); }
+
+    void signIn(const QString &email)
+    {
+        ASSERT_TRUE(marqen::waitFor(auth().signIn(email, kPassword))) << auth().errorText().toStdString();
+        waitOnline();
+    }
+
+    void waitOnline()
+    {
+        ASSERT_TRUE(waitUntil([&] { return registry().get<network::ConnectivityService>().isOnline(); }, 15000));
+    }
+
+    bool syncNow() { return marqen::waitFor(sync().syncNow()); }
+
+    QString addCustomer(const QString &name)
+    {
+        return marqen::waitFor(dao().createCustomer(name, std::nullopt, std::nullopt));
+    }
+
+    // The ledger as every device should hold it: the normalised export without the shop profile.
+    Json ledger()
+    {
+        Json snapshot = CloudSnapshot::normalize(marqen::waitFor(dao().exportLocalSnapshot()));
+        snapshot.erase("business_profile");
+        return snapshot;
+    }
+
+    std::set<std::string> customerNames()
+    {
+        std::set<std::string> names;
+        const Json snapshot = ledger();
+        for (const Json &row : snapshot.at("customers"))
+            names.insert(row.at("name").get<std::string>());
+        return names;
+    }
+
+    std::int64_t pendingOutbox()
+    {
+        return dao()
+            .database()
+            ->run([](SQLite::Database &c) {
+                return c.execAndGet("SELECT count(*) FROM sync_outbox WHERE status IN ('pending','sending')").getInt64();
+            })
+            .result();
+    }
+
+    // The account's cloud row as the backend holds it, or null.
+    Json cloudRow()
+    {
+        auto *client = registry().get<services::SupabaseService>().client();
+        return marqen::waitFor(client->select(QStringLiteral("marqen_v2_cloud"), QStringLiteral("revision,data"),
+                                              {{QStringLiteral("user_id"), userId()}},
+                                              services::BackendClient::Rows::MaybeSingle));
+    }
+};
+
+// Two or more devices signed in to one new account.
+class SyncTest : public ::testing::Test
+{
+protected:
+    Device &device(bool background = false)
+    {
+        devices.push_back(std::make_unique<Device>(background));
+        Device &d = *devices.back();
+        if (email.isEmpty()) {
+            email = uniqueEmail(QStringLiteral("sync"));
+            d.app->signUpNew(email, kPassword);
+            d.waitOnline();
+        } else {
+            d.signIn(email);
+        }
+        return d;
+    }
+
+    QString email;
+    std::vector<std::unique_ptr<Device>> devices;
+};
+
+TEST_F(SyncTest, FirstRunCommitsEvenAnEmptyLedgerAndAnUnchangedRunOnlyAcknowledges)
+{
+    Device &a = device();
+    ASSERT_TRUE(a.cloudRow().is_null());
+    ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+    const Json row = a.cloudRow();
+    ASSERT_TRUE(row.is_object());
+    EXPECT_EQ(row.at("revision"), 1);
+    EXPECT_TRUE(CloudSnapshot::same(CloudSnapshot::normalize(row.at("data")), CloudSnapshot::normalize(CloudSnapshot::empty())));
+    EXPECT_FALSE(a.sync().syncing());
+    EXPECT_TRUE(a.sync().summary().lastSyncedAt.has_value());
+
+    // A customer written, then a run: committed once, its outbox row acknowledged.
+    a.addCustomer(QStringLiteral("أحمد"));
+    EXPECT_EQ(a.pendingOutbox(), 1);
+    ASSERT_TRUE(a.syncNow());
+    EXPECT_EQ(a.pendingOutbox(), 0);
+    EXPECT_EQ(a.cloudRow().at("revision"), 2);
+
+    // Nothing changed on either side: no commit, the baseline stays at the same revision.
+    ASSERT_TRUE(a.syncNow());
+    EXPECT_EQ(a.cloudRow().at("revision"), 2);
+    db::CloudDao cloud(a.dao().database());
+    EXPECT_EQ(marqen::waitFor(cloud.cloudBaseline())->revision, 2);
+}
+
+TEST_F(SyncTest, TwoDevicesEditingDifferentCustomersConverge)
+{
+    Device &a = device();
+    Device &b = device();
+    a.addCustomer(QStringLiteral("من الجهاز الأول"));
+    ASSERT_TRUE(a.syncNow());
+    b.addCustomer(QStringLiteral("من الجهاز الثاني"));
+    ASSERT_TRUE(b.syncNow()) << b.sync().error().toStdString();
+    ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+
+    const std::set<std::string> both = {"من الجهاز الأول", "من الجهاز الثاني"};
+    EXPECT_EQ(a.customerNames(), both);
+    EXPECT_EQ(b.customerNames(), both);
+    EXPECT_TRUE(CloudSnapshot::same(a.ledger().at("customers"), b.ledger().at("customers")));
+
+    // The shop profile travels with the ledger.
+    auto &settingsA = a.registry().get<services::SettingsStore>();
+    services::BusinessProfile::save(settingsA, a.userId(),
+                                    {{QStringLiteral("name"), QStringLiteral("محل النور")},
+                                     {QStringLiteral("paper"), QStringLiteral("80")}});
+    ASSERT_TRUE(a.syncNow());
+    ASSERT_TRUE(b.syncNow());
+    const QVariantMap profileB =
+        services::BusinessProfile::values(b.registry().get<services::SettingsStore>(), b.userId());
+    EXPECT_EQ(profileB.value(QStringLiteral("name")).toString(), QStringLiteral("محل النور"));
+    EXPECT_FALSE(profileB.contains(QStringLiteral("paper")));
+}
+
+TEST_F(SyncTest, ACommitBetweenReadAndCommitIsARevisionConflictAndTheNextRunSucceeds)
+{
+    Device &a = device();
+    Device &b = device();
+    ASSERT_TRUE(a.syncNow());
+    b.addCustomer(QStringLiteral("ب"));
+    ASSERT_TRUE(b.syncNow());
+    a.addCustomer(QStringLiteral("أ"));
+
+    // A's run downloads B's customer and writes it here; right then, before A commits, B commits again.
+    bool fired = false;
+    const auto hook = QObject::connect(&db::LocalQueryChanges::instance(), &db::LocalQueryChanges::changed, [&] {
+        if (fired || !a.sync().syncing())
+            return;
+        fired = true;
+        b.addCustomer(QStringLiteral("ب٢"));
+        EXPECT_TRUE(b.syncNow());
+    });
+    EXPECT_FALSE(a.syncNow());
+    QObject::disconnect(hook);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(a.sync().error(), kRetry);
+    EXPECT_GE(a.pendingOutbox(), 1);
+
+    ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+    EXPECT_FALSE(a.sync().hasError());
+    ASSERT_TRUE(b.syncNow());
+    const std::set<std::string> all = {"أ", "ب", "ب٢"};
+    EXPECT_EQ(a.customerNames(), all);
+    EXPECT_EQ(b.customerNames(), all);
+}
+
+TEST_F(SyncTest, AnEditMadeWhileARunWaitsIsNeverLost)
+{
+    for (bool cloudMoved : {false, true}) {
+        devices.clear();
+        email.clear();
+        Device &a = device();
+        Device &b = device();
+        ASSERT_TRUE(a.syncNow());
+        if (cloudMoved) {
+            b.addCustomer(QStringLiteral("من ب"));
+            ASSERT_TRUE(b.syncNow());
+        }
+        const auto hook = QObject::connect(&a.sync(), &SyncService::localLedgerRead,
+                                           [&] { a.addCustomer(QStringLiteral("أثناء الانتظار")); });
+        const bool completed = a.syncNow();
+        QObject::disconnect(hook);
+        // Either the run refused to write over the edit, or it completed and left the edit pending.
+        if (completed)
+            EXPECT_EQ(a.pendingOutbox(), 1) << "cloud moved: " << cloudMoved;
+        else
+            EXPECT_EQ(a.sync().error(), kRetry) << "cloud moved: " << cloudMoved;
+        EXPECT_TRUE(a.customerNames().contains("أثناء الانتظار"));
+
+        ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+        ASSERT_TRUE(b.syncNow());
+        EXPECT_TRUE(b.customerNames().contains("أثناء الانتظار")) << "cloud moved: " << cloudMoved;
+        EXPECT_EQ(a.pendingOutbox(), 0);
+    }
+}
+
+TEST_F(SyncTest, SigningOutDuringARunWritesNothing)
+{
+    Device &a = device();
+    a.addCustomer(QStringLiteral("لن يُرفع"));
+    const QString user = a.userId();
+    const QString ledgerPath = a.registry().get<DatabaseService>().db()->path();
+    QSignalSpy summaries(&a.sync(), &SyncService::summaryChanged);
+    const auto hook = QObject::connect(&a.sync(), &SyncService::localLedgerRead, [&] {
+        QTimer::singleShot(0, [&] { marqen::waitFor(a.auth().signOut()); });
+    });
+    const int before = int(summaries.count());
+    EXPECT_FALSE(a.syncNow());
+    QObject::disconnect(hook);
+    EXPECT_TRUE(a.userId().isEmpty());
+    // The service of the account was closed and replaced; it published nothing after the run began.
+    EXPECT_LE(summaries.count(), before + 1);
+
+    // Nothing reached the cloud, and the account's ledger has no baseline and still a pending edit.
+    a.signIn(email);
+    EXPECT_EQ(a.registry().get<DatabaseService>().db()->path(), ledgerPath);
+    EXPECT_TRUE(a.cloudRow().is_null());
+    db::CloudDao cloud(a.dao().database());
+    EXPECT_FALSE(marqen::waitFor(cloud.cloudBaseline()).has_value());
+    EXPECT_EQ(a.pendingOutbox(), 1);
+    EXPECT_EQ(a.userId(), user);
+}
+
+TEST_F(SyncTest, AConflictOnOneRecordNamesItsTableAndKeepsEverything)
+{
+    Device &a = device();
+    Device &b = device();
+    const QString id = a.addCustomer(QStringLiteral("الاسم الأول"));
+    ASSERT_TRUE(a.syncNow());
+    ASSERT_TRUE(b.syncNow());
+    marqen::waitFor(a.dao().updateCustomer(id, QStringLiteral("تعديل أ"), std::nullopt, std::nullopt));
+    marqen::waitFor(b.dao().updateCustomer(id, QStringLiteral("تعديل ب"), std::nullopt, std::nullopt));
+    b.addCustomer(QStringLiteral("جديد عند ب"));
+    ASSERT_TRUE(a.syncNow());
+    const Json cloudBefore = a.cloudRow();
+
+    EXPECT_FALSE(b.syncNow());
+    EXPECT_EQ(b.sync().error(),
+              QStringLiteral("يوجد تعارض بين جهازين في سجل customers. التغييرات المحلية محفوظة؛ راجع السجل قبل المزامنة."));
+    EXPECT_EQ(b.customerNames(), (std::set<std::string>{"تعديل ب", "جديد عند ب"}));
+    EXPECT_EQ(b.pendingOutbox(), 2);
+    EXPECT_EQ(a.cloudRow().dump(), cloudBefore.dump());
+    const std::string lastError = b.dao()
+                                      .database()
+                                      ->run([](SQLite::Database &c) {
+                                          return c.execAndGet("SELECT last_error FROM sync_state").getString();
+                                      })
+                                      .result();
+    EXPECT_EQ(QString::fromStdString(lastError), b.sync().error());
+    // Reported again by every run while the two versions disagree.
+    EXPECT_FALSE(b.syncNow());
+    EXPECT_TRUE(b.sync().hasError());
+}
+
+TEST_F(SyncTest, OfflineDoesNothingAndAReconnectStartsARun)
+{
+    ExtraGateway gateway;
+    Device &a = device();
+    // This device talks to its own gateway (same database), probed often so that the test sees changes quickly.
+    auto &registry = a.registry();
+    registry.remove<network::ConnectivityService>();
+    auto &connectivity = registry.put(std::make_unique<network::ConnectivityService>(
+        std::make_unique<network::ReachabilityChecker>(QUrl(gateway.url() + QStringLiteral("/auth/v1/health")),
+                                                       BackendEnv::instance().config().key.toUtf8(), 100, 2000),
+        false));
+    marqen::waitFor(connectivity.start());
+    ASSERT_TRUE(connectivity.isOnline());
+
+    SyncService service(registry, SyncService::Timing{600000, 750});
+    QSignalSpy runs(&service, &SyncService::runFinished);
+    service.start();
+    ASSERT_TRUE(waitUntil([&] { return runs.count() >= 1; }, 15000));
+
+    gateway.stop();
+    ASSERT_TRUE(waitUntil([&] { return !connectivity.isOnline(); }, 10000));
+    QSignalSpy summaries(&service, &SyncService::summaryChanged);
+    EXPECT_FALSE(marqen::waitFor(service.syncNow()));
+    EXPECT_EQ(summaries.count(), 0);
+
+    const qsizetype before = runs.count();
+    QSignalSpy reconnects(&connectivity, &network::ConnectivityService::reconnected);
+    gateway.start();
+    ASSERT_TRUE(waitUntil([&] { return runs.count() > before; }, 15000));
+    EXPECT_EQ(reconnects.count(), 1);
+    service.close();
+}
+
+TEST_F(SyncTest, ABurstOfEditsLeadsToOneRun)
+{
+    Device &a = device();
+    SyncService service(a.registry(), SyncService::Timing{600000, 750});
+    QSignalSpy runs(&service, &SyncService::runFinished);
+    service.start();
+    ASSERT_TRUE(waitUntil([&] { return runs.count() == 1; }, 15000));
+    for (int i = 0; i < 10; ++i)
+        a.addCustomer(QStringLiteral("عميل %1").arg(i));
+    ASSERT_TRUE(waitUntil([&] { return runs.count() == 2; }, 15000));
+    QTest::qWait(1500);
+    EXPECT_EQ(runs.count(), 2);
+    EXPECT_EQ(service.pendingCount(), 0);
+    EXPECT_EQ(a.pendingOutbox(), 0);
+    service.close();
+}
+
+// Three devices, random edits and syncs in random order, some of them concurrent. Each device edits only the
+// customers it created, so no record ever conflicts; every run either completes or asks to be retried.
+TEST_F(SyncTest, ThreeDevicesConvergeUnderRandomEditsAndSyncs)
+{
+    std::vector<Device *> d = {&device(), &device(), &device()};
+    std::mt19937 rng(1216);
+    std::vector<std::vector<QString>> owned(3);
+    std::set<QString> payments;
+    int retries = 0;
+
+    const auto acceptable = [&](Device *x, bool completed) {
+        if (completed)
+            return;
+        ASSERT_EQ(x->sync().error(), kRetry);
+        ++retries;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const int who = std::uniform_int_distribution<int>(0, 2)(rng);
+        Device *x = d[std::size_t(who)];
+        switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
+        case 0:
+        case 1:
+            owned[std::size_t(who)].push_back(x->addCustomer(QStringLiteral("عميل %1-%2").arg(who).arg(round)));
+            break;
+        case 2:
+            if (!owned[std::size_t(who)].empty()) {
+                const QString id = owned[std::size_t(who)][std::size_t(round) % owned[std::size_t(who)].size()];
+                marqen::waitFor(x->dao().updateCustomer(id, QStringLiteral("معدل %1").arg(round), std::nullopt,
+                                                        std::nullopt));
+            }
+            break;
+        case 3:
+            if (!owned[std::size_t(who)].empty()) {
+                const QString key = QStringLiteral("pay-%1").arg(round);
+                marqen::waitFor(x->dao().addPayment(100 + round, owned[std::size_t(who)].front(), key, std::nullopt,
+                                                    QDateTime::currentDateTime()));
+                payments.insert(key);
+            }
+            break;
+        default: {
+            // Two devices sync at once: one of them may have to retry.
+            Device *y = d[std::size_t((who + 1) % 3)];
+            auto first = x->sync().syncNow();
+            auto second = y->sync().syncNow();
+            acceptable(x, marqen::waitFor(std::move(first)));
+            acceptable(y, marqen::waitFor(std::move(second)));
+            break;
+        }
+        }
+        if (std::bernoulli_distribution(0.4)(rng))
+            acceptable(x, x->syncNow());
+    }
+    // Settle: every device syncs until a full round passes without change.
+    for (int pass = 0; pass < 3; ++pass)
+        for (Device *x : d)
+            ASSERT_TRUE(x->syncNow()) << x->sync().error().toStdString();
+
+    const Json reference = d[0]->ledger();
+    for (Device *x : d) {
+        EXPECT_TRUE(CloudSnapshot::same(x->ledger(), reference));
+        EXPECT_EQ(x->pendingOutbox(), 0);
+    }
+    std::set<QString> keys;
+    for (const Json &row : reference.at("payments"))
+        EXPECT_TRUE(keys.insert(QString::fromStdString(row.at("idempotency_key").get<std::string>())).second);
+    EXPECT_EQ(keys, payments);
+    std::size_t receipts = 0;
+    for (const Json &entry : reference.at("ledger_entries"))
+        receipts += entry.at("event_type") == "payment_receipt";
+    EXPECT_EQ(receipts, payments.size());
+    std::size_t customers = 0;
+    for (const auto &list : owned)
+        customers += list.size();
+    EXPECT_EQ(reference.at("customers").size(), customers);
+    RecordProperty("retries", retries);
+}
+
+} // namespace
+} // namespace marqen::test
