@@ -1,0 +1,140 @@
+// backup-now: one daily-backup check of the signed-in account's ledger, or with --force a backup dated today
+// whatever the day rule says.
+#include "cli/cliapp.h"
+
+#include "core/network/connectivityservice.h"
+#include "core/network/reachabilitychecker.h"
+#include "core/services/authservice.h"
+#include "core/services/dailybackuppolicy.h"
+#include "core/services/dailybackupservice.h"
+#include "core/services/databaseservice.h"
+#include "core/utils/waitfor.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace marqen::cli {
+
+namespace {
+
+using nlohmann::ordered_json;
+using services::DailyBackupService;
+using Outcome = DailyBackupService::Outcome;
+
+// The connectivity service answers in the background after start-up; a one-shot tool waits for that answer
+// (or the checker's own time-out) before asking whether it is online.
+void awaitConnectivity(services::ServiceRegistry &registry)
+{
+    auto *connectivity = registry.find<network::ConnectivityService>();
+    if (!connectivity || connectivity->isOnline())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(network::ReachabilityChecker::kDefaultTimeoutMs + 1000, &loop, &QEventLoop::quit);
+    QObject::connect(connectivity, &network::ConnectivityService::isOnlineChanged, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// An upload started elsewhere in this process (a registered, started service) ends before ours begins.
+void awaitIdle(DailyBackupService &service)
+{
+    if (!service.uploading())
+        return;
+    QEventLoop loop;
+    QObject::connect(&service, &DailyBackupService::uploadingChanged, &loop, [&] {
+        if (!service.uploading())
+            loop.quit();
+    });
+    loop.exec();
+}
+
+QString shownTime(const QDateTime &at)
+{
+    return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("none");
+}
+
+int backupNow(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("force"), QStringLiteral("Back up today even when the day rule says nothing is due")}});
+    auto &registry = ctx.registry();
+    const auto &auth = registry.get<services::AuthService>();
+    if (!auth.isAuthenticated())
+        throw CliError(QStringLiteral("Sign in first (marqen-cli login EMAIL)"));
+    const QString userId = auth.userId();
+    if (registry.get<services::DatabaseService>().currentAccount() != userId)
+        throw CliError(QStringLiteral("backup-now backs up the signed-in account's ledger; leave out --account or "
+                                      "give the signed-in account's id"),
+                       2);
+
+    awaitConnectivity(registry);
+    std::unique_ptr<DailyBackupService> own;
+    DailyBackupService *service = registry.find<DailyBackupService>();
+    if (!service) {
+        own = std::make_unique<DailyBackupService>(registry);
+        service = own.get();
+    }
+    awaitIdle(*service);
+
+    const bool force = ctx.isSet(QStringLiteral("force"));
+    auto checking = force ? service->backUpNow() : service->check();
+    const bool uploaded = marqen::waitFor(std::move(checking));
+    const Outcome outcome = service->lastOutcome();
+
+    const QString today = services::DailyBackupPolicy::day(QDateTime::currentDateTime());
+    ordered_json json{{"uploaded", uploaded},
+                      {"backup_day", today.toStdString()},
+                      {"last_backup_at", service->lastBackupAt().isValid()
+                                             ? ordered_json(service->lastBackupAt()
+                                                                .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                                                                .toStdString())
+                                             : ordered_json(nullptr)}};
+    switch (outcome) {
+    case Outcome::Uploaded:
+        json["result"] = "uploaded";
+        ctx.print(json, QStringLiteral("Backup of %1 uploaded").arg(today));
+        return 0;
+    case Outcome::FirstDay:
+        json["result"] = "first_day";
+        ctx.print(json, QStringLiteral("Nothing due: first day of this account on this device (%1 recorded); the "
+                                       "first backup follows after midnight. --force backs up now.")
+                            .arg(today));
+        return 0;
+    case Outcome::AlreadyBackedUp:
+        json["result"] = "already_backed_up";
+        ctx.print(json, QStringLiteral("Nothing due: today is already backed up (last upload: %1). --force backs up "
+                                       "again.")
+                            .arg(shownTime(service->lastBackupAt())));
+        return 0;
+    case Outcome::Offline:
+        throw CliError(QStringLiteral("Offline: the backend cannot be reached; nothing was uploaded"));
+    case Outcome::Abandoned:
+        throw CliError(QStringLiteral("The signed-in account changed during the upload; nothing was stored"));
+    case Outcome::Failed: {
+        QString message = service->backupError();
+        const QString detail = service->lastFailureDetail();
+        if (message.isEmpty())
+            message = detail;
+        else if (!detail.isEmpty())
+            message += QStringLiteral(" (") + detail + QLatin1Char(')');
+        throw CliError(message);
+    }
+    case Outcome::SignedOut:
+        throw CliError(QStringLiteral("Sign in first (marqen-cli login EMAIL)"));
+    case Outcome::Busy:
+    case Outcome::NotChecked:
+        break;
+    }
+    throw CliError(QStringLiteral("Another backup is under way; try again"));
+}
+
+} // namespace
+
+void addBackupNowCommands(Commands &commands)
+{
+    commands[QStringLiteral("backup-now")] = {QStringLiteral("[--force]   (the signed-in account's daily cloud backup)"),
+                                              backupNow};
+}
+
+} // namespace marqen::cli
