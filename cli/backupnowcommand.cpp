@@ -133,8 +133,8 @@ int backupNow(CommandContext &ctx)
 
 void addBackupNowCommands(Commands &commands)
 {
-    commands[QStringLiteral("backup-now")] = {QStringLiteral("[--force]   (the signed-in account's daily cloud backup)"),
-                                              backupNow};
+    commands[QStringLiteral("backup-now")] = {
+        QStringLiteral("[--force]   (the signed-in account's daily cloud backup)"), backupNow};
 }
 
 } // namespace marqen::cli

@@ -77,7 +77,7 @@ QCoro::Task<DailyBackupService::Json> DailyBackupService::snapshotFor(QString us
 
 QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
 {
-    // 1. One attempt at a time.
+    // One attempt at a time.
     if (m_uploading) {
         m_outcome = Outcome::Busy;
         co_return false;
@@ -90,14 +90,13 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
     try {
         followConnectivity();
 
-        // 2. Another user (or nobody): what is shown belonged to the previous one.
+        // Another user (or nobody): what is shown belonged to the previous one.
         const std::optional<QString> signedIn = signedInUser();
         if (signedIn != m_previousUser) {
             m_previousUser = signedIn;
             setLastBackupAt({});
             setBackupError({});
         }
-        // 3.
         if (!signedIn) {
             finish(Outcome::SignedOut);
             co_return false;
@@ -105,14 +104,12 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
         user = *signedIn;
         SettingsStore &store = settings();
 
-        // 4.
         setLastBackupAt(readUploadedAt(store, user));
 
-        // 5.
         const QDateTime now = m_clock();
         today = DailyBackupPolicy::day(now);
 
-        // 6. A user's first day on a device is not backed up.
+        // A user's first day on a device is not backed up; the first backup comes after the next midnight.
         const QString dayKey = kDayKeyPrefix + user;
         const std::optional<QString> stored = store.text(dayKey);
         if (!stored && !ignoreDayRule) {
@@ -121,7 +118,6 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
             co_return false;
         }
 
-        // 7.
         if (!ignoreDayRule && !DailyBackupPolicy::due(now, stored)) {
             finish(Outcome::AlreadyBackedUp);
             co_return false;
@@ -139,19 +135,16 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
         co_return false;
     }
 
-    // 8.
     setUploading(true);
     QPointer<DailyBackupService> self(this);
     bool uploaded = false;
     std::optional<QString> failure;
     try {
         do {
-            // 8.1
             if (!stillValid(user)) {
                 finish(Outcome::Abandoned);
                 break;
             }
-            // 8.2
             auto building = snapshotFor(user);
             const Json snapshot = co_await std::move(building);
             if (!self)
@@ -160,19 +153,17 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
             if (static_cast<qint64>(text.size()) > kMaxBackupBytes)
                 throw StateError(kTooLarge);
 
-            // 8.3 The device's name among the user's backups, kept for ever.
+            // The device's name among the user's backups, kept for ever.
             SettingsStore &store = settings();
             QString device = store.text(kDeviceIdKey).value_or(QString());
             if (device.isEmpty())
                 device = QString::fromStdString(newId());
             store.setText(kDeviceIdKey, device);
 
-            // 8.4
             if (!stillValid(user)) {
                 finish(Outcome::Abandoned);
                 break;
             }
-            // 8.5
             BackendClient *client = m_registry.get<SupabaseService>().client();
             const Json params{{"expected_user", user.toStdString()},
                               {"device", device.toStdString()},
@@ -183,12 +174,10 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
             if (!self)
                 co_return false;
 
-            // 8.6
             if (!stillValid(user)) {
                 finish(Outcome::Abandoned);
                 break;
             }
-            // 8.7
             SettingsStore &after = settings();
             after.setText(kDayKeyPrefix + user, today);
             const QDateTime at = m_clock().toLocalTime();
@@ -206,7 +195,7 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
     if (!self)
         co_return false;
 
-    // 9. The day key stays, so the next trigger tries again. A failure after the user changed (the backend then
+    // The day key stays, so the next trigger tries again. A failure after the user changed (the backend then
     // refuses the other user's session) is no message for the new user.
     if (failure) {
         if (stillValid(user)) {
@@ -219,7 +208,6 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
         }
     }
 
-    // 10.
     setUploading(false);
     co_return uploaded;
 }

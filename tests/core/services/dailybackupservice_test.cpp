@@ -478,8 +478,9 @@ TEST(BackupNowCommandTest, RefusesWithoutASignedInAccount)
 {
     QTemporaryDir dir;
     const auto backend = BackendEnv::instance().config();
-    const CliResult result = runCli(dir.path(), {QStringLiteral("--backend"), backend.url, QStringLiteral("--backend-key"),
-                                                 backend.key, QStringLiteral("backup-now")});
+    const CliResult result = runCli(dir.path(), {QStringLiteral("--backend"), backend.url,
+                                                 QStringLiteral("--backend-key"), backend.key,
+                                                 QStringLiteral("backup-now")});
     EXPECT_NE(result.exitCode, 0);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Sign in first"))) << result.err.toStdString();
 }
