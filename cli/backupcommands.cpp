@@ -1,0 +1,122 @@
+// Backup files from the command line: export-backup writes the file the settings screen shares; import-backup
+// shows the review of a file and, with --yes, imports it into the empty ledger.
+#include "cli/cliapp.h"
+
+#include "core/database/appdao.h"
+#include "core/services/backupimportplan.h"
+#include "core/services/backupservice.h"
+#include "core/services/businessprofile.h"
+#include "core/services/databaseservice.h"
+#include "core/services/settingsstore.h"
+#include "core/services/supabaseservice.h"
+#include "core/utils/errors.h"
+#include "core/utils/strictjson.h"
+#include "core/utils/waitfor.h"
+
+#include <QCommandLineOption>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <iostream>
+
+namespace marqen::cli {
+
+namespace {
+
+using nlohmann::ordered_json;
+using services::BackupService;
+
+std::optional<QString> signedInUser(const CommandContext &ctx)
+{
+    const auto *supabase = ctx.registry().find<services::SupabaseService>();
+    const QString id = supabase ? supabase->currentUserId() : QString();
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+int exportBackup(CommandContext &ctx)
+{
+    std::optional<QString> file;
+    try {
+        ctx.parse({});
+    } catch (const CliError &) {
+        ctx.parse({}, {QStringLiteral("FILE")});
+        file = ctx.positional(0);
+    }
+    auto &database = ctx.registry().get<services::DatabaseService>();
+    const auto &settings = ctx.registry().get<services::SettingsStore>();
+    const QVariantMap profile = services::BusinessProfile::values(settings, database.currentAccount());
+    ordered_json localExport = marqen::waitFor(database.dao().exportLocalSnapshot());
+    const QByteArray bytes = BackupService::backupFileBytes(std::move(localExport), signedInUser(ctx), profile);
+    if (!file || *file == u"-") {
+        std::cout.write(bytes.constData(), bytes.size());
+        std::cout << '\n';
+        std::cout.flush();
+        return 0;
+    }
+    // Written whole or not at all: an existing file is replaced only by a complete backup.
+    QSaveFile out(*file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw CliError(QStringLiteral("Cannot write %1: %2").arg(*file, out.errorString()));
+    const QString written = QFileInfo(*file).absoluteFilePath();
+    ctx.print({{"file", written.toStdString()}, {"bytes", bytes.size()}}, written);
+    return 0;
+}
+
+QByteArray readBackupFile(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, in.errorString()));
+    // Refused before reading: the parser would refuse it anyway, after holding it all in memory.
+    if (in.size() > static_cast<qint64>(kStrictJsonMaxBytes))
+        throw FormatError("ملف النسخة غير صالح");
+    const QByteArray text = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, in.errorString()));
+    return text;
+}
+
+int importBackup(CommandContext &ctx)
+{
+    const QCommandLineOption yes(QStringLiteral("yes"));
+    const QCommandLineOption owner(QStringLiteral("owner"), QString(), QStringLiteral("USER_ID"));
+    ctx.parse({yes, owner}, {QStringLiteral("FILE")});
+    const std::optional<QString> account = ctx.isSet(QStringLiteral("owner")) ? ctx.optValue(QStringLiteral("owner"))
+                                                                               : signedInUser(ctx);
+    const QByteArray text = readBackupFile(ctx.positional(0));
+    const services::BackupImportPlan plan = BackupService::preparePlan(text, account);
+    const QString review = BackupService::reviewText(plan);
+    if (!ctx.isSet(QStringLiteral("yes"))) {
+        ctx.print({{"review", review.toStdString()}, {"imported", false}}, review);
+        std::cerr << "Nothing imported: add --yes to import into the empty ledger.\n";
+        return 0;
+    }
+    auto &database = ctx.registry().get<services::DatabaseService>();
+    auto &settings = ctx.registry().get<services::SettingsStore>();
+    const bool imported = marqen::waitFor(database.dao().importBackup(plan));
+    if (imported && !plan.businessProfile().empty()) {
+        const std::optional<QString> profileUser = database.currentAccount();
+        services::BusinessProfile::save(
+            settings, profileUser,
+            BackupService::mergedProfile(services::BusinessProfile::values(settings, profileUser),
+                                         plan.businessProfile()));
+        settings.sync();
+    }
+    const QString message = BackupService::outcomeMessage(imported ? BackupService::ImportOutcome::Imported
+                                                                   : BackupService::ImportOutcome::AlreadyImported);
+    ctx.print({{"review", review.toStdString()}, {"imported", imported}, {"message", message.toStdString()}},
+              review + QStringLiteral("\n\n") + message);
+    return 0;
+}
+
+} // namespace
+
+void addBackupCommands(Commands &commands)
+{
+    commands[QStringLiteral("export-backup")] = {QStringLiteral("[FILE]   (\"-\" or none: standard output)"),
+                                                 exportBackup};
+    commands[QStringLiteral("import-backup")] = {QStringLiteral("FILE [--yes] [--owner USER_ID]"), importBackup};
+}
+
+} // namespace marqen::cli
