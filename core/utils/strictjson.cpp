@@ -107,7 +107,9 @@ private:
 
 Json parseStrictJson(std::string_view text)
 {
-    if (text.size() > kStrictJsonMaxBytes) {
+    // The JSON reader takes a NUL byte for the end of the text and would ignore whatever follows it; a raw NUL is
+    // never valid JSON, inside strings or out.
+    if (text.size() > kStrictJsonMaxBytes || text.find('\0') != std::string_view::npos) {
         throw FormatError(kInvalidFileMessage);
     }
     Json root;
