@@ -87,6 +87,11 @@ QString BackupService::outcomeMessage(ImportOutcome outcome)
                                                      : QStringLiteral("تم الاستيراد وحفظ الملف الأصلي محليًا");
 }
 
+QVariantMap BackupService::storedProfile(const std::optional<QString> &userId) const
+{
+    return BusinessProfile::values(m_settings, userId);
+}
+
 QCoro::Task<BackupService::ImportOutcome> BackupService::importConfirmed(BackupImportPlan plan,
                                                                          std::optional<QString> userId)
 {

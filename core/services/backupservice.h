@@ -38,6 +38,9 @@ public:
     // import, merges the plan's business profile into that user's stored one.
     QCoro::Task<ImportOutcome> importConfirmed(BackupImportPlan plan, std::optional<QString> userId);
 
+    // The business profile stored for that user.
+    [[nodiscard]] QVariantMap storedProfile(const std::optional<QString> &userId) const;
+
     // The bytes of a backup file: the local export followed by "owner_id" and "business_profile".
     [[nodiscard]] static QByteArray backupFileBytes(nlohmann::ordered_json localExport,
                                                     const std::optional<QString> &ownerId,
