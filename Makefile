@@ -1,10 +1,12 @@
 # The only entry points a newcomer needs: make run, make test, make bench.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 100
 CMAKE_ARGS ?=
 NINJA_JOBS ?=
 
-.PHONY: all bootstrap configure build run test bench asan-test backend-up backend-down clean
+.PHONY: all bootstrap configure build run test bench asan-test fuzz backend-up backend-down clean
 
 all: build
 
@@ -41,5 +43,12 @@ asan-test: bootstrap backend-up
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure --timeout 900
 
+# The parsers of outside input under libFuzzer (clang, AddressSanitizer), FUZZ_SECONDS per target.
+fuzz: bootstrap
+	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then \
+	  cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo; fi
+	@cmake --build $(FUZZ_BUILD) $(if $(NINJA_JOBS),-j $(NINJA_JOBS))
+	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -93,18 +93,44 @@ QCoro::Task<std::optional<CloudBaseline>> CloudDao::cloudBaseline() const
     co_return baseline;
 }
 
-QCoro::Task<> CloudDao::saveCloudBaseline(ordered_json snapshot, std::int64_t revision, QStringList operationIds)
+QCoro::Task<std::optional<CloudBaselineStamp>> CloudDao::cloudBaselineStamp() const
 {
-    std::string text = snapshot.dump();
+    auto done = m_database->run([](SQLite::Database &c) -> std::optional<CloudBaselineStamp> {
+        Schema::createCloudBaselineTable(c);
+        SQLite::Statement s(c, "SELECT revision FROM cloud_baseline WHERE workspace_id=?");
+        s.bind(1, kWorkspace);
+        if (!s.executeStep())
+            return std::nullopt;
+        const std::int64_t revision = s.getColumn(0).getInt64();
+        return CloudBaselineStamp{revision, c.execAndGet("PRAGMA data_version").getInt64()};
+    });
+    std::optional<CloudBaselineStamp> stamp = co_await done;
+    co_return stamp;
+}
+
+QCoro::Task<> CloudDao::saveCloudBaseline(std::optional<ordered_json> snapshot, std::int64_t revision,
+                                          QStringList operationIds)
+{
+    std::optional<std::string> text;
+    if (snapshot)
+        text = snapshot->dump();
     auto done = m_database->transaction(
         [text = std::move(text), revision, ids = std::move(operationIds)](SQLite::Database &c) {
-            SQLite::Statement s(c, "INSERT INTO cloud_baseline(workspace_id,revision,snapshot_json) VALUES(?,?,?) "
-                                   "ON CONFLICT(workspace_id) DO UPDATE SET revision=excluded.revision,"
-                                   "snapshot_json=excluded.snapshot_json");
-            s.bind(1, kWorkspace);
-            s.bind(2, static_cast<std::int64_t>(revision));
-            s.bind(3, text);
-            s.exec();
+            if (text) {
+                SQLite::Statement s(c, "INSERT INTO cloud_baseline(workspace_id,revision,snapshot_json) VALUES(?,?,?) "
+                                       "ON CONFLICT(workspace_id) DO UPDATE SET revision=excluded.revision,"
+                                       "snapshot_json=excluded.snapshot_json");
+                s.bind(1, kWorkspace);
+                s.bind(2, static_cast<std::int64_t>(revision));
+                s.bind(3, *text);
+                s.exec();
+            } else {
+                SQLite::Statement s(c, "UPDATE cloud_baseline SET revision=? WHERE workspace_id=?");
+                s.bind(1, static_cast<std::int64_t>(revision));
+                s.bind(2, kWorkspace);
+                if (s.exec() != 1)
+                    throw StateError("No cloud baseline to keep");
+            }
             AppDao::markOutboxAcknowledgedIn(c, ids);
             const std::int64_t now = nowMs();
             AppDao::updateSyncStateIn(c, SyncStateUpdate{QString::number(revision), std::nullopt, now}, now);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -263,10 +264,19 @@ Json normalized(SnapshotRef &&input)
                     rows = *it;
             }
         }
-        std::vector<std::pair<std::string, std::size_t>> order;
+        // Keys are viewed in place; only the odd key that is not a text gets a text of its own.
+        std::vector<std::pair<std::string_view, std::size_t>> order;
+        std::deque<std::string> ownedKeys;
         order.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            order.emplace_back(rowKey(rows[i], table.key), i);
+        const std::string keyField(table.key);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Json &row = rows[i];
+            const auto key = row.is_object() ? row.find(keyField) : row.end();
+            if (key != row.end() && key->is_string())
+                order.emplace_back(key->get_ref<const std::string &>(), i);
+            else
+                order.emplace_back(ownedKeys.emplace_back(rowKey(row, table.key)), i);
+        }
         std::stable_sort(order.begin(), order.end(),
                          [](const auto &a, const auto &b) { return utf16Less(a.first, b.first); });
         Json sorted = Json::array();

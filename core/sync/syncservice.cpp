@@ -11,6 +11,7 @@
 #include "core/utils/jsonvariant.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <qcoro/qcorotask.h>
@@ -21,6 +22,8 @@ namespace marqen::sync {
 
 using Json = nlohmann::ordered_json;
 using services::BackendClient;
+
+Q_LOGGING_CATEGORY(lcSync, "marqen.sync")
 
 namespace {
 
@@ -186,10 +189,29 @@ QCoro::Task<bool> SyncService::syncNow()
     bool completed = false;
     std::optional<QString> failure;
     try {
-        // 5-7: the baseline, and the local ledger with this user's shop profile.
-        auto readingBaseline = m_cloud.cloudBaseline();
-        const std::optional<db::CloudBaseline> baseline = co_await std::move(readingBaseline);
+        // 5-7: the baseline, and the local ledger with this user's shop profile. The baseline this service saved
+        // last is kept in memory while the stored one still has its revision and no other connection wrote since.
+        std::optional<std::int64_t> baselineRevision;
+        std::shared_ptr<const Json> baseData;
+        auto stamping = m_cloud.cloudBaselineStamp();
+        const std::optional<db::CloudBaselineStamp> stamp = co_await std::move(stamping);
         check();
+        if (stamp && m_baselineCache && m_baselineCache->stamp.revision == stamp->revision
+            && m_baselineCache->stamp.dataVersion == stamp->dataVersion) {
+            baselineRevision = stamp->revision;
+            baseData = m_baselineCache->data;
+        } else if (stamp) {
+            auto readingBaseline = m_cloud.cloudBaseline();
+            std::optional<db::CloudBaseline> stored = co_await std::move(readingBaseline);
+            check();
+            if (stored) {
+                baselineRevision = stored->revision;
+                baseData = std::make_shared<const Json>(std::move(stored->data));
+            }
+        }
+        m_baselineCache.reset();
+        const std::int64_t dataVersion = stamp ? stamp->dataVersion : 0;
+
         auto exporting = m_dao.exportLocalSnapshot();
         Json exported = co_await std::move(exporting);
         check();
@@ -207,24 +229,30 @@ QCoro::Task<bool> SyncService::syncNow()
         check();
         const bool hasHead = head.is_object();
         std::int64_t revision = hasHead ? revisionOf(head) : 0;
-        const Json base = baseline ? baseline->data : CloudSnapshot::empty();
-        Json cloud;
-        if (!hasHead) {
-            cloud = CloudSnapshot::empty();
-        } else if (baseline && revision == baseline->revision) {
-            cloud = base;
-        } else {
+        static const Json emptySnapshot = CloudSnapshot::empty();
+        const Json &base = baseData ? *baseData : emptySnapshot;
+        Json downloaded;
+        const Json *cloudCopy = &emptySnapshot;
+        const bool cloudIsBase = hasHead && baselineRevision && revision == *baselineRevision;
+        if (cloudIsBase) {
+            cloudCopy = &base;
+        } else if (hasHead) {
             auto readingCopy = client->select(kCloudTable, QStringLiteral("revision,data"),
                                               {{QStringLiteral("user_id"), user}}, BackendClient::Rows::Single,
                                               BackendClient::kReadTimeoutMs);
             Json row = co_await std::move(readingCopy);
             check();
             revision = revisionOf(row);
-            cloud = CloudSnapshot::normalize(std::move(row["data"]));
+            downloaded = CloudSnapshot::normalize(std::move(row["data"]));
+            cloudCopy = &downloaded;
         }
+        const Json &cloud = *cloudCopy;
 
-        // 12-15: merge, and write the result here unless it is what this device already holds.
-        Json merged = CloudSnapshot::merge(base, local, cloud);
+        // 12-15: merge, and write the result here unless it is what this device already holds. Nothing changed
+        // on either side since the baseline: the merge gives the local copy, which is the baseline that passed
+        // validation when it was merged, so the whole merge is skipped.
+        const bool unchanged = cloudIsBase && CloudSnapshot::same(local, base);
+        Json merged = unchanged ? local : CloudSnapshot::merge(base, local, cloud);
         check();
         if (!CloudSnapshot::same(local, merged)) {
             auto applying = m_cloud.applyCloudSnapshot(local, merged);
@@ -270,8 +298,17 @@ QCoro::Task<bool> SyncService::syncNow()
         check();
 
         // 20: the new baseline, the acknowledged outbox rows and the cursor, together.
-        auto saving = m_cloud.saveCloudBaseline(merged, revision, acknowledging);
-        co_await std::move(saving);
+        if (unchanged) {
+            // The stored baseline already holds exactly this snapshot; only the acknowledgements and the cursor move.
+            auto saving = m_cloud.saveCloudBaseline(std::nullopt, revision, acknowledging);
+            co_await std::move(saving);
+        } else {
+            auto saving = m_cloud.saveCloudBaseline(merged, revision, acknowledging);
+            co_await std::move(saving);
+        }
+        if (!life->closed)
+            m_baselineCache = CachedBaseline{{revision, dataVersion},
+                                             unchanged ? baseData : std::make_shared<const Json>(std::move(merged))};
         completed = true;
         if (valid()) {
             SyncSummary next = m_summary;
@@ -282,6 +319,8 @@ QCoro::Task<bool> SyncService::syncNow()
         }
     } catch (const RunAbandoned &) {
     } catch (const std::exception &e) {
+        // The detail behind the user's message, for support; it carries codes and texts, never the session.
+        qCWarning(lcSync) << "Sync run failed:" << e.what();
         if (valid())
             failure = failureMessage(e);
     } catch (...) {

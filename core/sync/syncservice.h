@@ -87,6 +87,12 @@ private:
         bool closed = false;
     };
 
+    struct CachedBaseline
+    {
+        db::CloudBaselineStamp stamp;
+        std::shared_ptr<const nlohmann::ordered_json> data;
+    };
+
     void publish(SyncSummary summary);
     void requestRun();
 
@@ -96,6 +102,7 @@ private:
     db::AppDao m_dao;
     db::CloudDao m_cloud;
     SyncSummary m_summary;
+    std::optional<CachedBaseline> m_baselineCache;
     bool m_running = false;
     bool m_started = false;
     std::unique_ptr<db::LocalQueryStream> m_outboxCounter;

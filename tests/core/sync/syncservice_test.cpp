@@ -18,6 +18,7 @@
 #include "testsupport.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -158,6 +159,30 @@ TEST_F(SyncTest, FirstRunCommitsEvenAnEmptyLedgerAndAnUnchangedRunOnlyAcknowledg
     EXPECT_EQ(a.cloudRow().at("revision"), 2);
     db::CloudDao cloud(a.dao().database());
     EXPECT_EQ(marqen::waitFor(cloud.cloudBaseline())->revision, 2);
+}
+
+TEST_F(SyncTest, ABaselineWrittenByAnotherConnectionIsReadAgain)
+{
+    Device &a = device();
+    a.addCustomer(QStringLiteral("أحمد"));
+    ASSERT_TRUE(a.syncNow());
+    ASSERT_TRUE(a.syncNow());
+    EXPECT_EQ(a.cloudRow().at("revision"), 1);
+
+    // Another program on the same ledger file stores a different baseline under the same revision. This run must
+    // see it (the customer is then new against the baseline and the cloud, so it is committed again).
+    {
+        const auto other = db::AppDatabase::openBlocking(a.app->dataDirectory(), DatabaseService::fileNameFor(a.userId()));
+        other->run([](SQLite::Database &c) {
+                 SQLite::Statement s(c, "UPDATE cloud_baseline SET snapshot_json = ?");
+                 s.bind(1, CloudSnapshot::empty().dump());
+                 s.exec();
+             })
+            .waitForFinished();
+        other->close().waitForFinished();
+    }
+    ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+    EXPECT_EQ(a.cloudRow().at("revision"), 2);
 }
 
 TEST_F(SyncTest, TwoDevicesEditingDifferentCustomersConverge)
