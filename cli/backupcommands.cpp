@@ -10,13 +10,9 @@
 #include "core/services/settingsstore.h"
 #include "core/services/supabaseservice.h"
 #include "core/utils/errors.h"
-#include "core/utils/strictjson.h"
 #include "core/utils/waitfor.h"
 
 #include <QCommandLineOption>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <iostream>
 
@@ -36,45 +32,13 @@ std::optional<QString> signedInUser(const CommandContext &ctx)
 
 int exportBackup(CommandContext &ctx)
 {
-    std::optional<QString> file;
-    try {
-        ctx.parse({});
-    } catch (const CliError &) {
-        ctx.parse({}, {QStringLiteral("FILE")});
-        file = ctx.positional(0);
-    }
+    const std::optional<QString> file = optionalOutputFile(ctx);
     auto &database = ctx.registry().get<services::DatabaseService>();
     const auto &settings = ctx.registry().get<services::SettingsStore>();
     const QVariantMap profile = services::BusinessProfile::values(settings, database.currentAccount());
     ordered_json localExport = marqen::waitFor(database.dao().exportLocalSnapshot());
     const QByteArray bytes = BackupService::backupFileBytes(std::move(localExport), signedInUser(ctx), profile);
-    if (!file || *file == u"-") {
-        std::cout.write(bytes.constData(), bytes.size());
-        std::cout << '\n';
-        std::cout.flush();
-        return 0;
-    }
-    // Written whole or not at all: an existing file is replaced only by a complete backup.
-    QSaveFile out(*file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw CliError(QStringLiteral("Cannot write %1: %2").arg(*file, out.errorString()));
-    const QString written = QFileInfo(*file).absoluteFilePath();
-    ctx.print({{"file", written.toStdString()}, {"bytes", bytes.size()}}, written);
-    return 0;
-}
-
-QByteArray readBackupFile(const QString &path)
-{
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, in.errorString()));
-    // Refused before reading: the parser would refuse it anyway, after holding it all in memory.
-    if (in.size() > static_cast<qint64>(kStrictJsonMaxBytes))
-        throw FormatError("ملف النسخة غير صالح");
-    const QByteArray text = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, in.errorString()));
-    return text;
+    return writeOutput(ctx, file, bytes, "\n");
 }
 
 int importBackup(CommandContext &ctx)
@@ -84,7 +48,7 @@ int importBackup(CommandContext &ctx)
     ctx.parse({yes, owner}, {QStringLiteral("FILE")});
     const std::optional<QString> account = ctx.isSet(QStringLiteral("owner")) ? ctx.optValue(QStringLiteral("owner"))
                                                                                : signedInUser(ctx);
-    const QByteArray text = readBackupFile(ctx.positional(0));
+    const QByteArray text = readInputFile(ctx.positional(0));
     const services::BackupImportPlan plan = BackupService::preparePlan(text, account);
     const QString review = BackupService::reviewText(plan);
     if (!ctx.isSet(QStringLiteral("yes"))) {

@@ -3,7 +3,6 @@
 #include "cli/cliapp.h"
 
 #include "core/network/connectivityservice.h"
-#include "core/network/reachabilitychecker.h"
 #include "core/services/authservice.h"
 #include "core/services/dailybackuppolicy.h"
 #include "core/services/dailybackupservice.h"
@@ -11,7 +10,6 @@
 #include "core/utils/waitfor.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -23,19 +21,6 @@ namespace {
 using nlohmann::ordered_json;
 using services::DailyBackupService;
 using Outcome = DailyBackupService::Outcome;
-
-// The connectivity service answers in the background after start-up; a one-shot tool waits for that answer
-// (or the checker's own time-out) before asking whether it is online.
-void awaitConnectivity(services::ServiceRegistry &registry)
-{
-    auto *connectivity = registry.find<network::ConnectivityService>();
-    if (!connectivity || connectivity->isOnline())
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(network::ReachabilityChecker::kDefaultTimeoutMs + 1000, &loop, &QEventLoop::quit);
-    QObject::connect(connectivity, &network::ConnectivityService::isOnlineChanged, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // An upload started elsewhere in this process (a registered, started service) ends before ours begins.
 void awaitIdle(DailyBackupService &service)
@@ -68,7 +53,7 @@ int backupNow(CommandContext &ctx)
                                       "give the signed-in account's id"),
                        2);
 
-    awaitConnectivity(registry);
+    (void)awaitConnectivity(registry);
     std::unique_ptr<DailyBackupService> own;
     DailyBackupService *service = registry.find<DailyBackupService>();
     if (!service) {

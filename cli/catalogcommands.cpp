@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
@@ -172,30 +171,10 @@ int archive(CommandContext &ctx)
 int exportSnapshot(CommandContext &ctx)
 {
     // FILE is optional; without it, or as "-", the export goes to standard output.
-    std::optional<QString> file;
-    try {
-        ctx.parse({});
-    } catch (const CliError &) {
-        ctx.parse({}, {QStringLiteral("FILE")});
-        file = ctx.positional(0);
-    }
+    const std::optional<QString> file = optionalOutputFile(ctx);
     auto &database = ctx.registry().get<services::DatabaseService>();
     const ordered_json snapshot = marqen::waitFor(database.dao().exportLocalSnapshot());
-    const std::string text = snapshot.dump(2) + "\n";
-    if (!file || *file == u"-") {
-        std::cout << text;
-        std::cout.flush();
-        return 0;
-    }
-    // Written whole or not at all: an existing file is replaced only by a complete export.
-    QSaveFile out(*file);
-    if (!out.open(QIODevice::WriteOnly)
-        || out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
-        || !out.commit())
-        throw CliError(QStringLiteral("Cannot write %1: %2").arg(*file, out.errorString()));
-    const QString written = QFileInfo(*file).absoluteFilePath();
-    ctx.print({{"file", written.toStdString()}, {"bytes", text.size()}}, written);
-    return 0;
+    return writeOutput(ctx, file, QByteArray::fromStdString(snapshot.dump(2) + "\n"));
 }
 
 } // namespace

@@ -1,14 +1,22 @@
 #include "cli/cliapp.h"
 
+#include "core/network/connectivityservice.h"
+#include "core/network/reachabilitychecker.h"
 #include "core/services/databaseservice.h"
 #include "core/services/initservices.h"
+#include "core/utils/errors.h"
 #include "core/utils/moneyutils.h"
+#include "core/utils/strictjson.h"
 #include "core/utils/waitfor.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -136,6 +144,62 @@ void CommandContext::print(const nlohmann::ordered_json &json, const QString &te
     else if (!text.isEmpty())
         std::cout << text.toStdString() << (text.endsWith(QLatin1Char('\n')) ? "" : "\n");
     std::cout.flush();
+}
+
+std::optional<QString> optionalOutputFile(CommandContext &ctx)
+{
+    try {
+        ctx.parse({});
+        return std::nullopt;
+    } catch (const CliError &) {
+        ctx.parse({}, {QStringLiteral("FILE")});
+        return ctx.positional(0);
+    }
+}
+
+int writeOutput(CommandContext &ctx, const std::optional<QString> &file, const QByteArray &bytes,
+                const char *stdoutSuffix)
+{
+    if (!file || *file == u"-") {
+        std::cout.write(bytes.constData(), bytes.size());
+        std::cout << stdoutSuffix;
+        std::cout.flush();
+        return 0;
+    }
+    QSaveFile out(*file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw CliError(QStringLiteral("Cannot write %1: %2").arg(*file, out.errorString()));
+    const QString written = QFileInfo(*file).absoluteFilePath();
+    ctx.print({{"file", written.toStdString()}, {"bytes", bytes.size()}}, written);
+    return 0;
+}
+
+QByteArray readInputFile(const QString &path, int exitCode)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, in.errorString()), exitCode);
+    // Refused before reading: the parser would refuse it anyway, after holding it all in memory.
+    if (in.size() > static_cast<qint64>(kStrictJsonMaxBytes))
+        throw FormatError("ملف النسخة غير صالح");
+    const QByteArray text = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, in.errorString()), exitCode);
+    return text;
+}
+
+bool awaitConnectivity(services::ServiceRegistry &registry)
+{
+    auto *connectivity = registry.find<network::ConnectivityService>();
+    if (!connectivity)
+        return false;
+    if (connectivity->isOnline())
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(network::ReachabilityChecker::kDefaultTimeoutMs + 1000, &loop, &QEventLoop::quit);
+    QObject::connect(connectivity, &network::ConnectivityService::isOnlineChanged, &loop, &QEventLoop::quit);
+    loop.exec();
+    return connectivity->isOnline();
 }
 
 std::string localDate(std::int64_t ms)

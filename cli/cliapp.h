@@ -2,6 +2,7 @@
 
 #include "core/services/serviceregistry.h"
 
+#include <QByteArray>
 #include <QCommandLineOption>
 #include <QDate>
 #include <QEventLoop>
@@ -116,6 +117,19 @@ T firstDelivery(Start start)
         throw CliError(error);
     return std::move(*value);
 }
+
+// Files and the backend for the commands that move whole ledgers.
+// FILE given as the command's only, optional positional argument; none (standard output) when absent.
+[[nodiscard]] std::optional<QString> optionalOutputFile(CommandContext &ctx);
+// Writes `bytes` to FILE whole or not at all (an existing file is replaced only by complete content) and prints
+// where; without FILE, or for "-", to standard output followed by `stdoutSuffix`.
+int writeOutput(CommandContext &ctx, const std::optional<QString> &file, const QByteArray &bytes,
+                const char *stdoutSuffix = "");
+// A file of outside JSON, refused before reading when it is larger than the strict parser accepts.
+[[nodiscard]] QByteArray readInputFile(const QString &path, int exitCode = 1);
+// The connectivity service answers in the background after start-up; a one-shot command waits for that answer
+// (or the checker's own time-out). Gives whether the backend is reachable.
+bool awaitConnectivity(services::ServiceRegistry &registry);
 
 // Shared output helpers.
 [[nodiscard]] std::string localDate(std::int64_t ms);

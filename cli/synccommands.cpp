@@ -1,7 +1,6 @@
 // Commands of cloud synchronisation: one sync run now, and the three-way merge of snapshot files.
 #include "cli/cliapp.h"
 
-#include "core/network/connectivityservice.h"
 #include "core/services/authservice.h"
 #include "core/sync/cloudsnapshot.h"
 #include "core/sync/syncservice.h"
@@ -9,9 +8,6 @@
 #include "core/utils/strictjson.h"
 #include "core/utils/waitfor.h"
 
-#include <QEventLoop>
-#include <QFile>
-#include <QTimer>
 
 #include <iostream>
 
@@ -25,25 +21,13 @@ using sync::CloudSnapshot;
 constexpr int kConflictExit = 3;
 constexpr int kInvalidExit = 4;
 
-// Waits for the connectivity service's first answer (it comes in the background), at most a few seconds.
-bool waitOnline(network::ConnectivityService &connectivity)
-{
-    if (connectivity.isOnline())
-        return true;
-    QEventLoop loop;
-    QObject::connect(&connectivity, &network::ConnectivityService::isOnlineChanged, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return connectivity.isOnline();
-}
-
 int syncOnce(CommandContext &ctx)
 {
     ctx.parse({});
     auto &registry = ctx.registry();
     if (!registry.get<services::AuthService>().isAuthenticated())
         throw CliError(QStringLiteral("Sign in first (marqen-cli login EMAIL)"));
-    if (!waitOnline(registry.get<network::ConnectivityService>()))
+    if (!awaitConnectivity(registry))
         throw CliError(QStringLiteral("The backend cannot be reached; nothing was synchronised"));
 
     // A service of its own over the ledger open now (--account may have switched it after start-up).
@@ -62,11 +46,8 @@ int syncOnce(CommandContext &ctx)
 
 ordered_json readSnapshot(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CliError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), 2);
-    const QByteArray bytes = file.readAll();
     try {
+        const QByteArray bytes = readInputFile(path, 2);
         return parseStrictJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     } catch (const FormatError &e) {
         throw CliError(QStringLiteral("%1: %2").arg(path, errorText(e)), kInvalidExit);

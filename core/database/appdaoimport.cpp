@@ -2,6 +2,7 @@
 #include "core/database/appdao.h"
 
 #include "core/database/localquerychanges.h"
+#include "core/database/sqlhelpers.h"
 #include "core/services/backupimportplan.h"
 #include "core/sync/snapshottables.h"
 #include "core/utils/errors.h"
@@ -12,7 +13,6 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include <limits>
 #include <string>
 
 namespace marqen::db {
@@ -20,36 +20,6 @@ namespace marqen::db {
 using nlohmann::ordered_json;
 
 namespace {
-
-void bindValue(SQLite::Statement &s, int index, const ordered_json &value)
-{
-    switch (value.type()) {
-    case ordered_json::value_t::null:
-        s.bind(index);
-        break;
-    case ordered_json::value_t::string:
-        s.bind(index, value.get_ref<const std::string &>());
-        break;
-    case ordered_json::value_t::boolean:
-        s.bind(index, value.get<bool>() ? 1 : 0);
-        break;
-    case ordered_json::value_t::number_integer:
-        s.bind(index, value.get<std::int64_t>());
-        break;
-    case ordered_json::value_t::number_unsigned:
-        // Validation keeps amounts in range; other integer columns too large for a row are not a backup of ours.
-        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            throw FormatError("سجل غير صالح");
-        s.bind(index, static_cast<std::int64_t>(value.get<std::uint64_t>()));
-        break;
-    case ordered_json::value_t::number_float:
-        s.bind(index, value.get<double>());
-        break;
-    default:
-        // Objects and arrays have no column to go into.
-        throw FormatError("سجل غير صالح");
-    }
-}
 
 void insertRow(SQLite::Database &c, const std::string &table, const ordered_json &row)
 {
@@ -67,7 +37,7 @@ void insertRow(SQLite::Database &c, const std::string &table, const ordered_json
     SQLite::Statement s(c, "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
     int index = 1;
     for (const auto &field : row.items())
-        bindValue(s, index++, field.value());
+        bindJson(s, index++, field.value());
     s.exec();
 }
 

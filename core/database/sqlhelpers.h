@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/utils/errors.h"
+
 #include <QString>
 
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -31,30 +34,34 @@ inline void bindTextOrNull(SQLite::Statement &s, int index, const std::optional<
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
-// A snapshot or backup value bound as the column value it stands for; nested values are stored as their JSON text.
+// A snapshot or backup value bound as the column value it stands for. A value no column can hold (an object, an
+// array, an integer beyond 64 bits) is not a row of ours: FormatError "سجل غير صالح".
 inline void bindJson(SQLite::Statement &s, int index, const nlohmann::ordered_json &value)
 {
     using T = nlohmann::ordered_json::value_t;
     switch (value.type()) {
-    case T::number_integer:
-    case T::number_unsigned:
-        s.bind(index, value.get<std::int64_t>());
-        break;
-    case T::number_float:
-        s.bind(index, value.get<double>());
-        break;
-    case T::boolean:
-        s.bind(index, value.get<bool>() ? 1 : 0);
+    case T::null:
+        s.bind(index);
         break;
     case T::string:
         s.bind(index, value.get_ref<const std::string &>());
         break;
-    case T::object:
-    case T::array:
-        s.bind(index, value.dump());
+    case T::boolean:
+        s.bind(index, value.get<bool>() ? 1 : 0);
+        break;
+    case T::number_integer:
+        s.bind(index, value.get<std::int64_t>());
+        break;
+    case T::number_unsigned:
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            throw FormatError("سجل غير صالح");
+        s.bind(index, static_cast<std::int64_t>(value.get<std::uint64_t>()));
+        break;
+    case T::number_float:
+        s.bind(index, value.get<double>());
         break;
     default:
-        s.bind(index);
+        throw FormatError("سجل غير صالح");
     }
 }
 

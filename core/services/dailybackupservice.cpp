@@ -71,8 +71,7 @@ QCoro::Task<DailyBackupService::Json> DailyBackupService::snapshotFor(QString us
         throw StateError(QStringLiteral("No ledger is open"));
     auto exporting = database->dao().exportLocalSnapshot();
     Json exported = co_await std::move(exporting);
-    exported["business_profile"] = jsonFromVariant(QVariant(profile));
-    co_return sync::CloudSnapshot::normalize(exported);
+    co_return sync::CloudSnapshot::fromLocalExport(std::move(exported), jsonFromVariant(QVariant(profile)));
 }
 
 QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)

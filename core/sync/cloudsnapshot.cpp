@@ -360,6 +360,12 @@ Json CloudSnapshot::normalize(Json &&snapshotLike)
     return normalized(std::move(snapshotLike));
 }
 
+Json CloudSnapshot::fromLocalExport(Json exported, Json businessProfile)
+{
+    exported[kProfile] = std::move(businessProfile);
+    return normalize(std::move(exported));
+}
+
 std::string CloudSnapshot::canonical(const Json &value)
 {
     std::string out;

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] static Json normalize(const Json &snapshotLike);
     // The same, taking the rows over instead of copying them.
     [[nodiscard]] static Json normalize(Json &&snapshotLike);
+    // The snapshot of this device: a local export with the account's shop profile put in, normalised.
+    [[nodiscard]] static Json fromLocalExport(Json exported, Json businessProfile);
     // Keys sorted by UTF-16 code units, no whitespace; for comparing only.
     [[nodiscard]] static std::string canonical(const Json &value);
     [[nodiscard]] static bool same(const Json &a, const Json &b);

@@ -59,11 +59,6 @@ QStringList pendingOperations(const Json &exported)
     return ids;
 }
 
-Json profileJson(const QVariantMap &profile)
-{
-    return jsonFromVariant(profile);
-}
-
 } // namespace
 
 SyncService::SyncService(services::ServiceRegistry &registry, QObject *parent)
@@ -216,9 +211,9 @@ QCoro::Task<bool> SyncService::syncNow()
         Json exported = co_await std::move(exporting);
         check();
         auto &settings = m_registry.get<services::SettingsStore>();
-        exported["business_profile"] = profileJson(services::BusinessProfile::values(settings, user));
         const QStringList acknowledging = pendingOperations(exported);
-        const Json local = CloudSnapshot::normalize(std::move(exported));
+        const Json local = CloudSnapshot::fromLocalExport(
+            std::move(exported), jsonFromVariant(services::BusinessProfile::values(settings, user)));
         emit localLedgerRead();
         check();
 
@@ -285,7 +280,7 @@ QCoro::Task<bool> SyncService::syncNow()
         {
             QVariantMap stored = services::BusinessProfile::values(settings, user);
             Json storedSnapshot = Json::object();
-            storedSnapshot["business_profile"] = profileJson(stored);
+            storedSnapshot["business_profile"] = jsonFromVariant(stored);
             if (valid()
                 && CloudSnapshot::same(CloudSnapshot::normalize(storedSnapshot).at("business_profile"),
                                        local.at("business_profile"))) {
