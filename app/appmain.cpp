@@ -1,10 +1,12 @@
 #include "app/appmain.h"
 
-#include "core/services/databaseservice.h"
-#include "core/services/initservices.h"
-#include "core/services/serviceregistry.h"
-#include "core/utils/fonts.h"
-#include "core/utils/waitfor.h"
+#include "core/ledger/databaseservice.h"
+#include "app/qmltypes.h"
+#include "startup/bindings.h"
+#include "startup/initservices.h"
+#include "startup/serviceregistry.h"
+#include "core/documents/fonts.h"
+#include "core/base/waitfor.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -118,22 +120,23 @@ int marqen_app_main(int argc, char **argv)
     const QCommandLineOption &dataDir = options.dataDir;
     const QCommandLineOption &screenshot = options.screenshot;
 
-    if (!marqen::utils::loadInterfaceFont())
+    if (!marqen::documents::loadInterfaceFont())
         qCWarning(lcStart) << "The Cairo font is missing; the system font is used instead";
-    QFont font(marqen::utils::kInterfaceFontFamily);
+    QFont font(marqen::documents::kInterfaceFontFamily);
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
 
-    auto &registry = marqen::services::ServiceRegistry::global();
-    marqen::services::StartupOptions startup;
+    auto &registry = marqen::startup::ServiceRegistry::global();
+    marqen::startup::StartupOptions startup;
     startup.dataDirectory = parser.value(dataDir);
     if (parser.isSet(options.backend))
         startup.backendUrl = parser.value(options.backend);
     if (parser.isSet(options.backendKey))
         startup.backendKey = parser.value(options.backendKey);
     try {
-        marqen::waitFor(marqen::services::initServices(registry, startup));
+        marqen::waitFor(marqen::startup::initServices(registry, startup));
+        marqen::startup::AppBinding::dependencies(registry, startup);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "marqen: could not start: %s\n", e.what());
         return 1;
@@ -141,12 +144,13 @@ int marqen_app_main(int argc, char **argv)
 
     int code = 0;
     {
+        marqen::app::setQmlServiceRegistry(&registry);
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
             Qt::QueuedConnection);
-        const auto &database = registry.get<marqen::services::DatabaseService>();
+        const auto &database = registry.get<marqen::ledger::DatabaseService>();
         engine.setInitialProperties({{QStringLiteral("ledgerPath"), database.db()->path()}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Marqen/App/qml/Main.qml")));
         if (engine.rootObjects().isEmpty())

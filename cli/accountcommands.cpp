@@ -2,11 +2,11 @@
 // customer writes that follow the signed-in account's ledger.
 #include "cli/cliapp.h"
 
-#include "core/services/authservice.h"
-#include "core/services/noticeservice.h"
-#include "core/services/securestore.h"
-#include "core/services/supabaseservice.h"
-#include "core/utils/waitfor.h"
+#include "core/auth/authservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/backend/securestore.h"
+#include "core/backend/supabaseservice.h"
+#include "core/base/waitfor.h"
 #include "features/auth/authcontroller.h"
 #include "features/auth/deviceapprovalcontroller.h"
 #include "features/customers/customerrepository.h"
@@ -22,15 +22,15 @@ namespace marqen::cli {
 namespace {
 
 using nlohmann::ordered_json;
-using services::AuthService;
-using services::SupabaseService;
+using auth::AuthService;
+using backend::SupabaseService;
 
 AuthService &authOf(CommandContext &ctx)
 {
     return ctx.registry().get<AuthService>();
 }
 
-bool keepsSessions(services::ServiceRegistry &registry)
+bool keepsSessions(startup::ServiceRegistry &registry)
 {
     const auto *supabase = registry.find<SupabaseService>();
     return supabase && supabase->secureStore() && supabase->secureStore()->isPersistent();
@@ -138,8 +138,8 @@ int deviceApprove(CommandContext &ctx)
     ctx.parse({{QStringLiteral("yes"), QStringLiteral("Approve without asking")}}, {QStringLiteral("CODE_OR_LINK")});
     if (!authOf(ctx).isAuthenticated())
         throw CliError(QStringLiteral("Sign in first (marqen-cli login EMAIL)"));
-    services::NoticeService notices;
-    auth::DeviceApprovalController controller(notices, ctx.positional(0), ctx.registry());
+    settings::NoticeService notices;
+    auth::DeviceApprovalController controller(notices, ctx.registry().get<backend::SupabaseService>(), ctx.positional(0));
     marqen::waitFor(controller.inspect());
     if (!controller.hasInfo())
         throw CliError(controller.errorText());
@@ -165,10 +165,10 @@ int deviceApprove(CommandContext &ctx)
     return 0;
 }
 
-std::optional<db::CustomerModel> findCustomer(CommandContext &ctx, const QString &id)
+std::optional<ledger::CustomerModel> findCustomer(CommandContext &ctx, const QString &id)
 {
-    customers::CustomerRepository repository(ctx.registry());
-    return firstDelivery<std::optional<db::CustomerModel>>(
+    customers::CustomerRepository repository(ctx.database());
+    return firstDelivery<std::optional<ledger::CustomerModel>>(
         [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
 }
 
@@ -198,7 +198,7 @@ int customerEdit(CommandContext &ctx)
     };
     const auto phone = optionalText(QStringLiteral("phone"), current->phone);
     const auto notes = optionalText(QStringLiteral("notes"), current->notes);
-    customers::CustomerRepository repository(ctx.registry());
+    customers::CustomerRepository repository(ctx.database());
     marqen::waitFor(repository.update(id, name, phone, notes));
     ctx.print({{"id", id.toStdString()},
                {"name", name.toStdString()},
@@ -214,7 +214,7 @@ int customerArchive(CommandContext &ctx)
     const QString id = ctx.positional(0);
     if (!findCustomer(ctx, id))
         throw CliError(QStringLiteral("No customer with the id %1").arg(id));
-    customers::CustomerRepository repository(ctx.registry());
+    customers::CustomerRepository repository(ctx.database());
     marqen::waitFor(repository.remove(id));
     ctx.print({{"id", id.toStdString()}, {"archived", true}}, QStringLiteral("Archived %1").arg(id));
     return 0;
@@ -222,7 +222,7 @@ int customerArchive(CommandContext &ctx)
 
 } // namespace
 
-void signInFromEnvironment(services::ServiceRegistry &registry, const QString &command)
+void signInFromEnvironment(startup::ServiceRegistry &registry, const QString &command)
 {
     static const QStringList ownSignIn{QStringLiteral("login"), QStringLiteral("signup"), QStringLiteral("logout")};
     if (ownSignIn.contains(command) || keepsSessions(registry))

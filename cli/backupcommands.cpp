@@ -2,15 +2,15 @@
 // shows the review of a file and, with --yes, imports it into the empty ledger.
 #include "cli/cliapp.h"
 
-#include "core/database/appdao.h"
-#include "core/services/backupimportplan.h"
-#include "core/services/backupservice.h"
-#include "core/services/businessprofile.h"
-#include "core/services/databaseservice.h"
-#include "core/services/settingsstore.h"
-#include "core/services/supabaseservice.h"
-#include "core/utils/errors.h"
-#include "core/utils/waitfor.h"
+#include "core/ledger/appdao.h"
+#include "core/backup/backupimportplan.h"
+#include "core/backup/backupservice.h"
+#include "core/settings/businessprofile.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/settingsstore.h"
+#include "core/backend/supabaseservice.h"
+#include "core/base/errors.h"
+#include "core/base/waitfor.h"
 
 #include <QCommandLineOption>
 
@@ -21,11 +21,11 @@ namespace marqen::cli {
 namespace {
 
 using nlohmann::ordered_json;
-using services::BackupService;
+using backup::BackupService;
 
 std::optional<QString> signedInUser(const CommandContext &ctx)
 {
-    const auto *supabase = ctx.registry().find<services::SupabaseService>();
+    const auto *supabase = ctx.registry().find<backend::SupabaseService>();
     const QString id = supabase ? supabase->currentUserId() : QString();
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
@@ -33,9 +33,9 @@ std::optional<QString> signedInUser(const CommandContext &ctx)
 int exportBackup(CommandContext &ctx)
 {
     const std::optional<QString> file = optionalOutputFile(ctx);
-    auto &database = ctx.registry().get<services::DatabaseService>();
-    const auto &settings = ctx.registry().get<services::SettingsStore>();
-    const QVariantMap profile = services::BusinessProfile::values(settings, database.currentAccount());
+    auto &database = ctx.registry().get<ledger::DatabaseService>();
+    const auto &settings = ctx.registry().get<settings::SettingsStore>();
+    const QVariantMap profile = settings::BusinessProfile::values(settings, database.currentAccount());
     ordered_json localExport = marqen::waitFor(database.dao().exportLocalSnapshot());
     const QByteArray bytes = BackupService::backupFileBytes(std::move(localExport), signedInUser(ctx), profile);
     return writeOutput(ctx, file, bytes, "\n");
@@ -49,21 +49,21 @@ int importBackup(CommandContext &ctx)
     const std::optional<QString> account = ctx.isSet(QStringLiteral("owner")) ? ctx.optValue(QStringLiteral("owner"))
                                                                                : signedInUser(ctx);
     const QByteArray text = readInputFile(ctx.positional(0));
-    const services::BackupImportPlan plan = BackupService::preparePlan(text, account);
+    const backup::BackupImportPlan plan = BackupService::preparePlan(text, account);
     const QString review = BackupService::reviewText(plan);
     if (!ctx.isSet(QStringLiteral("yes"))) {
         ctx.print({{"review", review.toStdString()}, {"imported", false}}, review);
         std::cerr << "Nothing imported: add --yes to import into the empty ledger.\n";
         return 0;
     }
-    auto &database = ctx.registry().get<services::DatabaseService>();
-    auto &settings = ctx.registry().get<services::SettingsStore>();
-    const bool imported = marqen::waitFor(database.dao().importBackup(plan));
+    auto &database = ctx.registry().get<ledger::DatabaseService>();
+    auto &settings = ctx.registry().get<settings::SettingsStore>();
+    const bool imported = marqen::waitFor(database.dao().importBackup(plan.document(), plan.identity(), plan.sourceText()));
     if (imported && !plan.businessProfile().empty()) {
         const std::optional<QString> profileUser = database.currentAccount();
-        services::BusinessProfile::save(
+        settings::BusinessProfile::save(
             settings, profileUser,
-            BackupService::mergedProfile(services::BusinessProfile::values(settings, profileUser),
+            BackupService::mergedProfile(settings::BusinessProfile::values(settings, profileUser),
                                          plan.businessProfile()));
         settings.sync();
     }

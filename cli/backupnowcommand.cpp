@@ -3,11 +3,11 @@
 #include "cli/cliapp.h"
 
 #include "core/network/connectivityservice.h"
-#include "core/services/authservice.h"
-#include "core/services/dailybackuppolicy.h"
-#include "core/services/dailybackupservice.h"
-#include "core/services/databaseservice.h"
-#include "core/utils/waitfor.h"
+#include "core/auth/authservice.h"
+#include "core/backup/dailybackuppolicy.h"
+#include "core/backup/dailybackupservice.h"
+#include "core/ledger/databaseservice.h"
+#include "core/base/waitfor.h"
 
 #include <QEventLoop>
 
@@ -19,7 +19,7 @@ namespace marqen::cli {
 namespace {
 
 using nlohmann::ordered_json;
-using services::DailyBackupService;
+using backup::DailyBackupService;
 using Outcome = DailyBackupService::Outcome;
 
 // An upload started elsewhere in this process (a registered, started service) ends before ours begins.
@@ -44,22 +44,17 @@ int backupNow(CommandContext &ctx)
 {
     ctx.parse({{QStringLiteral("force"), QStringLiteral("Back up today even when the day rule says nothing is due")}});
     auto &registry = ctx.registry();
-    const auto &auth = registry.get<services::AuthService>();
+    const auto &auth = registry.get<auth::AuthService>();
     if (!auth.isAuthenticated())
         throw CliError(QStringLiteral("Sign in first (marqen-cli login EMAIL)"));
     const QString userId = auth.userId();
-    if (registry.get<services::DatabaseService>().currentAccount() != userId)
+    if (registry.get<ledger::DatabaseService>().currentAccount() != userId)
         throw CliError(QStringLiteral("backup-now backs up the signed-in account's ledger; leave out --account or "
                                       "give the signed-in account's id"),
                        2);
 
     (void)awaitConnectivity(registry);
-    std::unique_ptr<DailyBackupService> own;
-    DailyBackupService *service = registry.find<DailyBackupService>();
-    if (!service) {
-        own = std::make_unique<DailyBackupService>(registry);
-        service = own.get();
-    }
+    DailyBackupService *service = &registry.get<DailyBackupService>();
     awaitIdle(*service);
 
     const bool force = ctx.isSet(QStringLiteral("force"));
@@ -67,7 +62,7 @@ int backupNow(CommandContext &ctx)
     const bool uploaded = marqen::waitFor(std::move(checking));
     const Outcome outcome = service->lastOutcome();
 
-    const QString today = services::DailyBackupPolicy::day(QDateTime::currentDateTime());
+    const QString today = backup::DailyBackupPolicy::day(QDateTime::currentDateTime());
     ordered_json json{{"uploaded", uploaded},
                       {"backup_day", today.toStdString()},
                       {"last_backup_at", service->lastBackupAt().isValid()

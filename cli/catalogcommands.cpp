@@ -1,11 +1,11 @@
 // Commands over the product catalog and the local export of the whole ledger.
 #include "cli/cliapp.h"
 
-#include "core/database/appdao.h"
-#include "core/services/databaseservice.h"
-#include "core/services/productimageservice.h"
-#include "core/utils/moneyutils.h"
-#include "core/utils/waitfor.h"
+#include "core/ledger/appdao.h"
+#include "core/ledger/databaseservice.h"
+#include "core/documents/productimageservice.h"
+#include "core/base/moneyutils.h"
+#include "core/base/waitfor.h"
 #include "features/products/catalogcontroller.h"
 #include "features/products/catalogrepository.h"
 
@@ -14,8 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <SQLiteCpp/Exception.h>
-#include <sqlite3.h>
 
 #include <iostream>
 
@@ -27,35 +25,20 @@ using nlohmann::ordered_json;
 using products::CatalogRepository;
 
 // The texts the category dialog and the product form show for what the store itself does not word.
-const QString kCategorySaveFailed = QStringLiteral("تعذر الحفظ؛ قد يوجد قسم بنفس الاسم");
-const QString kProductSaveFailed = QStringLiteral("تعذر حفظ المنتج؛ تأكد أن الباركود غير مستخدم لمنتج آخر");
 const QString kPhotoFailed = QStringLiteral("تعذر قراءة الصورة أو ضغطها؛ جرّب صورة أصغر");
 const QString kBadPrice = QStringLiteral("اكتب سعرًا صحيحًا");
-
-// Runs a catalog write; a second live name or barcode (refused by the database) is reported with `duplicate`.
-template <typename T>
-T saving(QCoro::Task<T> task, const QString &duplicate)
-{
-    try {
-        return marqen::waitFor(std::move(task));
-    } catch (const SQLite::Exception &e) {
-        if (e.getExtendedErrorCode() == SQLITE_CONSTRAINT_UNIQUE)
-            throw CliError(duplicate);
-        throw;
-    }
-}
 
 // The photo as the product form takes it: at most 10 MiB read, compressed to WebP, kept as Base64 text.
 QString photoFromFile(const QString &path)
 {
     QFile file(path);
-    if (QFileInfo(path).size() > services::ProductImageService::kMaxInputBytes)
-        throw CliError(kPhotoFailed + QStringLiteral("\n") + services::ProductImageService::tooLargeInputMessage());
+    if (QFileInfo(path).size() > documents::ProductImageService::kMaxInputBytes)
+        throw CliError(kPhotoFailed + QStringLiteral("\n") + documents::ProductImageService::tooLargeInputMessage());
     if (!file.open(QIODevice::ReadOnly))
         throw CliError(kPhotoFailed + QStringLiteral("\n") + path + QStringLiteral(": ") + file.errorString());
-    const QByteArray bytes = file.read(services::ProductImageService::kMaxInputBytes + 1);
+    const QByteArray bytes = file.read(documents::ProductImageService::kMaxInputBytes + 1);
     try {
-        services::ProductImageService images;
+        documents::ProductImageService images;
         const QByteArray webp = marqen::waitFor(images.compress(bytes));
         return QString::fromLatin1(webp.toBase64());
     } catch (const std::exception &e) {
@@ -73,8 +56,8 @@ std::optional<qsizetype> photoBytes(const std::optional<QString> &photo)
 int categoryAdd(CommandContext &ctx)
 {
     ctx.parse({}, {QStringLiteral("NAME")});
-    CatalogRepository repository(ctx.registry());
-    const QString id = saving(repository.saveCategory(std::nullopt, ctx.positional(0)), kCategorySaveFailed);
+    CatalogRepository repository(ctx.database());
+    const QString id = marqen::waitFor(repository.saveCategory(std::nullopt, ctx.positional(0)));
     ctx.print({{"id", id.toStdString()}}, id);
     return 0;
 }
@@ -82,8 +65,8 @@ int categoryAdd(CommandContext &ctx)
 int categoryList(CommandContext &ctx)
 {
     ctx.parse({});
-    CatalogRepository repository(ctx.registry());
-    const auto categories = firstDelivery<std::vector<db::ProductCategory>>(
+    CatalogRepository repository(ctx.database());
+    const auto categories = firstDelivery<std::vector<ledger::ProductCategory>>(
         [&](auto onData, auto onError) { return repository.watchCategories(onData, onError); });
     ordered_json json = ordered_json::array();
     QString text;
@@ -103,11 +86,11 @@ int productAdd(CommandContext &ctx)
                {QStringLiteral("price"), QString(), QStringLiteral("AMOUNT")},
                {QStringLiteral("photo"), QString(), QStringLiteral("FILE")},
                {QStringLiteral("description"), QString(), QStringLiteral("D")}});
-    db::CatalogProductInput product;
+    ledger::CatalogProductInput product;
     product.categoryId = ctx.value(QStringLiteral("category"));
     product.barcode = ctx.value(QStringLiteral("barcode"));
     product.name = ctx.value(QStringLiteral("name"));
-    const auto price = utils::MoneyUtils::parseToMinor(ctx.value(QStringLiteral("price")));
+    const auto price = base::MoneyUtils::parseToMinor(ctx.value(QStringLiteral("price")));
     if (!price)
         throw CliError(kBadPrice, 2);
     product.priceMinor = *price;
@@ -117,12 +100,12 @@ int productAdd(CommandContext &ctx)
             product.description = description->trimmed();
     }
     // The cheap checks first, so a refused product never waits for its photo.
-    (void)db::CatalogDao::checkedProduct(product);
+    (void)ledger::CatalogDao::checkedProduct(product);
     if (const auto photo = ctx.optValue(QStringLiteral("photo")))
         product.photo = photoFromFile(*photo);
 
-    CatalogRepository repository(ctx.registry());
-    const QString id = saving(repository.saveProduct(std::move(product)), kProductSaveFailed);
+    CatalogRepository repository(ctx.database());
+    const QString id = marqen::waitFor(repository.saveProduct(std::move(product)));
     ctx.print({{"id", id.toStdString()}}, id);
     return 0;
 }
@@ -131,8 +114,8 @@ int productList(CommandContext &ctx)
 {
     ctx.parse({{QStringLiteral("search"), QString(), QStringLiteral("S")},
                {QStringLiteral("category"), QString(), QStringLiteral("ID")}});
-    CatalogRepository repository(ctx.registry());
-    const auto all = firstDelivery<std::vector<db::CatalogProduct>>(
+    CatalogRepository repository(ctx.database());
+    const auto all = firstDelivery<std::vector<ledger::CatalogProduct>>(
         [&](auto onData, auto onError) { return repository.watchProducts(onData, onError); });
     const QString search = ctx.optValue(QStringLiteral("search")).value_or(QString());
     const std::optional<QString> category = ctx.optValue(QStringLiteral("category"));
@@ -162,7 +145,7 @@ int archive(CommandContext &ctx)
     ctx.parse({QCommandLineOption(QStringLiteral("category"))}, {QStringLiteral("ID")});
     const QString id = ctx.positional(0);
     const bool isCategory = ctx.isSet(QStringLiteral("category"));
-    CatalogRepository repository(ctx.registry());
+    CatalogRepository repository(ctx.database());
     marqen::waitFor(repository.archive(id, isCategory));
     ctx.print({{"id", id.toStdString()}, {"archived", isCategory ? "category" : "product"}}, id);
     return 0;
@@ -172,7 +155,7 @@ int exportSnapshot(CommandContext &ctx)
 {
     // FILE is optional; without it, or as "-", the export goes to standard output.
     const std::optional<QString> file = optionalOutputFile(ctx);
-    auto &database = ctx.registry().get<services::DatabaseService>();
+    auto &database = ctx.registry().get<ledger::DatabaseService>();
     const ordered_json snapshot = marqen::waitFor(database.dao().exportLocalSnapshot());
     return writeOutput(ctx, file, QByteArray::fromStdString(snapshot.dump(2) + "\n"));
 }

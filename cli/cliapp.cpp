@@ -2,12 +2,13 @@
 
 #include "core/network/connectivityservice.h"
 #include "core/network/reachabilitychecker.h"
-#include "core/services/databaseservice.h"
-#include "core/services/initservices.h"
-#include "core/utils/errors.h"
-#include "core/utils/moneyutils.h"
-#include "core/utils/strictjson.h"
-#include "core/utils/waitfor.h"
+#include "core/ledger/databaseservice.h"
+#include "startup/bindings.h"
+#include "startup/initservices.h"
+#include "core/base/errors.h"
+#include "core/base/moneyutils.h"
+#include "core/base/strictjson.h"
+#include "core/base/waitfor.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -28,7 +30,8 @@ namespace {
 QString usage(const Commands &commands)
 {
     QString text = QStringLiteral(
-        "Usage: marqen-cli [--data-dir DIR] [--account ID] [--backend URL] [--backend-key KEY] [--json] COMMAND [ARGS]\n"
+        "Usage: marqen-cli [--data-dir DIR] [--account ID] [--backend URL] [--backend-key KEY] [--json] [--verbose]\n"
+        "                  COMMAND [ARGS]\n"
         "\n"
         "Global options (before the command):\n"
         "  --data-dir DIR   the profile folder (ledgers, settings); default: the program's data folder\n"
@@ -36,12 +39,23 @@ QString usage(const Commands &commands)
         "  --backend URL    the backend; default: MARQEN_BACKEND_URL, then the build's setting\n"
         "  --backend-key KEY  its publishable key; default: MARQEN_BACKEND_KEY, then the build's setting\n"
         "  --json           print one JSON document (amounts in minor units, local dates)\n"
+        "  --verbose        also show the diagnostics of Qt, the keyring and the services on stderr\n"
         "\n"
         "Commands:\n");
     for (const auto &[name, command] : commands)
         text += QStringLiteral("  ") + name + QLatin1Char(' ') + command.usage + QLatin1Char('\n');
     text += QStringLiteral("\nAmounts are typed as on screen (1,234.50 or Arabic digits); errors go to stderr.\n");
     return text;
+}
+
+// Start-up chatter of Qt, the keyring and the services is for support, not for a script that reads stderr: it is
+// shown with --verbose only. Refusals are printed by the commands themselves.
+void quietUnlessVerbose(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--verbose") == 0)
+            return;
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
 }
 
 void printUsage(FILE *to, const Commands &commands)
@@ -51,7 +65,12 @@ void printUsage(FILE *to, const Commands &commands)
 
 } // namespace
 
-CommandContext::CommandContext(QStringList arguments, GlobalOptions globals, services::ServiceRegistry &registry)
+ledger::DatabaseService &CommandContext::database() const
+{
+    return m_registry.get<ledger::DatabaseService>();
+}
+
+CommandContext::CommandContext(QStringList arguments, GlobalOptions globals, startup::ServiceRegistry &registry)
     : m_arguments(std::move(arguments))
     , m_globals(std::move(globals))
     , m_registry(registry)
@@ -108,7 +127,7 @@ std::optional<std::int64_t> CommandContext::optAmount(const QString &name) const
     const auto text = optValue(name);
     if (!text)
         return std::nullopt;
-    const auto minor = utils::MoneyUtils::parseToMinor(*text);
+    const auto minor = base::MoneyUtils::parseToMinor(*text);
     if (!minor)
         throw CliError(QStringLiteral("--%1: \"%2\" is not an amount").arg(name, *text), 2);
     return minor;
@@ -188,7 +207,7 @@ QByteArray readInputFile(const QString &path, int exitCode)
     return text;
 }
 
-bool awaitConnectivity(services::ServiceRegistry &registry)
+bool awaitConnectivity(startup::ServiceRegistry &registry)
 {
     auto *connectivity = registry.find<network::ConnectivityService>();
     if (!connectivity)
@@ -222,6 +241,7 @@ int runCli(int argc, char **argv)
     // Documents need fonts, and fonts a GUI application; the offscreen platform needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    quietUnlessVerbose(argc, argv);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Marqen"));
     QCoreApplication::setOrganizationName(QStringLiteral("Marqen"));
@@ -256,6 +276,8 @@ int runCli(int argc, char **argv)
             globals.backendKey = needValue();
         else if (option == u"--json")
             globals.json = true;
+        else if (option == u"--verbose")
+            continue; // applied before the application started
         else if (option == u"--help" || option == u"-h") {
             printUsage(stdout, commands);
             return 0;
@@ -291,19 +313,20 @@ int runCli(int argc, char **argv)
         return 2;
     }
 
-    auto &registry = services::ServiceRegistry::global();
+    auto &registry = startup::ServiceRegistry::global();
     int code = 0;
     try {
-        services::StartupOptions startup;
+        startup::StartupOptions startup;
         startup.dataDirectory = globals.dataDirectory;
         startup.backendUrl = globals.backendUrl;
         startup.backendKey = globals.backendKey;
         // One command, then exit: no background sync runs or backups behind the command's back.
         startup.startBackgroundWork = false;
-        marqen::waitFor(services::initServices(registry, startup));
+        marqen::waitFor(startup::initServices(registry, startup));
+        startup::AppBinding::dependencies(registry, startup);
         signInFromEnvironment(registry, commandName);
         if (globals.account)
-            marqen::waitFor(registry.get<services::DatabaseService>().switchAccount(globals.account));
+            marqen::waitFor(registry.get<ledger::DatabaseService>().switchAccount(globals.account));
         CommandContext context(args, globals, registry);
         code = handler(context);
     } catch (const CliError &e) {

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "core/services/serviceregistry.h"
+#include "startup/serviceregistry.h"
+
+namespace marqen::ledger {
+class DatabaseService;
+}
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -45,10 +49,12 @@ struct GlobalOptions
 class CommandContext
 {
 public:
-    CommandContext(QStringList arguments, GlobalOptions globals, services::ServiceRegistry &registry);
+    CommandContext(QStringList arguments, GlobalOptions globals, startup::ServiceRegistry &registry);
 
     [[nodiscard]] const GlobalOptions &globals() const { return m_globals; }
-    [[nodiscard]] services::ServiceRegistry &registry() const { return m_registry; }
+    [[nodiscard]] startup::ServiceRegistry &registry() const { return m_registry; }
+    // The holder of the ledger the command works on.
+    [[nodiscard]] ledger::DatabaseService &database() const;
     [[nodiscard]] bool json() const { return m_globals.json; }
 
     // Parses the command's arguments against `options`; `positional` names the required positional arguments.
@@ -70,7 +76,7 @@ public:
 private:
     QStringList m_arguments;
     GlobalOptions m_globals;
-    services::ServiceRegistry &m_registry;
+    startup::ServiceRegistry &m_registry;
     std::map<QString, QStringList> m_values;
     QStringList m_positional;
 };
@@ -93,7 +99,7 @@ void addBackupNowCommands(Commands &commands);
 void addBackupCommands(Commands &commands);
 // Without a keyring nothing is remembered between runs: signs in from MARQEN_EMAIL and MARQEN_PASSWORD, when they
 // are set, before a command that works on an account's data.
-void signInFromEnvironment(services::ServiceRegistry &registry, const QString &command);
+void signInFromEnvironment(startup::ServiceRegistry &registry, const QString &command);
 
 // The first delivery of a watched read, for a tool that reads once. `start(onData, onError)` returns the stream.
 template <typename T, typename Start>
@@ -129,7 +135,7 @@ int writeOutput(CommandContext &ctx, const std::optional<QString> &file, const Q
 [[nodiscard]] QByteArray readInputFile(const QString &path, int exitCode = 1);
 // The connectivity service answers in the background after start-up; a one-shot command waits for that answer
 // (or the checker's own time-out). Gives whether the backend is reachable.
-bool awaitConnectivity(services::ServiceRegistry &registry);
+bool awaitConnectivity(startup::ServiceRegistry &registry);
 
 // Shared output helpers.
 [[nodiscard]] std::string localDate(std::int64_t ms);

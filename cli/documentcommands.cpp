@@ -2,16 +2,16 @@
 // the business profile printed on invoices.
 #include "cli/cliapp.h"
 
-#include "core/database/localquerystream.h"
-#include "core/services/businessprofile.h"
-#include "core/services/documentfile.h"
-#include "core/services/documentsharer.h"
-#include "core/services/excelexportservice.h"
-#include "core/services/pdfservice.h"
-#include "core/services/settingsstore.h"
-#include "core/services/systemdocumentprinter.h"
-#include "core/utils/errors.h"
-#include "core/utils/waitfor.h"
+#include "core/ledger/localquerystream.h"
+#include "core/settings/businessprofile.h"
+#include "core/documents/documentfile.h"
+#include "core/documents/documentsharer.h"
+#include "core/documents/excelexportservice.h"
+#include "core/documents/pdfservice.h"
+#include "core/settings/settingsstore.h"
+#include "core/documents/systemdocumentprinter.h"
+#include "core/base/errors.h"
+#include "core/base/waitfor.h"
 #include "features/customers/customerrepository.h"
 #include "features/customers/statementpdfservice.h"
 #include "features/invoices/invoicerepository.h"
@@ -25,15 +25,15 @@ namespace marqen::cli {
 namespace {
 
 using nlohmann::ordered_json;
-using services::BusinessProfile;
+using settings::BusinessProfile;
 
-services::SettingsStore &settings(const CommandContext &ctx)
+settings::SettingsStore &settings(const CommandContext &ctx)
 {
-    return ctx.registry().get<services::SettingsStore>();
+    return ctx.registry().get<settings::SettingsStore>();
 }
 
 // The CLI has no share sheet: documents are written to the path given on the command line.
-class NoSharer final : public services::DocumentSharer
+class NoSharer final : public documents::DocumentSharer
 {
 public:
     QCoro::Task<> share(QByteArray, QString, QString, QString) override
@@ -43,16 +43,16 @@ public:
     }
 };
 
-services::PdfService pdfService(const CommandContext &ctx)
+documents::PdfService pdfService(const CommandContext &ctx)
 {
     const std::optional<QString> account = ctx.globals().account;
-    return services::PdfService(settings(ctx), [account] { return account; },
-                                std::make_shared<services::SystemDocumentPrinter>(), std::make_shared<NoSharer>());
+    return documents::PdfService(settings(ctx), [account] { return account; },
+                                std::make_shared<documents::SystemDocumentPrinter>(), std::make_shared<NoSharer>());
 }
 
 void writeDocument(const CommandContext &ctx, const QString &path, const QByteArray &bytes)
 {
-    services::DocumentFile::write(path, bytes);
+    documents::DocumentFile::write(path, bytes);
     const QString absolute = QFileInfo(path).absoluteFilePath();
     ctx.print({{"path", absolute.toStdString()}, {"bytes", bytes.size()}},
               QStringLiteral("%1 (%2 bytes)").arg(absolute).arg(bytes.size()));
@@ -62,8 +62,8 @@ int invoicePdf(CommandContext &ctx)
 {
     ctx.parse({}, {QStringLiteral("INVOICE_ID"), QStringLiteral("OUT.pdf")});
     const QString id = ctx.positional(0);
-    invoices::InvoiceRepository repository(ctx.registry());
-    const auto invoice = firstDelivery<std::optional<db::InvoiceModel>>(
+    invoices::InvoiceRepository repository(ctx.database());
+    const auto invoice = firstDelivery<std::optional<ledger::InvoiceModel>>(
         [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
     if (!invoice)
         throw CliError(QStringLiteral("No invoice %1").arg(id));
@@ -71,8 +71,8 @@ int invoicePdf(CommandContext &ctx)
     // One invoice is read without its customer's name; the bill-to line takes it from the customer.
     std::optional<QString> customerName = invoice->customerName;
     if (!customerName) {
-        customers::CustomerRepository customers(ctx.registry());
-        const auto customer = firstDelivery<std::optional<db::CustomerModel>>([&](auto onData, auto onError) {
+        customers::CustomerRepository customers(ctx.database());
+        const auto customer = firstDelivery<std::optional<ledger::CustomerModel>>([&](auto onData, auto onError) {
             return customers.watchOne(invoice->customerId, onData, onError);
         });
         if (customer)
@@ -92,8 +92,8 @@ int statementPdf(CommandContext &ctx)
     if (to < from)
         throw CliError(QStringLiteral("--to is before --from"), 2);
     const QString id = ctx.positional(0);
-    customers::CustomerRepository repository(ctx.registry());
-    const auto customer = firstDelivery<std::optional<db::CustomerModel>>(
+    customers::CustomerRepository repository(ctx.database());
+    const auto customer = firstDelivery<std::optional<ledger::CustomerModel>>(
         [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
     if (!customer)
         throw CliError(QStringLiteral("No customer %1").arg(id));
@@ -109,13 +109,13 @@ int statementPdf(CommandContext &ctx)
 int workbook(CommandContext &ctx)
 {
     ctx.parse({}, {QStringLiteral("OUT.xlsx")});
-    customers::CustomerRepository customerRepository(ctx.registry());
-    invoices::InvoiceRepository invoiceRepository(ctx.registry());
-    const auto customerList = firstDelivery<std::vector<db::CustomerModel>>(
+    customers::CustomerRepository customerRepository(ctx.database());
+    invoices::InvoiceRepository invoiceRepository(ctx.database());
+    const auto customerList = firstDelivery<std::vector<ledger::CustomerModel>>(
         [&](auto onData, auto onError) { return customerRepository.watchAll(std::nullopt, onData, onError); });
-    const auto invoiceList = firstDelivery<std::vector<db::InvoiceModel>>(
+    const auto invoiceList = firstDelivery<std::vector<ledger::InvoiceModel>>(
         [&](auto onData, auto onError) { return invoiceRepository.watchAll(onData, onError); });
-    const auto bytes = services::ExcelExportService::generateAccountingWorkbook(customerList, invoiceList);
+    const auto bytes = documents::ExcelExportService::generateAccountingWorkbook(customerList, invoiceList);
     if (!bytes)
         throw CliError(QStringLiteral("Could not encode the workbook"));
     writeDocument(ctx, ctx.positional(0), *bytes);
@@ -127,7 +127,7 @@ int printers(CommandContext &ctx)
     ctx.parse({});
     ordered_json json = ordered_json::array();
     QString text;
-    for (const auto &p : services::SystemDocumentPrinter().installedPrinters()) {
+    for (const auto &p : documents::SystemDocumentPrinter().installedPrinters()) {
         json.push_back({{"id", p.id.toStdString()}, {"name", p.name.toStdString()}, {"default", p.isDefault}});
         text += p.id + QLatin1Char('\t') + p.name + (p.isDefault ? QStringLiteral("\t(default)") : QString()) +
                 QLatin1Char('\n');
@@ -142,14 +142,14 @@ int print(CommandContext &ctx)
 {
     ctx.parse({{QStringLiteral("printer"), QString(), QStringLiteral("ID")}}, {QStringLiteral("FILE.pdf")});
     const QString path = ctx.positional(0);
-    const QByteArray bytes = services::DocumentFile::read(path);
+    const QByteArray bytes = documents::DocumentFile::read(path);
     std::optional<QString> printer = ctx.optValue(QStringLiteral("printer"));
     if (!printer)
         printer = BusinessProfile::load(settings(ctx), ctx.globals().account).printer();
     if (!printer || printer->isEmpty())
         throw CliError(QStringLiteral("No printer chosen, and marqen-cli has no print dialog: pass --printer ID "
                                       "(see \"printers\") or store one with \"profile set --printer ID\""));
-    services::SystemDocumentPrinter system;
+    documents::SystemDocumentPrinter system;
     marqen::waitFor(system.printDirect(bytes, QFileInfo(path).completeBaseName(), *printer));
     ctx.print({{"printed", path.toStdString()}, {"printer", printer->toStdString()}},
               QStringLiteral("Sent %1 to %2").arg(path, *printer));
@@ -222,7 +222,7 @@ int profileSet(CommandContext &ctx)
     if (const auto file = ctx.optValue(QStringLiteral("logo"))) {
         QByteArray bytes;
         try {
-            bytes = services::DocumentFile::read(*file, BusinessProfile::kMaxLogoBytes);
+            bytes = documents::DocumentFile::read(*file, BusinessProfile::kMaxLogoBytes);
         } catch (const StateError &) {
             if (QFileInfo(*file).size() > BusinessProfile::kMaxLogoBytes)
                 throw CliError(QStringLiteral("اختر صورة أصغر من 2 ميجابايت"), 2);

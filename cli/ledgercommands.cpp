@@ -1,12 +1,12 @@
 // Commands over the ledger: customers, invoices, payments, balances, dues and statements.
 #include "cli/cliapp.h"
 
-#include "core/database/localquerystream.h"
-#include "core/services/databaseservice.h"
-#include "core/services/localeservice.h"
-#include "core/services/noticeservice.h"
-#include "core/utils/moneyutils.h"
-#include "core/utils/waitfor.h"
+#include "core/ledger/localquerystream.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/base/moneyutils.h"
+#include "core/base/waitfor.h"
 #include "features/customers/accountstatement.h"
 #include "features/customers/customerrepository.h"
 #include "features/invoices/accountdata.h"
@@ -25,7 +25,7 @@ namespace marqen::cli {
 namespace {
 
 using nlohmann::ordered_json;
-using utils::MoneyUtils;
+using base::MoneyUtils;
 
 int customerAdd(CommandContext &ctx)
 {
@@ -35,7 +35,7 @@ int customerAdd(CommandContext &ctx)
     const QString name = ctx.positional(0).trimmed();
     if (name.isEmpty())
         throw CliError(QStringLiteral("The customer's name is empty"), 2);
-    customers::CustomerRepository repository(ctx.registry());
+    customers::CustomerRepository repository(ctx.database());
     const QString id = marqen::waitFor(repository.create(name, ctx.optValue(QStringLiteral("phone")),
                                                  ctx.optValue(QStringLiteral("notes"))));
     ctx.print({{"id", id.toStdString()}}, id);
@@ -45,8 +45,8 @@ int customerAdd(CommandContext &ctx)
 int customerList(CommandContext &ctx)
 {
     ctx.parse({{QStringLiteral("search"), QString(), QStringLiteral("S")}});
-    customers::CustomerRepository repository(ctx.registry());
-    const auto list = firstDelivery<std::vector<db::CustomerModel>>([&](auto onData, auto onError) {
+    customers::CustomerRepository repository(ctx.database());
+    const auto list = firstDelivery<std::vector<ledger::CustomerModel>>([&](auto onData, auto onError) {
         return repository.watchAll(ctx.optValue(QStringLiteral("search")), onData, onError);
     });
     ordered_json json = ordered_json::array();
@@ -66,13 +66,13 @@ int customerList(CommandContext &ctx)
 int balance(CommandContext &ctx)
 {
     ctx.parse({}, {QStringLiteral("CUSTOMER_ID")});
-    customers::CustomerRepository repository(ctx.registry());
+    customers::CustomerRepository repository(ctx.database());
     const QString id = ctx.positional(0);
-    const auto customer = firstDelivery<std::optional<db::CustomerModel>>(
+    const auto customer = firstDelivery<std::optional<ledger::CustomerModel>>(
         [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
     if (!customer)
         throw CliError(QStringLiteral("No customer %1").arg(id));
-    const auto summary = firstDelivery<db::CustomerBalanceSummary>(
+    const auto summary = firstDelivery<ledger::CustomerBalanceSummary>(
         [&](auto onData, auto onError) { return repository.watchBalance(id, onData, onError); });
     const std::int64_t adjustments = summary.invoiced - summary.discounts - summary.payments - summary.outstanding;
     ordered_json json = {{"invoiced", summary.invoiced},
@@ -90,10 +90,10 @@ int balance(CommandContext &ctx)
     return 0;
 }
 
-db::CustomerModel requireCustomer(CommandContext &ctx, const QString &id)
+ledger::CustomerModel requireCustomer(CommandContext &ctx, const QString &id)
 {
-    customers::CustomerRepository repository(ctx.registry());
-    const auto customer = firstDelivery<std::optional<db::CustomerModel>>(
+    customers::CustomerRepository repository(ctx.database());
+    const auto customer = firstDelivery<std::optional<ledger::CustomerModel>>(
         [&](auto onData, auto onError) { return repository.watchOne(id, onData, onError); });
     if (!customer)
         throw CliError(QStringLiteral("No customer %1").arg(id));
@@ -101,10 +101,10 @@ db::CustomerModel requireCustomer(CommandContext &ctx, const QString &id)
 }
 
 // The last error notice a controller showed, as the refusal to print.
-QString lastError(const services::NoticeService &notices, const QString &fallback)
+QString lastError(const settings::NoticeService &notices, const QString &fallback)
 {
     for (auto it = notices.history().crbegin(); it != notices.history().crend(); ++it) {
-        if (it->kind == services::NoticeService::Kind::Error)
+        if (it->kind == settings::NoticeService::Kind::Error)
             return it->message;
     }
     return fallback;
@@ -130,8 +130,8 @@ int invoiceAdd(CommandContext &ctx)
     (void)ctx.amount(QStringLiteral("total")); // a clear refusal for text that is not an amount
     requireCustomer(ctx, customerId);
 
-    services::NoticeService notices;
-    invoices::InvoiceFormController form(invoices::InvoiceRepository(ctx.registry()), notices);
+    settings::NoticeService notices;
+    invoices::InvoiceFormController form(invoices::InvoiceRepository(ctx.database()), notices);
     // One typed amount, as the form's "amount without lines" mode.
     form.setManualAmount(true);
     form.setAmountText(ctx.value(QStringLiteral("total")));
@@ -173,9 +173,9 @@ int paymentAdd(CommandContext &ctx)
     const QString amountText = ctx.value(QStringLiteral("amount"));
     requireCustomer(ctx, customerId);
 
-    services::NoticeService notices;
-    auto &locale = ctx.registry().get<services::LocaleService>();
-    const payments::PaymentRepository repository(ctx.registry());
+    settings::NoticeService notices;
+    auto &locale = ctx.registry().get<settings::LocaleService>();
+    const payments::PaymentRepository repository(ctx.database());
     auto form = ctx.optValue(QStringLiteral("key"))
         ? std::make_unique<payments::AddPaymentController>(repository, notices, locale, *ctx.optValue(QStringLiteral("key")))
         : std::make_unique<payments::AddPaymentController>(repository, notices, locale);
@@ -193,7 +193,7 @@ int paymentAdd(CommandContext &ctx)
 void settle(CommandContext &ctx, const invoices::AccountData &data)
 {
     // Jobs run in submission order: once this one is done, the first runs of every stream are done too.
-    auto &database = *ctx.registry().get<services::DatabaseService>().db();
+    auto &database = *ctx.registry().get<ledger::DatabaseService>().db();
     database.run([](SQLite::Database &) {}).waitForFinished();
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents();
@@ -221,7 +221,7 @@ int dues(CommandContext &ctx)
     ctx.parse({{QStringLiteral("at"), QString(), QStringLiteral("D")}});
     const QDate at = ctx.optDate(QStringLiteral("at")).value_or(QDate::currentDate());
     const QDateTime moment(at, QTime(12, 0));
-    invoices::AccountData data(ctx.registry());
+    invoices::AccountData data(ctx.database());
     settle(ctx, data);
 
     ordered_json json = ordered_json::array();
@@ -255,7 +255,7 @@ int statement(CommandContext &ctx)
     if (to < from)
         throw CliError(QStringLiteral("--to lies before --from"), 2);
     const auto customer = requireCustomer(ctx, id);
-    customers::CustomerRepository repository(ctx.registry());
+    customers::CustomerRepository repository(ctx.database());
     auto movements = firstDelivery<std::vector<customers::StatementMovement>>(
         [&](auto onData, auto onError) { return repository.watchLedger(id, onData, onError); });
     const customers::AccountStatement st(midnight(from), std::move(movements), midnight(to));

@@ -1,12 +1,16 @@
 // Commands of cloud synchronisation: one sync run now, and the three-way merge of snapshot files.
 #include "cli/cliapp.h"
 
-#include "core/services/authservice.h"
+#include "core/auth/authservice.h"
 #include "core/sync/cloudsnapshot.h"
 #include "core/sync/syncservice.h"
-#include "core/utils/errors.h"
-#include "core/utils/strictjson.h"
-#include "core/utils/waitfor.h"
+#include "core/backend/supabaseservice.h"
+#include "core/ledger/databaseservice.h"
+#include "core/network/connectivityservice.h"
+#include "core/settings/settingsstore.h"
+#include "core/base/errors.h"
+#include "core/base/strictjson.h"
+#include "core/base/waitfor.h"
 
 
 #include <iostream>
@@ -25,13 +29,14 @@ int syncOnce(CommandContext &ctx)
 {
     ctx.parse({});
     auto &registry = ctx.registry();
-    if (!registry.get<services::AuthService>().isAuthenticated())
+    if (!registry.get<auth::AuthService>().isAuthenticated())
         throw CliError(QStringLiteral("Sign in first (marqen-cli login EMAIL)"));
     if (!awaitConnectivity(registry))
         throw CliError(QStringLiteral("The backend cannot be reached; nothing was synchronised"));
 
     // A service of its own over the ledger open now (--account may have switched it after start-up).
-    sync::SyncService service(registry);
+    sync::SyncService service({ctx.database(), registry.get<backend::SupabaseService>(),
+                               registry.get<network::ConnectivityService>(), registry.get<settings::SettingsStore>()});
     const bool completed = marqen::waitFor(service.syncNow());
     const sync::SyncSummary &summary = service.summary();
     if (!completed)

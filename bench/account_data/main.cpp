@@ -6,11 +6,11 @@
 // four lists and the balance aggregate (the same statements), touching every column. Medians of several rounds.
 // The per-customer variant (one watched balance query per customer) is measured the same way, for comparison.
 
-#include "core/database/appdao.h"
-#include "core/services/databaseservice.h"
-#include "core/services/serviceregistry.h"
-#include "core/utils/ids.h"
-#include "core/utils/waitfor.h"
+#include "core/ledger/appdao.h"
+#include "core/ledger/databaseservice.h"
+#include "startup/serviceregistry.h"
+#include "core/base/ids.h"
+#include "core/base/waitfor.h"
 #include "features/invoices/accountdata.h"
 
 #include <QCoreApplication>
@@ -76,7 +76,7 @@ struct Ledger
 
 // The rows AppDao writes for customers, posted invoices with terms, upfront and later payments, ledger entries
 // and (already synchronised) outbox rows, written in one transaction on the ledger's own connection.
-Ledger generate(marqen::db::AppDatabase &database)
+Ledger generate(marqen::ledger::AppDatabase &database)
 {
     return database
         .transaction([](SQLite::Database &c) {
@@ -295,7 +295,7 @@ private:
 class Bundle
 {
 public:
-    Bundle(marqen::services::ServiceRegistry &registry, AccountData::BalanceSource source, int customers)
+    Bundle(marqen::startup::ServiceRegistry &registry, AccountData::BalanceSource source, int customers)
         : m_data(registry, source)
         , m_perRound(4 + (source == AccountData::BalanceSource::OneQuery ? 1 : customers))
     {
@@ -331,7 +331,7 @@ struct Round
     std::size_t dueCount = 0;
 };
 
-Round measureRound(Bundle &bundle, marqen::db::AppDao &dao, const std::string &customerId, int key)
+Round measureRound(Bundle &bundle, marqen::ledger::AppDao &dao, const std::string &customerId, int key)
 {
     AccountData &data = bundle.data();
     const std::size_t paymentsBefore = data.payments().size();
@@ -365,12 +365,12 @@ int main(int argc, char **argv)
     std::puts("warning: built without NDEBUG; build the tree as Release or RelWithDebInfo for meaningful timings");
 #endif
     QTemporaryDir dir;
-    auto database = marqen::db::AppDatabase::openBlocking(dir.path(), std::nullopt);
-    marqen::services::ServiceRegistry registry;
-    auto service = std::make_unique<marqen::services::DatabaseService>(dir.path());
+    auto database = marqen::ledger::AppDatabase::openBlocking(dir.path(), std::nullopt);
+    marqen::startup::ServiceRegistry registry;
+    auto service = std::make_unique<marqen::ledger::DatabaseService>(dir.path());
     service->attach(database, std::nullopt);
-    registry.put<marqen::services::DatabaseService>(std::move(service));
-    marqen::db::AppDao dao(database);
+    registry.put<marqen::ledger::DatabaseService>(std::move(service));
+    marqen::ledger::AppDao dao(database);
 
     auto started = Clock::now();
     // A larger page cache only while writing (kept below the peak of the reads); both sides read with the default.

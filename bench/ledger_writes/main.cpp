@@ -1,9 +1,9 @@
 // Payments recorded per second through AppDao.addPayment (idempotency read, transaction, outbox row, notification,
 // all through the connection thread) against raw SQLite running the same statements on one connection in this thread.
-#include "core/database/appdao.h"
-#include "core/database/appdatabase.h"
-#include "core/utils/ids.h"
-#include "core/utils/waitfor.h"
+#include "core/ledger/appdao.h"
+#include "core/ledger/appdatabase.h"
+#include "core/base/ids.h"
+#include "core/base/waitfor.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -34,7 +34,7 @@ void check(int rc, sqlite3 *db)
 double rawSeconds(const QString &dir, int round)
 {
     // Same file set-up as the program: WAL, foreign keys, full schema.
-    auto schema = marqen::db::AppDatabase::openBlocking(dir, QStringLiteral("raw%1.db").arg(round));
+    auto schema = marqen::ledger::AppDatabase::openBlocking(dir, QStringLiteral("raw%1.db").arg(round));
     const std::string path = schema->path().toStdString();
     schema->closeBlocking();
     schema.reset();
@@ -119,8 +119,8 @@ double rawSeconds(const QString &dir, int round)
 
 double daoSeconds(const QString &dir, int round)
 {
-    auto database = marqen::db::AppDatabase::openBlocking(dir, QStringLiteral("dao%1.db").arg(round));
-    marqen::db::AppDao dao(database);
+    auto database = marqen::ledger::AppDatabase::openBlocking(dir, QStringLiteral("dao%1.db").arg(round));
+    marqen::ledger::AppDao dao(database);
     const QDateTime when = QDateTime::currentDateTime();
     const auto start = Clock::now();
     for (int i = 0; i < kPayments; ++i) {

@@ -6,7 +6,7 @@
 // set of a child process, read with wait4; ours is also given net of a child that only loads
 // the same libraries and reads the file.
 
-#include "core/services/productimageservice.h"
+#include "core/documents/productimageservice.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -31,7 +31,7 @@
 
 namespace {
 
-using marqen::services::ProductImageService;
+using marqen::documents::ProductImageService;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 7;

@@ -8,16 +8,16 @@
 
 #include "../common/snapshotgenerator.h"
 
-#include "core/database/appdao.h"
-#include "core/database/clouddao.h"
+#include "core/ledger/appdao.h"
+#include "core/sync/clouddao.h"
 #include "core/network/connectivityservice.h"
-#include "core/services/authservice.h"
-#include "core/services/databaseservice.h"
-#include "core/services/initservices.h"
-#include "core/services/memorysecurestore.h"
-#include "core/services/serviceregistry.h"
+#include "core/auth/authservice.h"
+#include "core/ledger/databaseservice.h"
+#include "startup/initservices.h"
+#include "core/backend/memorysecurestore.h"
+#include "startup/serviceregistry.h"
 #include "core/sync/syncservice.h"
-#include "core/utils/waitfor.h"
+#include "core/base/waitfor.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -88,16 +88,16 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir dir;
-    services::ServiceRegistry registry;
-    services::StartupOptions options;
+    startup::ServiceRegistry registry;
+    startup::StartupOptions options;
     options.dataDirectory = dir.path();
     options.backendUrl = url;
     options.backendKey = key;
-    options.secureStore = std::make_shared<services::MemorySecureStore>();
+    options.secureStore = std::make_shared<backend::MemorySecureStore>();
     options.startBackgroundWork = false;
-    marqen::waitFor(services::initServices(registry, options));
+    marqen::waitFor(startup::initServices(registry, options));
 
-    auto &auth = registry.get<services::AuthService>();
+    auto &auth = registry.get<auth::AuthService>();
     const QString email = QStringLiteral("bench-sync-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128));
     if (!marqen::waitFor(auth.signUp(email, QStringLiteral("secret-pass"), QStringLiteral("Bench")))) {
         std::fprintf(stderr, "bench_sync: sign-up failed: %s\n", qPrintable(auth.errorText()));
@@ -107,9 +107,9 @@ int main(int argc, char **argv)
 
     // The generated ledger written into the account's empty ledger as rows from the cloud would be (an import
     // would also keep the whole file in its archive), then committed once.
-    auto &dao = registry.get<services::DatabaseService>().dao();
+    auto &dao = registry.get<ledger::DatabaseService>().dao();
     {
-        db::CloudDao cloud(dao.database());
+        sync::CloudDao cloud(dao.database());
         const auto empty = sync::CloudSnapshot::normalize(marqen::waitFor(dao.exportLocalSnapshot()));
         marqen::waitFor(cloud.applyCloudSnapshot(empty, bench::generateSnapshot()));
     }

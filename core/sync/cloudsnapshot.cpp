@@ -1,8 +1,8 @@
 #include "core/sync/cloudsnapshot.h"
 
-#include "core/services/backupimportplan.h"
-#include "core/sync/snapshottables.h"
-#include "core/utils/errors.h"
+#include "core/ledger/ledgerdocument.h"
+#include "core/ledger/snapshottables.h"
+#include "core/base/errors.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +14,8 @@
 namespace marqen::sync {
 
 using Json = CloudSnapshot::Json;
+using ledger::kSnapshotTables;
+using ledger::SnapshotTable;
 
 namespace {
 
@@ -426,7 +428,7 @@ Json CloudSnapshot::merge(const Json &baseline, const Json &local, const Json &c
 
     Json normalizedResult = normalize(std::move(result));
     // The merged copy must pass the same gate as a backup file before anybody applies or commits it.
-    (void)services::BackupImportPlan::parse(normalizedResult, std::nullopt);
+    (void)ledger::LedgerDocument::parse(normalizedResult);
     return normalizedResult;
 }
 

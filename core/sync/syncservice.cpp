@@ -1,14 +1,13 @@
 #include "core/sync/syncservice.h"
 
 #include "core/network/connectivityservice.h"
-#include "core/services/backendclient.h"
-#include "core/services/businessprofile.h"
-#include "core/services/databaseservice.h"
-#include "core/services/serviceregistry.h"
-#include "core/services/settingsstore.h"
-#include "core/services/supabaseservice.h"
+#include "core/backend/backendclient.h"
+#include "core/settings/businessprofile.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/settingsstore.h"
+#include "core/backend/supabaseservice.h"
 #include "core/sync/cloudsnapshot.h"
-#include "core/utils/jsonvariant.h"
+#include "core/base/jsonvariant.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -21,7 +20,7 @@
 namespace marqen::sync {
 
 using Json = nlohmann::ordered_json;
-using services::BackendClient;
+using backend::BackendClient;
 
 Q_LOGGING_CATEGORY(lcSync, "marqen.sync")
 
@@ -33,6 +32,12 @@ const QString kCloudTable = QStringLiteral("marqen_v2_cloud");
 struct RunAbandoned
 {
 };
+
+const Json &emptySnapshot()
+{
+    static const Json empty = CloudSnapshot::empty();
+    return empty;
+}
 
 std::int64_t revisionOf(const Json &row)
 {
@@ -61,16 +66,18 @@ QStringList pendingOperations(const Json &exported)
 
 } // namespace
 
-SyncService::SyncService(services::ServiceRegistry &registry, QObject *parent)
-    : SyncService(registry, Timing{}, parent)
+SyncService::SyncService(Collaborators with, QObject *parent)
+    : SyncService(with, Timing{}, parent)
 {
 }
 
-SyncService::SyncService(services::ServiceRegistry &registry, Timing timing, QObject *parent)
+SyncService::SyncService(Collaborators with, Timing timing, QObject *parent)
     : QObject(parent)
-    , m_registry(registry)
+    , m_supabase(&with.supabase)
+    , m_connectivity(&with.connectivity)
+    , m_settings(with.settings)
     , m_timing(timing)
-    , m_dao(registry.get<services::DatabaseService>().dao())
+    , m_dao(with.database.dao())
     , m_cloud(m_dao.database())
 {
     m_periodic.setInterval(m_timing.periodMs);
@@ -107,8 +114,9 @@ void SyncService::start()
                 m_debounce.start();
         },
         [](const QString &) {});
-    if (auto *connectivity = m_registry.find<network::ConnectivityService>())
-        m_reconnect = connect(connectivity, &network::ConnectivityService::reconnected, this, &SyncService::requestRun);
+    if (m_connectivity)
+        m_reconnect = connect(m_connectivity, &network::ConnectivityService::reconnected, this,
+                              &SyncService::requestRun);
     m_periodic.start();
     QTimer::singleShot(0, this, &SyncService::requestRun);
 }
@@ -153,27 +161,34 @@ QString SyncService::failureMessage(const std::exception &error)
     return QStringLiteral("تعذر الاتصال بالكلاود؛ تغييرات هذا الجهاز محفوظة وستُعاد المحاولة.");
 }
 
+// One run's identity: the user and client it started with, and the service's life flag. Holds no pointer to the
+// service, so a closed (or deleted) service is seen through the shared flag alone.
+struct SyncService::Run
+{
+    std::shared_ptr<Life> life;
+    QPointer<BackendClient> client;
+    QString user;
+
+    [[nodiscard]] bool valid() const { return !life->closed && client && client->currentUserId() == user; }
+    // After every await: a run whose account or service went away ends without writing anything.
+    void check() const
+    {
+        if (!valid())
+            throw RunAbandoned{};
+    }
+};
+
 QCoro::Task<bool> SyncService::syncNow()
 {
     if (m_running || m_life->closed)
         co_return false;
-    auto *supabase = m_registry.find<services::SupabaseService>();
-    auto *connectivity = m_registry.find<network::ConnectivityService>();
-    if (!supabase || !connectivity || !connectivity->isOnline() || !supabase->isInitialized() || !supabase->client()
-        || supabase->client()->currentUserId().isEmpty())
+    BackendClient *client = m_supabase ? m_supabase->client() : nullptr;
+    if (!m_connectivity || !m_connectivity->isOnline() || !m_supabase->isInitialized() || !client
+        || client->currentUserId().isEmpty())
         co_return false;
 
     m_running = true;
-    const QPointer<BackendClient> client = supabase->client();
-    const QString user = client->currentUserId();
-    // Holds no pointer to this service: a closed (or deleted) service is seen through the shared flag alone.
-    const std::shared_ptr<Life> life = m_life;
-    const auto valid = [life, client, user] { return !life->closed && client && client->currentUserId() == user; };
-    const auto check = [&valid] {
-        if (!valid())
-            throw RunAbandoned{};
-    };
-
+    const Run run{m_life, client, client->currentUserId()};
     {
         SyncSummary next = m_summary;
         next.syncing = true;
@@ -184,128 +199,10 @@ QCoro::Task<bool> SyncService::syncNow()
     bool completed = false;
     std::optional<QString> failure;
     try {
-        // 5-7: the baseline, and the local ledger with this user's shop profile. The baseline this service saved
-        // last is kept in memory while the stored one still has its revision and no other connection wrote since.
-        std::optional<std::int64_t> baselineRevision;
-        std::shared_ptr<const Json> baseData;
-        auto stamping = m_cloud.cloudBaselineStamp();
-        const std::optional<db::CloudBaselineStamp> stamp = co_await std::move(stamping);
-        check();
-        if (stamp && m_baselineCache && m_baselineCache->stamp.revision == stamp->revision
-            && m_baselineCache->stamp.dataVersion == stamp->dataVersion) {
-            baselineRevision = stamp->revision;
-            baseData = m_baselineCache->data;
-        } else if (stamp) {
-            auto readingBaseline = m_cloud.cloudBaseline();
-            std::optional<db::CloudBaseline> stored = co_await std::move(readingBaseline);
-            check();
-            if (stored) {
-                baselineRevision = stored->revision;
-                baseData = std::make_shared<const Json>(std::move(stored->data));
-            }
-        }
-        m_baselineCache.reset();
-        const std::int64_t dataVersion = stamp ? stamp->dataVersion : 0;
-
-        auto exporting = m_dao.exportLocalSnapshot();
-        Json exported = co_await std::move(exporting);
-        check();
-        auto &settings = m_registry.get<services::SettingsStore>();
-        const QStringList acknowledging = pendingOperations(exported);
-        const Json local = CloudSnapshot::fromLocalExport(
-            std::move(exported), jsonFromVariant(services::BusinessProfile::values(settings, user)));
-        emit localLedgerRead();
-        check();
-
-        // 8-11: the cloud head; the full copy only when it moved since the baseline.
-        auto readingHead = client->select(kCloudTable, QStringLiteral("revision"), {{QStringLiteral("user_id"), user}},
-                                          BackendClient::Rows::MaybeSingle, BackendClient::kReadTimeoutMs);
-        const Json head = co_await std::move(readingHead);
-        check();
-        const bool hasHead = head.is_object();
-        std::int64_t revision = hasHead ? revisionOf(head) : 0;
-        static const Json emptySnapshot = CloudSnapshot::empty();
-        const Json &base = baseData ? *baseData : emptySnapshot;
-        Json downloaded;
-        const Json *cloudCopy = &emptySnapshot;
-        const bool cloudIsBase = hasHead && baselineRevision && revision == *baselineRevision;
-        if (cloudIsBase) {
-            cloudCopy = &base;
-        } else if (hasHead) {
-            auto readingCopy = client->select(kCloudTable, QStringLiteral("revision,data"),
-                                              {{QStringLiteral("user_id"), user}}, BackendClient::Rows::Single,
-                                              BackendClient::kReadTimeoutMs);
-            Json row = co_await std::move(readingCopy);
-            check();
-            revision = revisionOf(row);
-            downloaded = CloudSnapshot::normalize(std::move(row["data"]));
-            cloudCopy = &downloaded;
-        }
-        const Json &cloud = *cloudCopy;
-
-        // 12-15: merge, and write the result here unless it is what this device already holds. Nothing changed
-        // on either side since the baseline: the merge gives the local copy, which is the baseline that passed
-        // validation when it was merged, so the whole merge is skipped.
-        const bool unchanged = cloudIsBase && CloudSnapshot::same(local, base);
-        Json merged = unchanged ? local : CloudSnapshot::merge(base, local, cloud);
-        check();
-        if (!CloudSnapshot::same(local, merged)) {
-            auto applying = m_cloud.applyCloudSnapshot(local, merged);
-            co_await std::move(applying);
-        }
-        check();
-
-        // 16-17: commit unless the cloud already holds exactly this.
-        if (!hasHead || !CloudSnapshot::same(merged, cloud)) {
-            Json params = Json::object();
-            params["expected_user"] = user.toStdString();
-            params["expected_revision"] = revision;
-            params["payload"] = merged;
-            auto committing = client->rpc(QStringLiteral("marqen_v2_commit"), std::move(params),
-                                          BackendClient::kWriteTimeoutMs);
-            const Json answer = co_await std::move(committing);
-            check();
-            if (answer.is_number_integer())
-                revision = answer.get<std::int64_t>();
-            else if (answer.is_string())
-                revision = std::stoll(answer.get<std::string>());
-            else if (answer.is_number_float())
-                revision = static_cast<std::int64_t>(answer.get<double>());
-            else
-                throw std::runtime_error("Invalid commit answer");
-        }
-        check();
-
-        // 18-19: the merged shop profile, unless somebody changed the stored one during the run.
-        {
-            QVariantMap stored = services::BusinessProfile::values(settings, user);
-            Json storedSnapshot = Json::object();
-            storedSnapshot["business_profile"] = jsonFromVariant(stored);
-            if (valid()
-                && CloudSnapshot::same(CloudSnapshot::normalize(storedSnapshot).at("business_profile"),
-                                       local.at("business_profile"))) {
-                const Json &profile = merged.at("business_profile");
-                for (auto it = profile.begin(); it != profile.end(); ++it)
-                    stored.insert(QString::fromStdString(it.key()), variantFromJson(it.value()));
-                services::BusinessProfile::save(settings, user, stored);
-            }
-        }
-        check();
-
-        // 20: the new baseline, the acknowledged outbox rows and the cursor, together.
-        if (unchanged) {
-            // The stored baseline already holds exactly this snapshot; only the acknowledgements and the cursor move.
-            auto saving = m_cloud.saveCloudBaseline(std::nullopt, revision, acknowledging);
-            co_await std::move(saving);
-        } else {
-            auto saving = m_cloud.saveCloudBaseline(merged, revision, acknowledging);
-            co_await std::move(saving);
-        }
-        if (!life->closed)
-            m_baselineCache = CachedBaseline{{revision, dataVersion},
-                                             unchanged ? baseData : std::make_shared<const Json>(std::move(merged))};
+        auto running = runStages(run);
+        co_await std::move(running);
         completed = true;
-        if (valid()) {
+        if (run.valid()) {
             SyncSummary next = m_summary;
             next.lastSyncedAt = QDateTime::currentDateTime();
             next.syncing = false;
@@ -316,10 +213,10 @@ QCoro::Task<bool> SyncService::syncNow()
     } catch (const std::exception &e) {
         // The detail behind the user's message, for support; it carries codes and texts, never the session.
         qCWarning(lcSync) << "Sync run failed:" << e.what();
-        if (valid())
+        if (run.valid())
             failure = failureMessage(e);
     } catch (...) {
-        if (valid())
+        if (run.valid())
             failure = failureMessage(std::runtime_error("unknown"));
     }
 
@@ -329,17 +226,17 @@ QCoro::Task<bool> SyncService::syncNow()
         next.error = failure;
         publish(std::move(next));
         try {
-            auto recording = m_dao.updateSyncState(db::SyncStateUpdate{std::nullopt, failure, std::nullopt});
+            auto recording = m_dao.updateSyncState(ledger::SyncStateUpdate{std::nullopt, failure, std::nullopt});
             co_await std::move(recording);
         } catch (const std::exception &) {
             // The summary already shows the failure; a ledger that cannot record it changes nothing for the user.
         }
     }
 
-    // 22: the end, touching this service only while it is still open (and therefore still alive).
-    if (!life->closed) {
+    // The end, touching this service only while it is still open (and therefore still alive).
+    if (!run.life->closed) {
         m_running = false;
-        if (valid() && m_summary.syncing) {
+        if (run.valid() && m_summary.syncing) {
             SyncSummary next = m_summary;
             next.syncing = false;
             publish(std::move(next));
@@ -347,6 +244,154 @@ QCoro::Task<bool> SyncService::syncNow()
         emit runFinished(completed);
     }
     co_return completed;
+}
+
+QCoro::Task<> SyncService::runStages(const Run &run)
+{
+    auto readingBaseline = readBaseline(run);
+    const Baseline baseline = co_await std::move(readingBaseline);
+    const Json &base = baseline.data ? *baseline.data : emptySnapshot();
+
+    auto readingLocal = readLocal(run);
+    const LocalCopy local = co_await std::move(readingLocal);
+
+    auto readingCloud = readCloud(run, baseline);
+    const CloudCopy cloudCopy = co_await std::move(readingCloud);
+    const Json &cloud = cloudCopy.isBaseline ? base : cloudCopy.data;
+
+    // Nothing changed on either side since the baseline: the merge would give the local copy, which is the
+    // baseline that passed validation when it was merged, so the whole merge is skipped.
+    const bool unchanged = cloudCopy.isBaseline && CloudSnapshot::same(local.snapshot, base);
+    Json merged = unchanged ? local.snapshot : CloudSnapshot::merge(base, local.snapshot, cloud);
+    run.check();
+    if (!CloudSnapshot::same(local.snapshot, merged)) {
+        auto applying = m_cloud.applyCloudSnapshot(local.snapshot, merged);
+        co_await std::move(applying);
+    }
+    run.check();
+
+    std::int64_t revision = cloudCopy.revision;
+    if (!cloudCopy.exists || !CloudSnapshot::same(merged, cloud)) {
+        auto committing = commit(run, merged, revision);
+        revision = co_await std::move(committing);
+    }
+    run.check();
+
+    saveBusinessProfile(run, local.snapshot, merged);
+    run.check();
+
+    // The new baseline, the acknowledged outbox rows and the cursor, together. Unchanged: the stored baseline
+    // already holds exactly this snapshot; only the acknowledgements and the cursor move.
+    auto saving = m_cloud.saveCloudBaseline(unchanged ? std::nullopt : std::optional<Json>(merged), revision,
+                                            local.acknowledging);
+    co_await std::move(saving);
+    if (!run.life->closed)
+        m_baselineCache = CachedBaseline{{revision, baseline.dataVersion},
+                                         unchanged ? baseline.data : std::make_shared<const Json>(std::move(merged))};
+}
+
+QCoro::Task<SyncService::Baseline> SyncService::readBaseline(const Run &run)
+{
+    // The baseline this service saved last is kept in memory while the stored one still has its revision and no
+    // other connection wrote since.
+    Baseline baseline;
+    auto stamping = m_cloud.cloudBaselineStamp();
+    const std::optional<CloudBaselineStamp> stamp = co_await std::move(stamping);
+    run.check();
+    if (stamp && m_baselineCache && m_baselineCache->stamp.revision == stamp->revision
+        && m_baselineCache->stamp.dataVersion == stamp->dataVersion) {
+        baseline.revision = stamp->revision;
+        baseline.data = m_baselineCache->data;
+    } else if (stamp) {
+        auto reading = m_cloud.cloudBaseline();
+        std::optional<CloudBaseline> stored = co_await std::move(reading);
+        run.check();
+        if (stored) {
+            baseline.revision = stored->revision;
+            baseline.data = std::make_shared<const Json>(std::move(stored->data));
+        }
+    }
+    m_baselineCache.reset();
+    baseline.dataVersion = stamp ? stamp->dataVersion : 0;
+    co_return baseline;
+}
+
+QCoro::Task<SyncService::LocalCopy> SyncService::readLocal(const Run &run)
+{
+    auto exporting = m_dao.exportLocalSnapshot();
+    Json exported = co_await std::move(exporting);
+    run.check();
+    LocalCopy local;
+    local.acknowledging = pendingOperations(exported);
+    local.snapshot = CloudSnapshot::fromLocalExport(
+        std::move(exported), jsonFromVariant(settings::BusinessProfile::values(m_settings, run.user)));
+    emit localLedgerRead();
+    run.check();
+    co_return local;
+}
+
+QCoro::Task<SyncService::CloudCopy> SyncService::readCloud(const Run &run, const Baseline &baseline)
+{
+    // The head first; the full copy only when it moved since the baseline.
+    CloudCopy copy;
+    auto readingHead = run.client->select(kCloudTable, QStringLiteral("revision"),
+                                          {{QStringLiteral("user_id"), run.user}}, BackendClient::Rows::MaybeSingle,
+                                          BackendClient::kReadTimeoutMs);
+    const Json head = co_await std::move(readingHead);
+    run.check();
+    copy.exists = head.is_object();
+    if (!copy.exists) {
+        copy.data = emptySnapshot();
+        co_return copy;
+    }
+    copy.revision = revisionOf(head);
+    if (baseline.revision && copy.revision == *baseline.revision) {
+        copy.isBaseline = true;
+        co_return copy;
+    }
+    auto readingCopy = run.client->select(kCloudTable, QStringLiteral("revision,data"),
+                                          {{QStringLiteral("user_id"), run.user}}, BackendClient::Rows::Single,
+                                          BackendClient::kReadTimeoutMs);
+    Json row = co_await std::move(readingCopy);
+    run.check();
+    copy.revision = revisionOf(row);
+    copy.data = CloudSnapshot::normalize(std::move(row["data"]));
+    co_return copy;
+}
+
+QCoro::Task<std::int64_t> SyncService::commit(const Run &run, const Json &merged, std::int64_t expectedRevision)
+{
+    Json params = Json::object();
+    params["expected_user"] = run.user.toStdString();
+    params["expected_revision"] = expectedRevision;
+    params["payload"] = merged;
+    auto committing = run.client->rpc(QStringLiteral("marqen_v2_commit"), std::move(params),
+                                      BackendClient::kWriteTimeoutMs);
+    const Json answer = co_await std::move(committing);
+    run.check();
+    if (answer.is_number_integer())
+        co_return answer.get<std::int64_t>();
+    if (answer.is_string())
+        co_return std::stoll(answer.get<std::string>());
+    if (answer.is_number_float())
+        co_return static_cast<std::int64_t>(answer.get<double>());
+    throw std::runtime_error("Invalid commit answer");
+}
+
+void SyncService::saveBusinessProfile(const Run &run, const Json &local, const Json &merged)
+{
+    // Only when nobody changed the stored profile during the run.
+    QVariantMap stored = settings::BusinessProfile::values(m_settings, run.user);
+    Json storedSnapshot = Json::object();
+    storedSnapshot["business_profile"] = jsonFromVariant(stored);
+    if (!run.valid()
+        || !CloudSnapshot::same(CloudSnapshot::normalize(storedSnapshot).at("business_profile"),
+                                local.at("business_profile")))
+        return;
+    const Json &profile = merged.at("business_profile");
+    for (auto it = profile.begin(); it != profile.end(); ++it)
+        stored.insert(QString::fromStdString(it.key()), variantFromJson(it.value()));
+    settings::BusinessProfile::save(m_settings, run.user, stored);
 }
 
 } // namespace marqen::sync

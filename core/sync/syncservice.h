@@ -1,10 +1,12 @@
 #pragma once
 
-#include "core/database/appdao.h"
-#include "core/database/clouddao.h"
+#include "core/ledger/appdao.h"
+#include "core/sync/clouddao.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <QString>
 #include <QTimer>
 
@@ -14,8 +16,17 @@
 #include <memory>
 #include <optional>
 
-namespace marqen::services {
-class ServiceRegistry;
+namespace marqen::backend {
+class SupabaseService;
+}
+namespace marqen::ledger {
+class DatabaseService;
+}
+namespace marqen::network {
+class ConnectivityService;
+}
+namespace marqen::settings {
+class SettingsStore;
 }
 
 namespace marqen::sync {
@@ -50,9 +61,18 @@ public:
         int debounceMs = 750;
     };
 
-    // Bound to the ledger open in the registry's DatabaseService now.
-    explicit SyncService(services::ServiceRegistry &registry, QObject *parent = nullptr);
-    SyncService(services::ServiceRegistry &registry, Timing timing, QObject *parent = nullptr);
+    // What a run reads and talks to; each must outlive the service.
+    struct Collaborators
+    {
+        // The ledger open in it now is the one this service keeps in step; it is not followed to another.
+        ledger::DatabaseService &database;
+        backend::SupabaseService &supabase;
+        network::ConnectivityService &connectivity;
+        settings::SettingsStore &settings;
+    };
+
+    explicit SyncService(Collaborators with, QObject *parent = nullptr);
+    SyncService(Collaborators with, Timing timing, QObject *parent = nullptr);
     ~SyncService() override;
 
     [[nodiscard]] const SyncSummary &summary() const { return m_summary; }
@@ -89,23 +109,55 @@ private:
 
     struct CachedBaseline
     {
-        db::CloudBaselineStamp stamp;
+        CloudBaselineStamp stamp;
         std::shared_ptr<const nlohmann::ordered_json> data;
+    };
+
+    struct Run;
+    struct Baseline
+    {
+        std::optional<std::int64_t> revision;
+        std::shared_ptr<const nlohmann::ordered_json> data; // none: no baseline yet
+        std::int64_t dataVersion = 0;
+    };
+    struct LocalCopy
+    {
+        nlohmann::ordered_json snapshot;
+        QStringList acknowledging; // the outbox rows this run carries
+    };
+    struct CloudCopy
+    {
+        bool exists = false;
+        std::int64_t revision = 0;
+        bool isBaseline = false; // the cloud has not moved since the baseline; `data` is left empty
+        nlohmann::ordered_json data;
     };
 
     void publish(SyncSummary summary);
     void requestRun();
 
-    services::ServiceRegistry &m_registry;
+    // The stages of one run, in order; each checks the run is still valid after every await.
+    QCoro::Task<> runStages(const Run &run);
+    QCoro::Task<Baseline> readBaseline(const Run &run);
+    QCoro::Task<LocalCopy> readLocal(const Run &run);
+    QCoro::Task<CloudCopy> readCloud(const Run &run, const Baseline &baseline);
+    QCoro::Task<std::int64_t> commit(const Run &run, const nlohmann::ordered_json &merged,
+                                     std::int64_t expectedRevision);
+    void saveBusinessProfile(const Run &run, const nlohmann::ordered_json &local,
+                             const nlohmann::ordered_json &merged);
+
+    QPointer<backend::SupabaseService> m_supabase;
+    QPointer<network::ConnectivityService> m_connectivity;
+    settings::SettingsStore &m_settings;
     Timing m_timing;
     std::shared_ptr<Life> m_life = std::make_shared<Life>();
-    db::AppDao m_dao;
-    db::CloudDao m_cloud;
+    ledger::AppDao m_dao;
+    CloudDao m_cloud;
     SyncSummary m_summary;
     std::optional<CachedBaseline> m_baselineCache;
     bool m_running = false;
     bool m_started = false;
-    std::unique_ptr<db::LocalQueryStream> m_outboxCounter;
+    std::unique_ptr<ledger::LocalQueryStream> m_outboxCounter;
     QTimer m_periodic;
     QTimer m_debounce;
     QMetaObject::Connection m_reconnect;

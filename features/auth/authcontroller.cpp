@@ -1,13 +1,13 @@
 #include "features/auth/authcontroller.h"
 
-#include "core/services/authservice.h"
-#include "core/services/noticeservice.h"
+#include "core/auth/authservice.h"
+#include "core/settings/noticeservice.h"
 
 #include <QPointer>
 
 namespace marqen::auth {
 
-AuthController::AuthController(services::AuthService &auth, services::NoticeService &notices, QObject *parent)
+AuthController::AuthController(AuthService &auth, settings::NoticeService &notices, QObject *parent)
     : QObject(parent)
     , m_auth(auth)
     , m_notices(notices)
@@ -83,7 +83,7 @@ QCoro::Task<bool> AuthController::submit()
     }
 
     QPointer<AuthController> self(this);
-    QPointer<services::AuthService> auth(&m_auth);
+    QPointer<AuthService> auth(&m_auth);
     const bool signUp = m_isSignUp;
     bool accepted = false;
     if (signUp) {

@@ -5,10 +5,12 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace marqen::services {
+namespace marqen::auth {
 class AuthService;
+}
+namespace marqen::settings {
 class NoticeService;
-} // namespace marqen::services
+}
 
 namespace marqen::auth {
 
@@ -28,7 +30,7 @@ public:
     static inline const QString kDefaultBusiness = QStringLiteral("متجري");
     static inline const QString kGenericFailure = QStringLiteral("تعذر إكمال الطلب. تحقق من البيانات وتأكيد البريد");
 
-    AuthController(services::AuthService &auth, services::NoticeService &notices, QObject *parent = nullptr);
+    AuthController(AuthService &auth, settings::NoticeService &notices, QObject *parent = nullptr);
 
     [[nodiscard]] const QString &email() const { return m_email; }
     [[nodiscard]] const QString &password() const { return m_password; }
@@ -60,8 +62,8 @@ signals:
     void navigateReplaceAll(const QString &route);
 
 private:
-    services::AuthService &m_auth;
-    services::NoticeService &m_notices;
+    AuthService &m_auth;
+    settings::NoticeService &m_notices;
     QString m_email;
     QString m_password;
     QString m_businessName;

@@ -1,7 +1,7 @@
 #include "features/auth/deviceapprovalcontroller.h"
 
-#include "core/services/deviceloginapi.h"
-#include "core/services/noticeservice.h"
+#include "core/backend/deviceloginapi.h"
+#include "core/settings/noticeservice.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -22,11 +22,12 @@ QString textOf(const nlohmann::ordered_json &json, const char *name)
 
 } // namespace
 
-DeviceApprovalController::DeviceApprovalController(services::NoticeService &notices, QString initialInput,
-                                                   services::ServiceRegistry &registry, QObject *parent)
+DeviceApprovalController::DeviceApprovalController(settings::NoticeService &notices,
+                                                   backend::SupabaseService &supabase, QString initialInput,
+                                                   QObject *parent)
     : QObject(parent)
     , m_notices(notices)
-    , m_registry(registry)
+    , m_supabase(supabase)
     , m_input(std::move(initialInput))
 {
 }
@@ -98,7 +99,7 @@ QCoro::Task<> DeviceApprovalController::inspect()
     try {
         if (id.isEmpty())
             throw std::invalid_argument("no request identifier");
-        services::DeviceLoginApi api(m_registry);
+        backend::DeviceLoginApi api(m_supabase);
         auto calling = api.invoke({{"action", "inspect"}, {"id", id.toStdString()}});
         const nlohmann::ordered_json answer = co_await std::move(calling);
         if (!self)
@@ -119,11 +120,11 @@ QCoro::Task<bool> DeviceApprovalController::approve()
     if (!canApprove())
         co_return false;
     QPointer<DeviceApprovalController> self(this);
-    services::NoticeService *notices = &m_notices;
+    settings::NoticeService *notices = &m_notices;
     setBusy(true);
     setError({});
     try {
-        services::DeviceLoginApi api(m_registry);
+        backend::DeviceLoginApi api(m_supabase);
         auto calling = api.invoke({{"action", "approve"},
                                    {"id", m_inspectedId.toStdString()},
                                    {"code", m_code.toStdString()}});

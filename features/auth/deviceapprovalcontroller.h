@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/services/serviceregistry.h"
+#include "core/backend/supabaseservice.h"
 
 #include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
-namespace marqen::services {
+namespace marqen::settings {
 class NoticeService;
 }
 
@@ -36,9 +36,8 @@ public:
     static inline const QString kApprovedTitle = QStringLiteral("ربط الجهاز");
 
     // `initialInput`: the text the screen was opened with (empty from the settings screen).
-    DeviceApprovalController(services::NoticeService &notices, QString initialInput = {},
-                             services::ServiceRegistry &registry = services::ServiceRegistry::global(),
-                             QObject *parent = nullptr);
+    DeviceApprovalController(settings::NoticeService &notices, backend::SupabaseService &supabase,
+                             QString initialInput = {}, QObject *parent = nullptr);
 
     // The request identifier in a pasted text: the link's "challenge" parameter, else the whole trimmed text.
     [[nodiscard]] static QString requestIdFrom(const QString &input);
@@ -80,8 +79,8 @@ private:
     void setError(const QString &text);
     void setInfo(bool hasInfo, QString email, QString code, QString browser);
 
-    services::NoticeService &m_notices;
-    services::ServiceRegistry &m_registry;
+    settings::NoticeService &m_notices;
+    backend::SupabaseService &m_supabase;
     QString m_input;
     bool m_hasInfo = false;
     QString m_email;

@@ -1,10 +1,10 @@
 #include "features/auth/devicelogincontroller.h"
 
-#include "core/services/authservice.h"
-#include "core/services/deviceloginapi.h"
-#include "core/services/qrcodeimage.h"
-#include "core/services/supabaseservice.h"
-#include "core/utils/errors.h"
+#include "core/auth/authservice.h"
+#include "core/backend/deviceloginapi.h"
+#include "core/documents/qrcodeimage.h"
+#include "core/backend/supabaseservice.h"
+#include "core/base/errors.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -28,9 +28,11 @@ QString textOf(const Json &json, const char *name)
 
 } // namespace
 
-DeviceLoginController::DeviceLoginController(services::ServiceRegistry &registry, QObject *parent)
+DeviceLoginController::DeviceLoginController(backend::SupabaseService &supabase, AuthService &auth,
+                                             QObject *parent)
     : QObject(parent)
-    , m_registry(registry)
+    , m_supabase(&supabase)
+    , m_auth(&auth)
     , m_now([] { return QDateTime::currentDateTimeUtc(); })
 {
     m_timer.setInterval(kPollIntervalMs);
@@ -49,7 +51,7 @@ DeviceLoginController::~DeviceLoginController()
 
 QImage DeviceLoginController::qrImage() const
 {
-    return m_request ? services::QrCodeImage::encode(m_request->link) : QImage();
+    return m_request ? documents::QrCodeImage::encode(m_request->link) : QImage();
 }
 
 QString DeviceLoginController::qrDataUrl() const
@@ -81,7 +83,9 @@ QCoro::Task<> DeviceLoginController::createRequest()
     dropRequest();
     const quint64 generation = m_generation;
     try {
-        services::DeviceLoginApi api(m_registry);
+        if (!m_supabase)
+            throw StateError(QStringLiteral("يجب إعداد اتصال الحساب قبل ربط الأجهزة"));
+        backend::DeviceLoginApi api(*m_supabase);
         auto calling = api.invoke({{"action", "create"}});
         const Json answer = co_await std::move(calling);
         if (!self)
@@ -123,7 +127,9 @@ QCoro::Task<> DeviceLoginController::poll()
     const quint64 generation = m_generation;
     bool exchanging = false;
     try {
-        services::DeviceLoginApi api(m_registry);
+        if (!m_supabase)
+            throw StateError(QStringLiteral("يجب إعداد اتصال الحساب قبل ربط الأجهزة"));
+        backend::DeviceLoginApi api(*m_supabase);
         auto calling = api.invoke({{"action", "poll"},
                                    {"id", m_request->id.toStdString()},
                                    {"secret", m_request->secret.toStdString()}});
@@ -138,16 +144,16 @@ QCoro::Task<> DeviceLoginController::poll()
                 stopPolling();
                 dropRequest();
                 const QString tokenHash = textOf(answer, "token_hash");
-                QPointer<services::SupabaseService> supabase = m_registry.find<services::SupabaseService>();
-                QPointer<services::BackendClient> client = supabase ? supabase->client() : nullptr;
+                QPointer<backend::SupabaseService> supabase = m_supabase;
+                QPointer<backend::BackendClient> client = supabase ? supabase->client() : nullptr;
                 if (!client)
                     throw StateError("Invalid session");
                 auto verifying = client->verifyOtp(tokenHash, QStringLiteral("magiclink"));
-                const services::BackendClient::AuthAnswer session = co_await std::move(verifying);
+                const backend::BackendClient::AuthAnswer session = co_await std::move(verifying);
                 if (!session.hasSession)
                     throw StateError("Invalid session");
                 if (self && !m_closed) {
-                    QPointer<services::AuthService> auth = m_registry.find<services::AuthService>();
+                    QPointer<AuthService> auth = m_auth;
                     if (!auth)
                         throw StateError("Authenticated session required");
                     auto accepting = auth->acceptServerSession();

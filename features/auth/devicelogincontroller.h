@@ -1,6 +1,9 @@
 #pragma once
 
-#include "core/services/serviceregistry.h"
+#include "core/auth/authservice.h"
+#include "core/backend/supabaseservice.h"
+
+#include <QPointer>
 
 #include <QDateTime>
 #include <QImage>
@@ -40,8 +43,7 @@ public:
     static inline const QString kExpired = QStringLiteral("انتهت صلاحية الرمز");
     static inline const QString kCompletionFailed = QStringLiteral("تعذر إكمال الدخول. أنشئ رمزًا جديدًا.");
 
-    explicit DeviceLoginController(services::ServiceRegistry &registry = services::ServiceRegistry::global(),
-                                   QObject *parent = nullptr);
+    DeviceLoginController(backend::SupabaseService &supabase, AuthService &auth, QObject *parent = nullptr);
     ~DeviceLoginController() override;
 
     [[nodiscard]] bool hasRequest() const { return m_request.has_value(); }
@@ -92,7 +94,8 @@ private:
     void setCreating(bool creating);
     void setPolling(bool polling);
 
-    services::ServiceRegistry &m_registry;
+    QPointer<backend::SupabaseService> m_supabase;
+    QPointer<AuthService> m_auth;
     std::optional<Request> m_request;
     quint64 m_generation = 0; // which request an answer belongs to
     QString m_errorText;

@@ -1,6 +1,6 @@
 #include "features/customers/accountstatement.h"
 
-#include "core/utils/errors.h"
+#include "core/base/errors.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ std::int64_t magnitude(std::int64_t amount)
 
 } // namespace
 
-StatementMovement StatementMovement::fromLedger(const db::LedgerEntryRow &entry)
+StatementMovement StatementMovement::fromLedger(const ledger::LedgerEntryRow &entry)
 {
     StatementMovement m;
     m.entryId = entry.id;

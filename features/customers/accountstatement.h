@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/ledgermodels.h"
+#include "core/ledger/ledgermodels.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,7 +23,7 @@ struct StatementMovement
     // Labels the entry by its event type and signs its amount the way the statement reads it: receipts and
     // discounts are always credits, refunds, reversals and adjustments are turned around, charges and unknown
     // types stay as stored. The reference is the source invoice's number, else the entry's source id.
-    [[nodiscard]] static StatementMovement fromLedger(const db::LedgerEntryRow &entry);
+    [[nodiscard]] static StatementMovement fromLedger(const ledger::LedgerEntryRow &entry);
 };
 
 // One row of a statement: the movement and the running balance after it (minor units).

@@ -1,6 +1,6 @@
 #include "features/customers/customerlistcontroller.h"
 
-#include "core/utils/errors.h"
+#include "core/base/errors.h"
 
 #include <QLoggingCategory>
 

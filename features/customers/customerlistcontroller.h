@@ -69,7 +69,7 @@ private:
 
     CustomerRepository m_repository;
     QTimer m_debounce;
-    std::unique_ptr<db::LocalQueryStream> m_stream;
+    std::unique_ptr<ledger::LocalQueryStream> m_stream;
     std::vector<CustomerModel> m_customers;
     QString m_searchText;
     QString m_errorText;

@@ -1,50 +1,50 @@
 #include "features/customers/customerrepository.h"
 
-#include "core/services/databaseservice.h"
+#include "core/ledger/databaseservice.h"
 
 namespace marqen::customers {
 
-CustomerRepository::CustomerRepository(services::ServiceRegistry &registry)
-    : m_registry(registry)
+CustomerRepository::CustomerRepository(ledger::DatabaseService &database)
+    : m_database(&database)
 {
 }
 
-db::AppDao &CustomerRepository::dao() const
+ledger::AppDao &CustomerRepository::dao() const
 {
-    return m_registry.get<services::DatabaseService>().dao();
+    return m_database->dao();
 }
 
-std::unique_ptr<db::LocalQueryStream> CustomerRepository::watchAll(std::optional<QString> search,
-                                                                   db::AppDao::Deliver<std::vector<CustomerModel>> onData,
-                                                                   db::AppDao::OnError onError) const
+std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchAll(std::optional<QString> search,
+                                                                   ledger::AppDao::Deliver<std::vector<CustomerModel>> onData,
+                                                                   ledger::AppDao::OnError onError) const
 {
     return dao().watchCustomers(std::move(search), std::move(onData), std::move(onError));
 }
 
-std::unique_ptr<db::LocalQueryStream> CustomerRepository::watchOne(QString id,
-                                                                   db::AppDao::Deliver<std::optional<CustomerModel>> onData,
-                                                                   db::AppDao::OnError onError) const
+std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchOne(QString id,
+                                                                   ledger::AppDao::Deliver<std::optional<CustomerModel>> onData,
+                                                                   ledger::AppDao::OnError onError) const
 {
     return dao().watchCustomer(std::move(id), std::move(onData), std::move(onError));
 }
 
-std::unique_ptr<db::LocalQueryStream> CustomerRepository::watchBalance(QString id,
-                                                                       db::AppDao::Deliver<CustomerBalanceSummary> onData,
-                                                                       db::AppDao::OnError onError) const
+std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchBalance(QString id,
+                                                                       ledger::AppDao::Deliver<CustomerBalanceSummary> onData,
+                                                                       ledger::AppDao::OnError onError) const
 {
     return dao().watchBalance(
         std::move(id),
-        [onData = std::move(onData)](db::CustomerBalance balance) {
+        [onData = std::move(onData)](ledger::CustomerBalance balance) {
             onData(CustomerBalanceSummary::fromBalance(balance));
         },
         std::move(onError));
 }
 
-std::unique_ptr<db::LocalQueryStream> CustomerRepository::watchAllBalances(
-    db::AppDao::Deliver<std::map<QString, CustomerBalanceSummary>> onData, db::AppDao::OnError onError) const
+std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchAllBalances(
+    ledger::AppDao::Deliver<std::map<QString, CustomerBalanceSummary>> onData, ledger::AppDao::OnError onError) const
 {
     return dao().watchAllBalances(
-        [onData = std::move(onData)](std::vector<db::CustomerBalance> balances) {
+        [onData = std::move(onData)](std::vector<ledger::CustomerBalance> balances) {
             std::map<QString, CustomerBalanceSummary> byCustomer;
             for (const auto &b : balances)
                 byCustomer.emplace(b.customerId, CustomerBalanceSummary::fromBalance(b));
@@ -53,12 +53,12 @@ std::unique_ptr<db::LocalQueryStream> CustomerRepository::watchAllBalances(
         std::move(onError));
 }
 
-std::unique_ptr<db::LocalQueryStream> CustomerRepository::watchLedger(
-    QString id, db::AppDao::Deliver<std::vector<StatementMovement>> onData, db::AppDao::OnError onError) const
+std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchLedger(
+    QString id, ledger::AppDao::Deliver<std::vector<StatementMovement>> onData, ledger::AppDao::OnError onError) const
 {
     return dao().watchCustomerLedger(
         std::move(id),
-        [onData = std::move(onData)](std::vector<db::LedgerEntryRow> rows) {
+        [onData = std::move(onData)](std::vector<ledger::LedgerEntryRow> rows) {
             std::vector<StatementMovement> movements;
             movements.reserve(rows.size());
             for (const auto &row : rows)

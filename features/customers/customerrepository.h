@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/appdao.h"
-#include "core/services/serviceregistry.h"
+#include "core/ledger/appdao.h"
+#include "core/ledger/databaseservice.h"
 #include "features/customers/accountstatement.h"
 
 #include <QString>
@@ -13,31 +13,31 @@
 
 namespace marqen::customers {
 
-using db::CustomerBalanceSummary;
-using db::CustomerModel;
+using ledger::CustomerBalanceSummary;
+using ledger::CustomerModel;
 
 // Customers as the screens read and write them. Holds no state: every call uses the database that is open now.
 class CustomerRepository
 {
 public:
-    explicit CustomerRepository(services::ServiceRegistry &registry = services::ServiceRegistry::global());
+    explicit CustomerRepository(ledger::DatabaseService &database);
 
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchAll(std::optional<QString> search, db::AppDao::Deliver<std::vector<CustomerModel>> onData,
-             db::AppDao::OnError onError) const;
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchOne(QString id, db::AppDao::Deliver<std::optional<CustomerModel>> onData, db::AppDao::OnError onError) const;
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchBalance(QString id, db::AppDao::Deliver<CustomerBalanceSummary> onData, db::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchAll(std::optional<QString> search, ledger::AppDao::Deliver<std::vector<CustomerModel>> onData,
+             ledger::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchOne(QString id, ledger::AppDao::Deliver<std::optional<CustomerModel>> onData, ledger::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchBalance(QString id, ledger::AppDao::Deliver<CustomerBalanceSummary> onData, ledger::AppDao::OnError onError) const;
     // Every customer's summary from one grouped query; customers without entries are absent (all zero).
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchAllBalances(db::AppDao::Deliver<std::map<QString, CustomerBalanceSummary>> onData,
-                     db::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchAllBalances(ledger::AppDao::Deliver<std::map<QString, CustomerBalanceSummary>> onData,
+                     ledger::AppDao::OnError onError) const;
 
     // The customer's ledger entries as statement movements, oldest first (ties by entry id).
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchLedger(QString id, db::AppDao::Deliver<std::vector<StatementMovement>> onData,
-                db::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchLedger(QString id, ledger::AppDao::Deliver<std::vector<StatementMovement>> onData,
+                ledger::AppDao::OnError onError) const;
 
     QCoro::Task<QString> create(QString name, std::optional<QString> phone, std::optional<QString> notes) const;
     QCoro::Task<> update(QString id, QString name, std::optional<QString> phone, std::optional<QString> notes) const;
@@ -45,9 +45,9 @@ public:
     QCoro::Task<> remove(QString id) const;
 
 private:
-    [[nodiscard]] db::AppDao &dao() const;
+    [[nodiscard]] ledger::AppDao &dao() const;
 
-    services::ServiceRegistry &m_registry;
+    ledger::DatabaseService *m_database;
 };
 
 } // namespace marqen::customers

@@ -1,7 +1,7 @@
 #include "features/customers/statementpdfservice.h"
 
-#include "core/services/pdfcanvas.h"
-#include "core/utils/moneyutils.h"
+#include "core/documents/pdfcanvas.h"
+#include "core/base/moneyutils.h"
 
 #include <QPageSize>
 
@@ -12,9 +12,9 @@ namespace marqen::customers {
 
 namespace {
 
-using services::PdfCanvas;
+using documents::PdfCanvas;
 using Style = PdfCanvas::Style;
-using utils::MoneyUtils;
+using base::MoneyUtils;
 
 constexpr qreal kMargin = 24;
 constexpr qreal kCellPadding = 4;
@@ -220,7 +220,7 @@ Item row(std::int64_t line)
 
 } // namespace
 
-StatementPdfService::StatementPdfService(services::DocumentAssets assets) : m_assets(std::move(assets)) {}
+StatementPdfService::StatementPdfService(documents::DocumentAssets assets) : m_assets(std::move(assets)) {}
 
 QByteArray StatementPdfService::generate(const QString &customerName, const std::optional<QString> &phone,
                                          const AccountStatement &statement, bool forPrinting) const

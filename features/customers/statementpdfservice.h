@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/pdfservice.h"
+#include "core/documents/pdfservice.h"
 #include "features/customers/accountstatement.h"
 
 #include <QByteArray>
@@ -18,7 +18,7 @@ namespace marqen::customers {
 class StatementPdfService
 {
 public:
-    explicit StatementPdfService(services::DocumentAssets assets = {});
+    explicit StatementPdfService(documents::DocumentAssets assets = {});
 
     // `forPrinting` says whether the document is meant for the printer or for sharing; the document is the same.
     // Throws StateError for a missing font.
@@ -26,7 +26,7 @@ public:
                                       const AccountStatement &statement, bool forPrinting) const;
 
 private:
-    services::DocumentAssets m_assets;
+    documents::DocumentAssets m_assets;
 };
 
 } // namespace marqen::customers

@@ -15,14 +15,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcAccountData, "marqen.accounts")
 }
 
-AccountData::AccountData(QObject *parent)
-    : AccountData(services::ServiceRegistry::global(), BalanceSource::OneQuery, parent)
-{
-}
-
-AccountData::AccountData(services::ServiceRegistry &registry, BalanceSource source, QObject *parent)
+AccountData::AccountData(ledger::DatabaseService &database, BalanceSource source, QObject *parent)
     : QObject(parent)
-    , m_registry(registry)
+    , m_database(database)
     , m_source(source)
 {
     listen();
@@ -37,9 +32,9 @@ void AccountData::listen()
 {
     const auto onError = [this](const QString &message) { fail(message); };
     try {
-        const InvoiceRepository invoices(m_registry);
-        const customers::CustomerRepository customers(m_registry);
-        const payments::PaymentRepository payments(m_registry);
+        const InvoiceRepository invoices(m_database);
+        const customers::CustomerRepository customers(m_database);
+        const payments::PaymentRepository payments(m_database);
 
         m_termsStream = invoices.watchTerms(
             [this](std::vector<InvoiceTerms> terms) {
@@ -48,23 +43,23 @@ void AccountData::listen()
             },
             onError);
         m_customersStream = customers.watchAll(
-            std::nullopt, [this](std::vector<db::CustomerModel> list) { onCustomers(std::move(list)); }, onError);
+            std::nullopt, [this](std::vector<ledger::CustomerModel> list) { onCustomers(std::move(list)); }, onError);
         m_invoicesStream = invoices.watchAll(
-            [this](std::vector<db::InvoiceModel> list) {
+            [this](std::vector<ledger::InvoiceModel> list) {
                 m_invoices = std::move(list);
                 emit changed();
             },
             onError);
         m_paymentsStream = payments.watchAll(
             std::nullopt,
-            [this](std::vector<db::PaymentModel> list) {
+            [this](std::vector<ledger::PaymentModel> list) {
                 m_payments = std::move(list);
                 emit changed();
             },
             onError);
         if (m_source == BalanceSource::OneQuery) {
             m_allBalancesStream = customers.watchAllBalances(
-                [this](std::map<QString, db::CustomerBalanceSummary> all) { onAllBalances(std::move(all)); },
+                [this](std::map<QString, ledger::CustomerBalanceSummary> all) { onAllBalances(std::move(all)); },
                 onError);
         }
     } catch (const std::exception &e) {
@@ -74,7 +69,7 @@ void AccountData::listen()
     }
 }
 
-void AccountData::onCustomers(std::vector<db::CustomerModel> customers)
+void AccountData::onCustomers(std::vector<ledger::CustomerModel> customers)
 {
     m_customers = std::move(customers);
     if (m_source == BalanceSource::PerCustomer)
@@ -89,7 +84,7 @@ void AccountData::syncBalanceStreams()
 {
     QSet<QString> listed;
     listed.reserve(static_cast<qsizetype>(m_customers.size()));
-    for (const db::CustomerModel &c : m_customers)
+    for (const ledger::CustomerModel &c : m_customers)
         listed.insert(c.id);
     for (auto it = m_balanceStreams.begin(); it != m_balanceStreams.end();) {
         if (listed.contains(it->first)) {
@@ -100,13 +95,13 @@ void AccountData::syncBalanceStreams()
         it = m_balanceStreams.erase(it);
     }
     try {
-        const customers::CustomerRepository repository(m_registry);
-        for (const db::CustomerModel &c : m_customers) {
+        const customers::CustomerRepository repository(m_database);
+        for (const ledger::CustomerModel &c : m_customers) {
             if (m_balanceStreams.contains(c.id))
                 continue;
             m_balanceStreams.emplace(c.id, repository.watchBalance(
                                                c.id,
-                                               [this, id = c.id](db::CustomerBalanceSummary summary) {
+                                               [this, id = c.id](ledger::CustomerBalanceSummary summary) {
                                                    m_balances.insert(id, summary);
                                                    emit changed();
                                                },
@@ -117,12 +112,12 @@ void AccountData::syncBalanceStreams()
     }
 }
 
-void AccountData::onAllBalances(std::map<QString, db::CustomerBalanceSummary> balances)
+void AccountData::onAllBalances(std::map<QString, ledger::CustomerBalanceSummary> balances)
 {
     m_allBalances = std::move(balances);
     m_coveredCustomers.clear();
     m_coveredCustomers.reserve(static_cast<qsizetype>(m_customers.size()));
-    for (const db::CustomerModel &c : m_customers)
+    for (const ledger::CustomerModel &c : m_customers)
         m_coveredCustomers.insert(c.id);
     rebuildBalances();
     emit changed();
@@ -132,11 +127,11 @@ void AccountData::rebuildBalances()
 {
     m_balances.clear();
     m_balances.reserve(static_cast<qsizetype>(m_customers.size()));
-    for (const db::CustomerModel &c : m_customers) {
+    for (const ledger::CustomerModel &c : m_customers) {
         if (!m_coveredCustomers.contains(c.id))
             continue;
         const auto found = m_allBalances.find(c.id);
-        m_balances.insert(c.id, found == m_allBalances.end() ? db::CustomerBalanceSummary{} : found->second);
+        m_balances.insert(c.id, found == m_allBalances.end() ? ledger::CustomerBalanceSummary{} : found->second);
     }
 }
 
@@ -175,8 +170,8 @@ std::vector<ScheduledDue> AccountData::dues() const
     slotOf.reserve(static_cast<qsizetype>(m_customers.size()));
     for (std::size_t i = 0; i < m_customers.size(); ++i)
         slotOf.insert(m_customers[i].id, i); // ids are unique; a repeated one would keep the last slot
-    std::vector<std::vector<const db::InvoiceModel *>> invoicesOf(m_customers.size());
-    for (const db::InvoiceModel &invoice : m_invoices) {
+    std::vector<std::vector<const ledger::InvoiceModel *>> invoicesOf(m_customers.size());
+    for (const ledger::InvoiceModel &invoice : m_invoices) {
         const auto slot = slotOf.constFind(invoice.customerId);
         if (slot != slotOf.cend())
             invoicesOf[*slot].push_back(&invoice);
@@ -190,7 +185,7 @@ std::vector<ScheduledDue> AccountData::dues() const
     std::vector<ScheduledDue> out;
     LocalDays days;
     const QString *customerId = nullptr;
-    const TermsLookup lookup = [&](const db::InvoiceModel &invoice) -> const InvoiceTerms * {
+    const TermsLookup lookup = [&](const ledger::InvoiceModel &invoice) -> const InvoiceTerms * {
         const InvoiceTerms *t = termsOf.value(invoice.id, nullptr);
         return t && t->customerId == *customerId ? t : nullptr;
     };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/database/ledgermodels.h"
-#include "core/database/localquerystream.h"
-#include "core/services/serviceregistry.h"
+#include "core/ledger/ledgermodels.h"
+#include "core/ledger/localquerystream.h"
+#include "core/ledger/databaseservice.h"
 #include "features/invoices/invoiceterms.h"
 #include "features/invoices/scheduleddue.h"
 
@@ -37,9 +37,8 @@ public:
 
     static inline const QString kLoadError = QStringLiteral("تعذر تحميل البيانات");
 
-    // Starts listening at once, through the repositories over `registry`'s database.
-    explicit AccountData(QObject *parent = nullptr);
-    explicit AccountData(services::ServiceRegistry &registry, BalanceSource source = BalanceSource::OneQuery,
+    // Starts listening at once, through the repositories over the ledger open in `database`.
+    explicit AccountData(ledger::DatabaseService &database, BalanceSource source = BalanceSource::OneQuery,
                          QObject *parent = nullptr);
     ~AccountData() override;
 
@@ -50,12 +49,12 @@ public:
     [[nodiscard]] bool hasError() const { return !m_error.isEmpty(); }
     [[nodiscard]] BalanceSource balanceSource() const { return m_source; }
 
-    [[nodiscard]] const std::vector<db::CustomerModel> &customers() const { return m_customers; }
-    [[nodiscard]] const std::vector<db::InvoiceModel> &invoices() const { return m_invoices; }
-    [[nodiscard]] const std::vector<db::PaymentModel> &payments() const { return m_payments; }
+    [[nodiscard]] const std::vector<ledger::CustomerModel> &customers() const { return m_customers; }
+    [[nodiscard]] const std::vector<ledger::InvoiceModel> &invoices() const { return m_invoices; }
+    [[nodiscard]] const std::vector<ledger::PaymentModel> &payments() const { return m_payments; }
     [[nodiscard]] const std::vector<InvoiceTerms> &terms() const { return m_terms; }
     // Customer id → balance, for listed customers whose balance has arrived.
-    [[nodiscard]] const QHash<QString, db::CustomerBalanceSummary> &balances() const { return m_balances; }
+    [[nodiscard]] const QHash<QString, ledger::CustomerBalanceSummary> &balances() const { return m_balances; }
 
     // The installment dues of all listed customers, computed now from the current lists: customer by customer
     // in list order, each allocated oldest due first; only invoices whose terms are "installments" are listed,
@@ -73,35 +72,35 @@ signals:
 
 private:
     void listen();
-    void onCustomers(std::vector<db::CustomerModel> customers);
-    void onAllBalances(std::map<QString, db::CustomerBalanceSummary> balances);
+    void onCustomers(std::vector<ledger::CustomerModel> customers);
+    void onAllBalances(std::map<QString, ledger::CustomerBalanceSummary> balances);
     void syncBalanceStreams();
     void rebuildBalances();
     void fail(const QString &message);
     void setLoading(bool loading);
 
-    services::ServiceRegistry &m_registry;
+    ledger::DatabaseService &m_database;
     const BalanceSource m_source;
     bool m_loading = true;
     QString m_error;
 
-    std::vector<db::CustomerModel> m_customers;
-    std::vector<db::InvoiceModel> m_invoices;
-    std::vector<db::PaymentModel> m_payments;
+    std::vector<ledger::CustomerModel> m_customers;
+    std::vector<ledger::InvoiceModel> m_invoices;
+    std::vector<ledger::PaymentModel> m_payments;
     std::vector<InvoiceTerms> m_terms;
-    QHash<QString, db::CustomerBalanceSummary> m_balances;
+    QHash<QString, ledger::CustomerBalanceSummary> m_balances;
 
     // One query: its latest result, and the customers that were listed when it arrived (a customer listed
     // since has no balance until the next result).
-    std::map<QString, db::CustomerBalanceSummary> m_allBalances;
+    std::map<QString, ledger::CustomerBalanceSummary> m_allBalances;
     QSet<QString> m_coveredCustomers;
 
-    std::unique_ptr<db::LocalQueryStream> m_termsStream;
-    std::unique_ptr<db::LocalQueryStream> m_customersStream;
-    std::unique_ptr<db::LocalQueryStream> m_invoicesStream;
-    std::unique_ptr<db::LocalQueryStream> m_paymentsStream;
-    std::unique_ptr<db::LocalQueryStream> m_allBalancesStream;
-    std::unordered_map<QString, std::unique_ptr<db::LocalQueryStream>> m_balanceStreams;
+    std::unique_ptr<ledger::LocalQueryStream> m_termsStream;
+    std::unique_ptr<ledger::LocalQueryStream> m_customersStream;
+    std::unique_ptr<ledger::LocalQueryStream> m_invoicesStream;
+    std::unique_ptr<ledger::LocalQueryStream> m_paymentsStream;
+    std::unique_ptr<ledger::LocalQueryStream> m_allBalancesStream;
+    std::unordered_map<QString, std::unique_ptr<ledger::LocalQueryStream>> m_balanceStreams;
 };
 
 } // namespace marqen::invoices

@@ -17,7 +17,7 @@ QDate LocalDays::dayOf(std::int64_t ms)
     return it->second;
 }
 
-void appendCustomerDues(std::vector<ScheduledDue> &out, std::span<const db::InvoiceModel *const> invoices,
+void appendCustomerDues(std::vector<ScheduledDue> &out, std::span<const ledger::InvoiceModel *const> invoices,
                         std::int64_t outstanding, const TermsLookup &termsOf, LocalDays &days,
                         bool installmentsOnly)
 {
@@ -32,7 +32,7 @@ void appendCustomerDues(std::vector<ScheduledDue> &out, std::span<const db::Invo
     std::int64_t netSum = 0;
     std::int64_t upfrontSum = 0;
 
-    for (const db::InvoiceModel *invoice : invoices) {
+    for (const ledger::InvoiceModel *invoice : invoices) {
         if (!invoice->isPosted())
             continue;
         const InvoiceTerms *terms = termsOf(*invoice);
@@ -74,23 +74,23 @@ void appendCustomerDues(std::vector<ScheduledDue> &out, std::span<const db::Invo
     dues.clear();
 }
 
-std::vector<ScheduledDue> allocateCustomerDues(const std::vector<db::InvoiceModel> &invoices,
+std::vector<ScheduledDue> allocateCustomerDues(const std::vector<ledger::InvoiceModel> &invoices,
                                                std::int64_t outstanding, const std::vector<InvoiceTerms> &terms)
 {
     QHash<QString, const InvoiceTerms *> byInvoice;
     byInvoice.reserve(static_cast<qsizetype>(terms.size()));
     for (const InvoiceTerms &t : terms)
         byInvoice.insert(t.invoiceId, &t);
-    std::vector<const db::InvoiceModel *> borrowed;
+    std::vector<const ledger::InvoiceModel *> borrowed;
     borrowed.reserve(invoices.size());
-    for (const db::InvoiceModel &invoice : invoices)
+    for (const ledger::InvoiceModel &invoice : invoices)
         borrowed.push_back(&invoice);
 
     std::vector<ScheduledDue> out;
     LocalDays days;
     appendCustomerDues(
         out, borrowed, outstanding,
-        [&byInvoice](const db::InvoiceModel &invoice) { return byInvoice.value(invoice.id, nullptr); }, days,
+        [&byInvoice](const ledger::InvoiceModel &invoice) { return byInvoice.value(invoice.id, nullptr); }, days,
         false);
     return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/ledgermodels.h"
+#include "core/ledger/ledgermodels.h"
 #include "features/invoices/invoiceterms.h"
 #include "features/invoices/scheduleddue.h"
 
@@ -19,7 +19,7 @@ namespace marqen::invoices {
 // customer's balance (charges − discounts − payments − adjustments), `terms` that customer's terms (a later entry
 // for the same invoice replaces an earlier one). Cash and credit invoices give one due each.
 // Throws ArgumentError "Invalid installment plan" for terms with months outside 1..120.
-[[nodiscard]] std::vector<ScheduledDue> allocateCustomerDues(const std::vector<db::InvoiceModel> &invoices,
+[[nodiscard]] std::vector<ScheduledDue> allocateCustomerDues(const std::vector<ledger::InvoiceModel> &invoices,
                                                              std::int64_t outstanding,
                                                              const std::vector<InvoiceTerms> &terms);
 
@@ -34,11 +34,11 @@ private:
 };
 
 // The terms of an invoice, or nullptr when it has none.
-using TermsLookup = std::function<const InvoiceTerms *(const db::InvoiceModel &)>;
+using TermsLookup = std::function<const InvoiceTerms *(const ledger::InvoiceModel &)>;
 
 // The allocation above over borrowed records, appending to `out`. With `installmentsOnly`, the dues of invoices
 // whose terms are not "installments" take part in the allocation but are not appended.
-void appendCustomerDues(std::vector<ScheduledDue> &out, std::span<const db::InvoiceModel *const> invoices,
+void appendCustomerDues(std::vector<ScheduledDue> &out, std::span<const ledger::InvoiceModel *const> invoices,
                         std::int64_t outstanding, const TermsLookup &termsOf, LocalDays &days,
                         bool installmentsOnly);
 

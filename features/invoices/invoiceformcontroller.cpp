@@ -1,8 +1,8 @@
 #include "features/invoices/invoiceformcontroller.h"
 
-#include "core/services/noticeservice.h"
-#include "core/utils/errors.h"
-#include "core/utils/moneyutils.h"
+#include "core/settings/noticeservice.h"
+#include "core/base/errors.h"
+#include "core/base/moneyutils.h"
 #include "features/invoices/paymentschedule.h"
 
 #include <QLoggingCategory>
@@ -15,7 +15,7 @@ Q_LOGGING_CATEGORY(lcInvoiceForm, "marqen.invoices")
 
 namespace marqen::invoices {
 
-using utils::MoneyUtils;
+using base::MoneyUtils;
 
 namespace {
 
@@ -36,7 +36,7 @@ qint64 startOfDayMs(const QDateTime &dateTime)
 
 } // namespace
 
-InvoiceFormController::InvoiceFormController(InvoiceRepository repository, services::NoticeService &notices,
+InvoiceFormController::InvoiceFormController(InvoiceRepository repository, settings::NoticeService &notices,
                                              QObject *parent)
     : QObject(parent)
     , m_repository(std::move(repository))
@@ -44,6 +44,7 @@ InvoiceFormController::InvoiceFormController(InvoiceRepository repository, servi
     , m_items(new LineItemListModel(this))
     , m_invoiceDate(QDateTime::currentDateTime())
 {
+    refreshPlan();
 }
 
 InvoiceFormController::~InvoiceFormController() = default;
@@ -125,21 +126,17 @@ std::vector<std::int64_t> InvoiceFormController::planAmounts() const
     return installmentAmounts(principal, m_months);
 }
 
-QVariantList InvoiceFormController::installmentPlan() const
+void InvoiceFormController::refreshPlan()
 {
     const auto amounts = planAmounts();
     const QDateTime base = firstDueDate();
-    QVariantList plan;
-    plan.reserve(static_cast<qsizetype>(amounts.size()));
-    for (std::size_t k = 0; k < amounts.size(); ++k) {
-        plan.append(QVariantMap{
-            {QStringLiteral("number"), static_cast<int>(k) + 1},
-            {QStringLiteral("dueDate"), installmentDate(base, static_cast<int>(k))},
-            {QStringLiteral("amountMinor"), QVariant::fromValue<qint64>(amounts[k])},
-            {QStringLiteral("formattedAmount"), MoneyUtils::formatMinor(amounts[k])},
-        });
-    }
-    return plan;
+    std::vector<InstallmentPlanModel::Row> rows;
+    rows.reserve(amounts.size());
+    for (std::size_t k = 0; k < amounts.size(); ++k)
+        rows.push_back({static_cast<int>(k) + 1, installmentDate(base, static_cast<int>(k)), amounts[k],
+                        MoneyUtils::formatMinor(amounts[k])});
+    m_planModel.setRows(std::move(rows));
+    emit planChanged();
 }
 
 qint64 InvoiceFormController::monthlyInstallmentMinor() const
@@ -187,7 +184,7 @@ void InvoiceFormController::setMonths(int months)
         return;
     m_months = months;
     emit monthsChanged();
-    emit planChanged();
+    refreshPlan();
 }
 
 void InvoiceFormController::setInvoiceDate(const QDateTime &date)
@@ -212,7 +209,7 @@ void InvoiceFormController::setFirstDueDate(const QDateTime &date)
         return;
     m_firstDueDate = date;
     emit firstDueDateChanged();
-    emit planChanged();
+    refreshPlan();
 }
 
 void InvoiceFormController::setAmountText(const QString &text)
@@ -332,9 +329,9 @@ bool InvoiceFormController::termsValid() const
     return true;
 }
 
-db::NewInvoice InvoiceFormController::buildInvoice(const QString &customerId) const
+ledger::NewInvoice InvoiceFormController::buildInvoice(const QString &customerId) const
 {
-    db::NewInvoice invoice;
+    ledger::NewInvoice invoice;
     invoice.customerId = customerId;
     invoice.discountMinor = discountMinor();
     invoice.firstDueDate = firstDueDate();
@@ -373,7 +370,7 @@ QCoro::Task<bool> InvoiceFormController::save(QString customerId)
     }
 
     setSaving(true);
-    db::NewInvoice invoice = buildInvoice(customerId);
+    ledger::NewInvoice invoice = buildInvoice(customerId);
     // The write outlives the form if the user leaves meanwhile: keep what it needs in this frame.
     QPointer<InvoiceFormController> self(this);
     const InvoiceRepository repository = m_repository;
@@ -418,7 +415,7 @@ void InvoiceFormController::setSaving(bool saving)
 void InvoiceFormController::amountsChanged()
 {
     emit totalsChanged();
-    emit planChanged();
+    refreshPlan();
 }
 
 } // namespace marqen::invoices

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/invoices/invoicerepository.h"
+#include "features/invoices/installmentplanmodel.h"
 #include "features/invoices/lineitemdraft.h"
 #include "features/invoices/lineitemlistmodel.h"
 
@@ -15,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace marqen::services {
+namespace marqen::settings {
 class NoticeService;
 }
 
@@ -53,7 +54,7 @@ class InvoiceFormController final : public QObject
     Q_PROPERTY(QString formattedPrincipal READ formattedPrincipal NOTIFY totalsChanged)
 
     // The installment plan as the form previews it.
-    Q_PROPERTY(QVariantList installmentPlan READ installmentPlan NOTIFY planChanged)
+    Q_PROPERTY(marqen::invoices::InstallmentPlanModel *installmentPlan READ installmentPlan CONSTANT)
     Q_PROPERTY(qint64 monthlyInstallmentMinor READ monthlyInstallmentMinor NOTIFY planChanged)
     Q_PROPERTY(QString formattedMonthlyInstallment READ formattedMonthlyInstallment NOTIFY planChanged)
     Q_PROPERTY(QDateTime lastInstallmentDate READ lastInstallmentDate NOTIFY planChanged)
@@ -62,7 +63,7 @@ public:
     static constexpr int kMinMonths = 1;
     static constexpr int kMaxMonths = 120;
 
-    InvoiceFormController(InvoiceRepository repository, services::NoticeService &notices, QObject *parent = nullptr);
+    InvoiceFormController(InvoiceRepository repository, settings::NoticeService &notices, QObject *parent = nullptr);
     ~InvoiceFormController() override;
 
     [[nodiscard]] bool manualAmount() const { return m_manualAmount; }
@@ -100,7 +101,8 @@ public:
     // The amounts of the plan over `months`; empty while the principal is below 0.
     [[nodiscard]] std::vector<std::int64_t> planAmounts() const;
     // One map per installment: "number" (from 1), "dueDate", "amountMinor", "formattedAmount".
-    [[nodiscard]] QVariantList installmentPlan() const;
+    // The live preview of the plan, refreshed with every change of the figures it depends on.
+    [[nodiscard]] InstallmentPlanModel *installmentPlan() { return &m_planModel; }
     // The first amount of the plan, 0 for an empty plan.
     [[nodiscard]] qint64 monthlyInstallmentMinor() const;
     [[nodiscard]] QString formattedMonthlyInstallment() const;
@@ -157,15 +159,17 @@ signals:
     void saveFinished(bool stored);
 
 private:
+    void refreshPlan();
     [[nodiscard]] bool linesAndAmountsValid() const;
     [[nodiscard]] bool termsValid() const;
-    [[nodiscard]] db::NewInvoice buildInvoice(const QString &customerId) const;
+    [[nodiscard]] ledger::NewInvoice buildInvoice(const QString &customerId) const;
     void setSaving(bool saving);
     void amountsChanged();
 
     InvoiceRepository m_repository;
-    services::NoticeService &m_notices;
+    settings::NoticeService &m_notices;
     LineItemListModel *m_items;
+    InstallmentPlanModel m_planModel;
 
     bool m_manualAmount = false;
     bool m_saving = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/appdao.h"
-#include "core/services/serviceregistry.h"
+#include "core/ledger/appdao.h"
+#include "core/ledger/databaseservice.h"
 #include "features/invoices/invoiceterms.h"
 
 #include <QString>
@@ -12,31 +12,31 @@
 
 namespace marqen::invoices {
 
-using db::InvoiceItemModel;
-using db::InvoiceModel;
+using ledger::InvoiceItemModel;
+using ledger::InvoiceModel;
 
 class InvoiceRepository
 {
 public:
-    explicit InvoiceRepository(services::ServiceRegistry &registry = services::ServiceRegistry::global());
+    explicit InvoiceRepository(ledger::DatabaseService &database);
 
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchAll(db::AppDao::Deliver<std::vector<InvoiceModel>> onData, db::AppDao::OnError onError) const;
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchOne(QString id, db::AppDao::Deliver<std::optional<InvoiceModel>> onData, db::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchAll(ledger::AppDao::Deliver<std::vector<InvoiceModel>> onData, ledger::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchOne(QString id, ledger::AppDao::Deliver<std::optional<InvoiceModel>> onData, ledger::AppDao::OnError onError) const;
     // Raw terms rows; the payment-terms rules turn them into InvoiceTerms.
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream> watchTermRows(db::AppDao::Deliver<db::SqlRows> onData,
-                                                                      db::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream> watchTermRows(ledger::AppDao::Deliver<ledger::SqlRows> onData,
+                                                                      ledger::AppDao::OnError onError) const;
     // Every invoice's terms (archived invoices included), mapped on the database thread.
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchTerms(db::AppDao::Deliver<std::vector<InvoiceTerms>> onData, db::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchTerms(ledger::AppDao::Deliver<std::vector<InvoiceTerms>> onData, ledger::AppDao::OnError onError) const;
     QCoro::Task<std::vector<InvoiceItemModel>> getItems(QString id) const;
-    QCoro::Task<QString> createWithTerms(db::NewInvoice invoice) const;
+    QCoro::Task<QString> createWithTerms(ledger::NewInvoice invoice) const;
 
 private:
-    [[nodiscard]] db::AppDao &dao() const;
+    [[nodiscard]] ledger::AppDao &dao() const;
 
-    services::ServiceRegistry &m_registry;
+    ledger::DatabaseService *m_database;
 };
 
 } // namespace marqen::invoices

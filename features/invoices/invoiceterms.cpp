@@ -8,9 +8,9 @@ namespace marqen::invoices {
 
 namespace {
 
-const db::SqlValue &required(const db::SqlRow &row, std::string_view column)
+const ledger::SqlValue &required(const ledger::SqlRow &row, std::string_view column)
 {
-    const db::SqlValue *value = nullptr;
+    const ledger::SqlValue *value = nullptr;
     try {
         value = &row.value(column);
     } catch (const std::out_of_range &) {
@@ -21,14 +21,14 @@ const db::SqlValue &required(const db::SqlRow &row, std::string_view column)
     return *value;
 }
 
-QString text(const db::SqlRow &row, std::string_view column)
+QString text(const ledger::SqlRow &row, std::string_view column)
 {
     required(row, column);
     const std::string value = row.text(column);
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
-std::int64_t integer(const db::SqlRow &row, std::string_view column)
+std::int64_t integer(const ledger::SqlRow &row, std::string_view column)
 {
     required(row, column);
     return row.integer(column);
@@ -45,7 +45,7 @@ int clampedInt(std::int64_t value)
 
 } // namespace
 
-InvoiceTerms InvoiceTerms::fromMap(const db::SqlRow &row)
+InvoiceTerms InvoiceTerms::fromMap(const ledger::SqlRow &row)
 {
     InvoiceTerms terms;
     terms.invoiceId = text(row, "invoice_id");
@@ -57,11 +57,11 @@ InvoiceTerms InvoiceTerms::fromMap(const db::SqlRow &row)
     return terms;
 }
 
-std::vector<InvoiceTerms> InvoiceTerms::fromRows(const db::SqlRows &rows)
+std::vector<InvoiceTerms> InvoiceTerms::fromRows(const ledger::SqlRows &rows)
 {
     std::vector<InvoiceTerms> out;
     out.reserve(rows.size());
-    for (const db::SqlRow &row : rows)
+    for (const ledger::SqlRow &row : rows)
         out.push_back(fromMap(row));
     return out;
 }

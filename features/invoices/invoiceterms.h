@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/ledgermodels.h"
-#include "core/database/sqlrow.h"
+#include "core/ledger/ledgermodels.h"
+#include "core/ledger/sqlrow.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,12 +22,12 @@ struct InvoiceTerms
     std::int64_t firstDueDateMs = 0; // the first installment, or the credit due date
 
     [[nodiscard]] bool isInstallments() const { return method == u"installments"; }
-    [[nodiscard]] QDateTime firstDueDate() const { return db::localTime(firstDueDateMs); }
+    [[nodiscard]] QDateTime firstDueDate() const { return ledger::localTime(firstDueDateMs); }
 
     // From one `invoice_terms` row. Throws std::runtime_error when one of the six columns is missing or null.
     // A stored month count outside the range of int is kept out of range (the schedule refuses it later).
-    [[nodiscard]] static InvoiceTerms fromMap(const db::SqlRow &row);
-    [[nodiscard]] static std::vector<InvoiceTerms> fromRows(const db::SqlRows &rows);
+    [[nodiscard]] static InvoiceTerms fromMap(const ledger::SqlRow &row);
+    [[nodiscard]] static std::vector<InvoiceTerms> fromRows(const ledger::SqlRows &rows);
 
     friend bool operator==(const InvoiceTerms &, const InvoiceTerms &) = default;
 };

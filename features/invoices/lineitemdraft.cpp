@@ -1,6 +1,6 @@
 #include "features/invoices/lineitemdraft.h"
 
-#include "core/utils/moneyutils.h"
+#include "core/base/moneyutils.h"
 
 #include <atomic>
 #include <limits>
@@ -37,7 +37,7 @@ std::optional<std::int64_t> LineItemDraft::lineTotalMinor() const
     std::int64_t product = 0;
     if (__builtin_mul_overflow(m_quantity, m_unitPriceMinor, &product))
         return std::nullopt;
-    if (product > utils::MoneyUtils::kMaxSafeMinor || product < -utils::MoneyUtils::kMaxSafeMinor)
+    if (product > base::MoneyUtils::kMaxSafeMinor || product < -base::MoneyUtils::kMaxSafeMinor)
         return std::nullopt;
     return product;
 }
@@ -53,7 +53,7 @@ LineItemDraft LineItemDraft::edited(const QString &description, const QString &q
     LineItemDraft next = *this;
     next.m_description = description;
     next.m_quantity = parseWholeNumber(quantityText).value_or(0);
-    next.m_unitPriceMinor = utils::MoneyUtils::parseToMinor(priceText).value_or(0);
+    next.m_unitPriceMinor = base::MoneyUtils::parseToMinor(priceText).value_or(0);
     next.m_discountMinor = 0;
     return next;
 }

@@ -1,10 +1,10 @@
 #include "features/invoices/lineitemlistmodel.h"
 
-#include "core/utils/moneyutils.h"
+#include "core/base/moneyutils.h"
 
 namespace marqen::invoices {
 
-using utils::MoneyUtils;
+using base::MoneyUtils;
 
 int LineItemListModel::rowCount(const QModelIndex &parent) const
 {

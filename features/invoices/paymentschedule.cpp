@@ -1,6 +1,6 @@
 #include "features/invoices/paymentschedule.h"
 
-#include "core/utils/errors.h"
+#include "core/base/errors.h"
 
 #include <QTime>
 

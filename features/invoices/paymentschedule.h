@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/ledgermodels.h"
+#include "core/ledger/ledgermodels.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "features/payments/addpaymentcontroller.h"
 
-#include "core/services/localeservice.h"
-#include "core/services/noticeservice.h"
-#include "core/utils/errors.h"
-#include "core/utils/moneyutils.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/base/errors.h"
+#include "core/base/moneyutils.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -13,7 +13,7 @@ Q_LOGGING_CATEGORY(lcPaymentForm, "marqen.payments")
 
 namespace marqen::payments {
 
-using utils::MoneyUtils;
+using base::MoneyUtils;
 
 namespace {
 
@@ -21,15 +21,15 @@ const QString kChooseCustomer = QStringLiteral("اختر العميل أولاً
 
 } // namespace
 
-AddPaymentController::AddPaymentController(PaymentRepository repository, services::NoticeService &notices,
-                                           services::LocaleService &locale, QObject *parent)
+AddPaymentController::AddPaymentController(PaymentRepository repository, settings::NoticeService &notices,
+                                           settings::LocaleService &locale, QObject *parent)
     : AddPaymentController(std::move(repository), notices, locale,
                            QUuid::createUuid().toString(QUuid::WithoutBraces), parent)
 {
 }
 
-AddPaymentController::AddPaymentController(PaymentRepository repository, services::NoticeService &notices,
-                                           services::LocaleService &locale, QString idempotencyKey, QObject *parent)
+AddPaymentController::AddPaymentController(PaymentRepository repository, settings::NoticeService &notices,
+                                           settings::LocaleService &locale, QString idempotencyKey, QObject *parent)
     : QObject(parent)
     , m_repository(std::move(repository))
     , m_notices(notices)

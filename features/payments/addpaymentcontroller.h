@@ -8,10 +8,10 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace marqen::services {
+namespace marqen::settings {
 class LocaleService;
 class NoticeService;
-} // namespace marqen::services
+}
 
 namespace marqen::payments {
 
@@ -30,11 +30,11 @@ class AddPaymentController final : public QObject
     Q_PROPERTY(QString formattedAmount READ formattedAmount NOTIFY amountTextChanged)
 
 public:
-    AddPaymentController(PaymentRepository repository, services::NoticeService &notices,
-                         services::LocaleService &locale, QObject *parent = nullptr);
+    AddPaymentController(PaymentRepository repository, settings::NoticeService &notices,
+                         settings::LocaleService &locale, QObject *parent = nullptr);
     // The same with a key chosen by the caller (a retried script must not record the payment twice).
-    AddPaymentController(PaymentRepository repository, services::NoticeService &notices,
-                         services::LocaleService &locale, QString idempotencyKey, QObject *parent = nullptr);
+    AddPaymentController(PaymentRepository repository, settings::NoticeService &notices,
+                         settings::LocaleService &locale, QString idempotencyKey, QObject *parent = nullptr);
     ~AddPaymentController() override;
 
     [[nodiscard]] const QString &idempotencyKey() const { return m_idempotencyKey; }
@@ -67,8 +67,8 @@ private:
     void setSubmitting(bool submitting);
 
     PaymentRepository m_repository;
-    services::NoticeService &m_notices;
-    services::LocaleService &m_locale;
+    settings::NoticeService &m_notices;
+    settings::LocaleService &m_locale;
     const QString m_idempotencyKey;
     QString m_amountText;
     QString m_notesText;

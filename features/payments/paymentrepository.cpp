@@ -1,26 +1,26 @@
 #include "features/payments/paymentrepository.h"
 
-#include "core/services/databaseservice.h"
+#include "core/ledger/databaseservice.h"
 
 namespace marqen::payments {
 
-PaymentRepository::PaymentRepository(services::ServiceRegistry &registry)
-    : m_registry(registry)
+PaymentRepository::PaymentRepository(ledger::DatabaseService &database)
+    : m_database(&database)
 {
 }
 
-std::unique_ptr<db::LocalQueryStream> PaymentRepository::watchAll(std::optional<QString> search,
-                                                                  db::AppDao::Deliver<std::vector<PaymentModel>> onData,
-                                                                  db::AppDao::OnError onError) const
+std::unique_ptr<ledger::LocalQueryStream> PaymentRepository::watchAll(std::optional<QString> search,
+                                                                  ledger::AppDao::Deliver<std::vector<PaymentModel>> onData,
+                                                                  ledger::AppDao::OnError onError) const
 {
-    return m_registry.get<services::DatabaseService>().dao().watchAllPayments(std::move(search), std::move(onData),
+    return m_database->dao().watchAllPayments(std::move(search), std::move(onData),
                                                                               std::move(onError));
 }
 
 QCoro::Task<> PaymentRepository::addPayment(std::int64_t amountMinor, QString customerId, QString idempotencyKey,
                                             std::optional<QString> notes, QDateTime paymentDate) const
 {
-    auto task = m_registry.get<services::DatabaseService>().dao().addPayment(
+    auto task = m_database->dao().addPayment(
         amountMinor, std::move(customerId), std::move(idempotencyKey), std::move(notes), std::move(paymentDate));
     co_await std::move(task);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/appdao.h"
-#include "core/services/serviceregistry.h"
+#include "core/ledger/appdao.h"
+#include "core/ledger/databaseservice.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,22 +12,22 @@
 
 namespace marqen::payments {
 
-using db::PaymentModel;
+using ledger::PaymentModel;
 
 class PaymentRepository
 {
 public:
-    explicit PaymentRepository(services::ServiceRegistry &registry = services::ServiceRegistry::global());
+    explicit PaymentRepository(ledger::DatabaseService &database);
 
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchAll(std::optional<QString> search, db::AppDao::Deliver<std::vector<PaymentModel>> onData,
-             db::AppDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchAll(std::optional<QString> search, ledger::AppDao::Deliver<std::vector<PaymentModel>> onData,
+             ledger::AppDao::OnError onError) const;
     // Amount in minor units, positive. A key already stored records nothing and still succeeds.
     QCoro::Task<> addPayment(std::int64_t amountMinor, QString customerId, QString idempotencyKey,
                              std::optional<QString> notes, QDateTime paymentDate) const;
 
 private:
-    services::ServiceRegistry &m_registry;
+    ledger::DatabaseService *m_database;
 };
 
 } // namespace marqen::payments

@@ -1,7 +1,7 @@
 #include "features/products/catalogcontroller.h"
 
-#include "core/services/databaseservice.h"
-#include "core/utils/errors.h"
+#include "core/ledger/databaseservice.h"
+#include "core/base/errors.h"
 
 #include <QLoggingCategory>
 
@@ -83,9 +83,8 @@ void CatalogController::selectCategoryText(const QString &categoryId)
 void CatalogController::start()
 {
     if (!m_databaseChanged) {
-        if (auto *service = m_repository.registry().find<services::DatabaseService>())
-            m_databaseChanged = connect(service, &services::DatabaseService::databaseChanged, this,
-                                        &CatalogController::listen);
+        m_databaseChanged = connect(&m_repository.database(), &ledger::DatabaseService::databaseChanged, this,
+                                    &CatalogController::listen);
     }
     listen();
 }

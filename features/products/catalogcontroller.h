@@ -34,7 +34,7 @@ class CatalogController final : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
-    explicit CatalogController(CatalogRepository repository = CatalogRepository(), QObject *parent = nullptr);
+    explicit CatalogController(CatalogRepository repository, QObject *parent = nullptr);
     ~CatalogController() override;
 
     // Whether a product is visible for the search text (trimmed, ignoring case, in barcode, name or category
@@ -89,8 +89,8 @@ private:
     CatalogRepository m_repository;
     CatalogProductListModel m_filtered;
     ProductCategoryListModel m_categories;
-    std::unique_ptr<db::LocalQueryStream> m_productStream;
-    std::unique_ptr<db::LocalQueryStream> m_categoryStream;
+    std::unique_ptr<ledger::LocalQueryStream> m_productStream;
+    std::unique_ptr<ledger::LocalQueryStream> m_categoryStream;
     QMetaObject::Connection m_databaseChanged;
     std::vector<CatalogProduct> m_products;
     QString m_search;

@@ -16,7 +16,7 @@ QVariant CatalogProductListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const db::CatalogProduct &p = m_products[static_cast<std::size_t>(index.row())];
+    const ledger::CatalogProduct &p = m_products[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
@@ -60,7 +60,7 @@ QHash<int, QByteArray> CatalogProductListModel::roleNames() const
     };
 }
 
-void CatalogProductListModel::setProducts(std::vector<db::CatalogProduct> products)
+void CatalogProductListModel::setProducts(std::vector<ledger::CatalogProduct> products)
 {
     if (products == m_products)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/catalogmodels.h"
+#include "core/ledger/catalogmodels.h"
 
 #include <QAbstractListModel>
 
@@ -37,15 +37,15 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     [[nodiscard]] int count() const { return static_cast<int>(m_products.size()); }
-    [[nodiscard]] const std::vector<db::CatalogProduct> &products() const { return m_products; }
+    [[nodiscard]] const std::vector<ledger::CatalogProduct> &products() const { return m_products; }
 
-    void setProducts(std::vector<db::CatalogProduct> products);
+    void setProducts(std::vector<ledger::CatalogProduct> products);
 
 signals:
     void countChanged();
 
 private:
-    std::vector<db::CatalogProduct> m_products;
+    std::vector<ledger::CatalogProduct> m_products;
 };
 
 } // namespace marqen::products

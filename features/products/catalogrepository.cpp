@@ -1,23 +1,23 @@
 #include "features/products/catalogrepository.h"
 
-#include "core/services/databaseservice.h"
+#include "core/ledger/databaseservice.h"
 
 namespace marqen::products {
 
-CatalogRepository::CatalogRepository(services::ServiceRegistry &registry)
-    : m_registry(registry)
+CatalogRepository::CatalogRepository(ledger::DatabaseService &database)
+    : m_database(&database)
 {
 }
 
-db::CatalogDao CatalogRepository::dao() const
+ledger::CatalogDao CatalogRepository::dao() const
 {
-    return db::CatalogDao(m_registry.get<services::DatabaseService>().dao().database());
+    return ledger::CatalogDao(m_database->dao().database());
 }
 
 QCoro::Task<QString> CatalogRepository::saveCategory(std::optional<QString> id, QString name) const
 {
     // The data access is a value: keep it alive until its write has finished.
-    db::CatalogDao catalog = dao();
+    ledger::CatalogDao catalog = dao();
     auto task = catalog.saveCategory(std::move(id), std::move(name));
     QString saved = co_await std::move(task);
     co_return saved;
@@ -25,7 +25,7 @@ QCoro::Task<QString> CatalogRepository::saveCategory(std::optional<QString> id, 
 
 QCoro::Task<QString> CatalogRepository::saveProduct(CatalogProductInput product) const
 {
-    db::CatalogDao catalog = dao();
+    ledger::CatalogDao catalog = dao();
     auto task = catalog.saveProduct(std::move(product));
     QString saved = co_await std::move(task);
     co_return saved;
@@ -33,21 +33,21 @@ QCoro::Task<QString> CatalogRepository::saveProduct(CatalogProductInput product)
 
 QCoro::Task<> CatalogRepository::archive(QString id, bool isCategory) const
 {
-    db::CatalogDao catalog = dao();
+    ledger::CatalogDao catalog = dao();
     auto task = catalog.archiveCatalog(std::move(id), isCategory);
     co_await std::move(task);
 }
 
-std::unique_ptr<db::LocalQueryStream>
-CatalogRepository::watchCategories(db::CatalogDao::Deliver<std::vector<ProductCategory>> onData,
-                                   db::CatalogDao::OnError onError) const
+std::unique_ptr<ledger::LocalQueryStream>
+CatalogRepository::watchCategories(ledger::CatalogDao::Deliver<std::vector<ProductCategory>> onData,
+                                   ledger::CatalogDao::OnError onError) const
 {
     return dao().watchCategories(std::move(onData), std::move(onError));
 }
 
-std::unique_ptr<db::LocalQueryStream>
-CatalogRepository::watchProducts(db::CatalogDao::Deliver<std::vector<CatalogProduct>> onData,
-                                 db::CatalogDao::OnError onError) const
+std::unique_ptr<ledger::LocalQueryStream>
+CatalogRepository::watchProducts(ledger::CatalogDao::Deliver<std::vector<CatalogProduct>> onData,
+                                 ledger::CatalogDao::OnError onError) const
 {
     return dao().watchProducts(std::move(onData), std::move(onError));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/catalogdao.h"
-#include "core/services/serviceregistry.h"
+#include "core/ledger/catalogdao.h"
+#include "core/ledger/databaseservice.h"
 
 #include <QString>
 
@@ -13,16 +13,16 @@
 
 namespace marqen::products {
 
-using db::CatalogProduct;
-using db::CatalogProductInput;
-using db::ProductCategory;
+using ledger::CatalogProduct;
+using ledger::CatalogProductInput;
+using ledger::ProductCategory;
 
 // The catalog operations the screens call. Holds no state: every call takes the database of the current account
 // from the database service, so it follows account switches.
 class CatalogRepository
 {
 public:
-    explicit CatalogRepository(services::ServiceRegistry &registry = services::ServiceRegistry::global());
+    explicit CatalogRepository(ledger::DatabaseService &database);
 
     // `id` none creates a category; gives its id.
     QCoro::Task<QString> saveCategory(std::optional<QString> id, QString name) const;
@@ -30,17 +30,17 @@ public:
     QCoro::Task<QString> saveProduct(CatalogProductInput product) const;
     QCoro::Task<> archive(QString id, bool isCategory = false) const;
 
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchCategories(db::CatalogDao::Deliver<std::vector<ProductCategory>> onData, db::CatalogDao::OnError onError) const;
-    [[nodiscard]] std::unique_ptr<db::LocalQueryStream>
-    watchProducts(db::CatalogDao::Deliver<std::vector<CatalogProduct>> onData, db::CatalogDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchCategories(ledger::CatalogDao::Deliver<std::vector<ProductCategory>> onData, ledger::CatalogDao::OnError onError) const;
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchProducts(ledger::CatalogDao::Deliver<std::vector<CatalogProduct>> onData, ledger::CatalogDao::OnError onError) const;
 
-    [[nodiscard]] services::ServiceRegistry &registry() const { return m_registry; }
+    [[nodiscard]] ledger::DatabaseService &database() const { return *m_database; }
 
 private:
-    [[nodiscard]] db::CatalogDao dao() const;
+    [[nodiscard]] ledger::CatalogDao dao() const;
 
-    services::ServiceRegistry &m_registry;
+    ledger::DatabaseService *m_database;
 };
 
 } // namespace marqen::products

@@ -16,7 +16,7 @@ QVariant ProductCategoryListModel::data(const QModelIndex &index, int role) cons
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const db::ProductCategory &c = m_categories[static_cast<std::size_t>(index.row())];
+    const ledger::ProductCategory &c = m_categories[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
@@ -35,7 +35,7 @@ QHash<int, QByteArray> ProductCategoryListModel::roleNames() const
     return {{IdRole, "id"}, {NameRole, "name"}, {ProductCountRole, "productCount"}};
 }
 
-void ProductCategoryListModel::setCategories(std::vector<db::ProductCategory> categories)
+void ProductCategoryListModel::setCategories(std::vector<ledger::ProductCategory> categories)
 {
     if (categories == m_categories)
         return;
@@ -47,10 +47,10 @@ void ProductCategoryListModel::setCategories(std::vector<db::ProductCategory> ca
         emit countChanged();
 }
 
-void ProductCategoryListModel::setProducts(const std::vector<db::CatalogProduct> &products)
+void ProductCategoryListModel::setProducts(const std::vector<ledger::CatalogProduct> &products)
 {
     QHash<QString, int> counts;
-    for (const db::CatalogProduct &p : products)
+    for (const ledger::CatalogProduct &p : products)
         ++counts[p.categoryId];
     if (counts == m_productCounts)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/catalogmodels.h"
+#include "core/ledger/catalogmodels.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -30,18 +30,18 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     [[nodiscard]] int count() const { return static_cast<int>(m_categories.size()); }
-    [[nodiscard]] const std::vector<db::ProductCategory> &categories() const { return m_categories; }
+    [[nodiscard]] const std::vector<ledger::ProductCategory> &categories() const { return m_categories; }
     [[nodiscard]] int productCount(const QString &categoryId) const { return m_productCounts.value(categoryId); }
 
-    void setCategories(std::vector<db::ProductCategory> categories);
+    void setCategories(std::vector<ledger::ProductCategory> categories);
     // Recounts the live products of each category.
-    void setProducts(const std::vector<db::CatalogProduct> &products);
+    void setProducts(const std::vector<ledger::CatalogProduct> &products);
 
 signals:
     void countChanged();
 
 private:
-    std::vector<db::ProductCategory> m_categories;
+    std::vector<ledger::ProductCategory> m_categories;
     QHash<QString, int> m_productCounts;
 };
 

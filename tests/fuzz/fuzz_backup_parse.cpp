@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes given to the backup parser either make a plan or a FormatError; anything else
 // escaping (another exception type, a crash, a sanitizer report) is a parser fault.
-#include "core/services/backupimportplan.h"
-#include "core/utils/errors.h"
+#include "core/backup/backupimportplan.h"
+#include "core/base/errors.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@ namespace {
 void parseOnce(std::string_view text, const std::optional<QString> &account)
 {
     try {
-        const auto plan = marqen::services::BackupImportPlan::parse(text, account);
+        const auto plan = marqen::backup::BackupImportPlan::parse(text, account);
         // Everything a caller reads from a plan must work on whatever was accepted.
         (void)plan.identity();
         (void)plan.balanceMinor();

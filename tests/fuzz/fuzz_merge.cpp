@@ -1,8 +1,8 @@
 // Three snapshots as one JSON array [baseline, local, cloud]: the merge either gives a normalised snapshot or
 // refuses with a conflict or a validation error, and it is the same whichever side holds which change.
 #include "core/sync/cloudsnapshot.h"
-#include "core/utils/errors.h"
-#include "core/utils/strictjson.h"
+#include "core/base/errors.h"
+#include "core/base/strictjson.h"
 
 #include <cstdint>
 #include <cstdlib>

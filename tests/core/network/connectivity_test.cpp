@@ -2,8 +2,8 @@
 
 #include "core/network/connectivityservice.h"
 #include "core/network/reachabilitychecker.h"
-#include "core/utils/waitfor.h"
-#include "testsupport.h"
+#include "core/base/waitfor.h"
+#include "support/testsupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -32,7 +32,7 @@ TEST(ConnectivityTest, StoppingTheBackendGoesOfflineAndItsReturnEmitsOneReconnec
     QSignalSpy reconnects(service.get(), &ConnectivityService::reconnected);
     EXPECT_FALSE(service->isOnline());
 
-    marqen::waitFor(service->start());
+    run(service->start());
     EXPECT_TRUE(service->isOnline());
     // The first answer is no reconnection.
     QTest::qWait(300);
@@ -55,7 +55,7 @@ TEST(ConnectivityTest, FirstAnswerOfflineThenOnlineIsAReconnect)
     gateway.stop();
     auto service = serviceFor(gateway.url());
     QSignalSpy reconnects(service.get(), &ConnectivityService::reconnected);
-    marqen::waitFor(service->start());
+    run(service->start());
     EXPECT_FALSE(service->isOnline());
     gateway.start();
     ASSERT_TRUE(waitUntil([&] { return service->isOnline(); }, 10000));
@@ -68,7 +68,7 @@ TEST(ConnectivityTest, ClosedServiceAnnouncesNothing)
     gateway.stop();
     auto service = serviceFor(gateway.url());
     QSignalSpy reconnects(service.get(), &ConnectivityService::reconnected);
-    marqen::waitFor(service->start());
+    run(service->start());
     service->close();
     gateway.start();
     QTest::qWait(500);
@@ -79,7 +79,7 @@ TEST(ConnectivityTest, ClosedServiceAnnouncesNothing)
 TEST(ConnectivityTest, WithoutBackendNothingIsOnline)
 {
     auto service = serviceFor(QString());
-    marqen::waitFor(service->start());
+    run(service->start());
     EXPECT_FALSE(service->isOnline());
 }
 

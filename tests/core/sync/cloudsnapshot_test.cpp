@@ -1,6 +1,6 @@
 #include "core/sync/cloudsnapshot.h"
-#include "core/sync/snapshottables.h"
-#include "core/utils/errors.h"
+#include "core/ledger/snapshottables.h"
+#include "core/base/errors.h"
 
 #include <gtest/gtest.h>
 

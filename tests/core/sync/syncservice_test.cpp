@@ -1,21 +1,21 @@
 #include "../services/authfixture.h"
 #include "../services/authtestbackend.h"
 
-#include "core/database/appdao.h"
-#include "core/database/clouddao.h"
-#include "core/database/localquerychanges.h"
+#include "core/ledger/appdao.h"
+#include "core/sync/clouddao.h"
+#include "core/ledger/localquerychanges.h"
 #include "core/network/connectivityservice.h"
 #include "core/network/reachabilitychecker.h"
-#include "core/services/authservice.h"
-#include "core/services/backendclient.h"
-#include "core/services/businessprofile.h"
-#include "core/services/databaseservice.h"
-#include "core/services/settingsstore.h"
-#include "core/services/supabaseservice.h"
+#include "core/auth/authservice.h"
+#include "core/backend/backendclient.h"
+#include "core/settings/businessprofile.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/settingsstore.h"
+#include "core/backend/supabaseservice.h"
 #include "core/sync/cloudsnapshot.h"
 #include "core/sync/syncservice.h"
-#include "core/utils/waitfor.h"
-#include "testsupport.h"
+#include "core/base/waitfor.h"
+#include "support/testsupport.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -33,8 +33,8 @@ namespace marqen::test {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using services::AuthService;
-using services::DatabaseService;
+using auth::AuthService;
+using ledger::DatabaseService;
 using sync::CloudSnapshot;
 using sync::SyncService;
 
@@ -52,15 +52,15 @@ struct Device
     {
     }
 
-    services::ServiceRegistry &registry() { return app->registry(); }
-    db::AppDao &dao() { return registry().get<DatabaseService>().dao(); }
+    startup::ServiceRegistry &registry() { return app->registry(); }
+    ledger::AppDao &dao() { return registry().get<DatabaseService>().dao(); }
     SyncService &sync() { return registry().get<SyncService>(); }
     AuthService &auth() { return registry().get<AuthService>(); }
-    QString userId() { return registry().get<services::SupabaseService>().currentUserId(); }
+    QString userId() { return registry().get<backend::SupabaseService>().currentUserId(); }
 
     void signIn(const QString &email)
     {
-        ASSERT_TRUE(marqen::waitFor(auth().signIn(email, kPassword))) << auth().errorText().toStdString();
+        ASSERT_TRUE(run(auth().signIn(email, kPassword))) << auth().errorText().toStdString();
         waitOnline();
     }
 
@@ -69,17 +69,17 @@ struct Device
         ASSERT_TRUE(waitUntil([&] { return registry().get<network::ConnectivityService>().isOnline(); }, 15000));
     }
 
-    bool syncNow() { return marqen::waitFor(sync().syncNow()); }
+    bool syncNow() { return run(sync().syncNow()); }
 
     QString addCustomer(const QString &name)
     {
-        return marqen::waitFor(dao().createCustomer(name, std::nullopt, std::nullopt));
+        return run(dao().createCustomer(name, std::nullopt, std::nullopt));
     }
 
     // The ledger as every device should hold it: the normalised export without the shop profile.
     Json ledger()
     {
-        Json snapshot = CloudSnapshot::normalize(marqen::waitFor(dao().exportLocalSnapshot()));
+        Json snapshot = CloudSnapshot::normalize(run(dao().exportLocalSnapshot()));
         snapshot.erase("business_profile");
         return snapshot;
     }
@@ -106,10 +106,10 @@ struct Device
     // The account's cloud row as the backend holds it, or null.
     Json cloudRow()
     {
-        auto *client = registry().get<services::SupabaseService>().client();
-        return marqen::waitFor(client->select(QStringLiteral("marqen_v2_cloud"), QStringLiteral("revision,data"),
+        auto *client = registry().get<backend::SupabaseService>().client();
+        return run(client->select(QStringLiteral("marqen_v2_cloud"), QStringLiteral("revision,data"),
                                               {{QStringLiteral("user_id"), userId()}},
-                                              services::BackendClient::Rows::MaybeSingle));
+                                              backend::BackendClient::Rows::MaybeSingle));
     }
 };
 
@@ -157,8 +157,8 @@ TEST_F(SyncTest, FirstRunCommitsEvenAnEmptyLedgerAndAnUnchangedRunOnlyAcknowledg
     // Nothing changed on either side: no commit, the baseline stays at the same revision.
     ASSERT_TRUE(a.syncNow());
     EXPECT_EQ(a.cloudRow().at("revision"), 2);
-    db::CloudDao cloud(a.dao().database());
-    EXPECT_EQ(marqen::waitFor(cloud.cloudBaseline())->revision, 2);
+    sync::CloudDao cloud(a.dao().database());
+    EXPECT_EQ(run(cloud.cloudBaseline())->revision, 2);
 }
 
 TEST_F(SyncTest, ABaselineWrittenByAnotherConnectionIsReadAgain)
@@ -172,7 +172,7 @@ TEST_F(SyncTest, ABaselineWrittenByAnotherConnectionIsReadAgain)
     // Another program on the same ledger file stores a different baseline under the same revision. This run must
     // see it (the customer is then new against the baseline and the cloud, so it is committed again).
     {
-        const auto other = db::AppDatabase::openBlocking(a.app->dataDirectory(), DatabaseService::fileNameFor(a.userId()));
+        const auto other = ledger::AppDatabase::openBlocking(a.app->dataDirectory(), DatabaseService::fileNameFor(a.userId()));
         other->run([](SQLite::Database &c) {
                  SQLite::Statement s(c, "UPDATE cloud_baseline SET snapshot_json = ?");
                  s.bind(1, CloudSnapshot::empty().dump());
@@ -201,14 +201,14 @@ TEST_F(SyncTest, TwoDevicesEditingDifferentCustomersConverge)
     EXPECT_TRUE(CloudSnapshot::same(a.ledger().at("customers"), b.ledger().at("customers")));
 
     // The shop profile travels with the ledger.
-    auto &settingsA = a.registry().get<services::SettingsStore>();
-    services::BusinessProfile::save(settingsA, a.userId(),
+    auto &settingsA = a.registry().get<settings::SettingsStore>();
+    settings::BusinessProfile::save(settingsA, a.userId(),
                                     {{QStringLiteral("name"), QStringLiteral("محل النور")},
                                      {QStringLiteral("paper"), QStringLiteral("80")}});
     ASSERT_TRUE(a.syncNow());
     ASSERT_TRUE(b.syncNow());
     const QVariantMap profileB =
-        services::BusinessProfile::values(b.registry().get<services::SettingsStore>(), b.userId());
+        settings::BusinessProfile::values(b.registry().get<settings::SettingsStore>(), b.userId());
     EXPECT_EQ(profileB.value(QStringLiteral("name")).toString(), QStringLiteral("محل النور"));
     EXPECT_FALSE(profileB.contains(QStringLiteral("paper")));
 }
@@ -224,7 +224,7 @@ TEST_F(SyncTest, ACommitBetweenReadAndCommitIsARevisionConflictAndTheNextRunSucc
 
     // A's run downloads B's customer and writes it here; right then, before A commits, B commits again.
     bool fired = false;
-    const auto hook = QObject::connect(&db::LocalQueryChanges::instance(), &db::LocalQueryChanges::changed, [&] {
+    const auto hook = QObject::connect(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed, [&] {
         if (fired || !a.sync().syncing())
             return;
         fired = true;
@@ -283,7 +283,7 @@ TEST_F(SyncTest, SigningOutDuringARunWritesNothing)
     const QString ledgerPath = a.registry().get<DatabaseService>().db()->path();
     QSignalSpy summaries(&a.sync(), &SyncService::summaryChanged);
     const auto hook = QObject::connect(&a.sync(), &SyncService::localLedgerRead, [&] {
-        QTimer::singleShot(0, [&] { marqen::waitFor(a.auth().signOut()); });
+        QTimer::singleShot(0, [&] { run(a.auth().signOut()); });
     });
     const int before = int(summaries.count());
     EXPECT_FALSE(a.syncNow());
@@ -296,8 +296,8 @@ TEST_F(SyncTest, SigningOutDuringARunWritesNothing)
     a.signIn(email);
     EXPECT_EQ(a.registry().get<DatabaseService>().db()->path(), ledgerPath);
     EXPECT_TRUE(a.cloudRow().is_null());
-    db::CloudDao cloud(a.dao().database());
-    EXPECT_FALSE(marqen::waitFor(cloud.cloudBaseline()).has_value());
+    sync::CloudDao cloud(a.dao().database());
+    EXPECT_FALSE(run(cloud.cloudBaseline()).has_value());
     EXPECT_EQ(a.pendingOutbox(), 1);
     EXPECT_EQ(a.userId(), user);
 }
@@ -309,8 +309,8 @@ TEST_F(SyncTest, AConflictOnOneRecordNamesItsTableAndKeepsEverything)
     const QString id = a.addCustomer(QStringLiteral("الاسم الأول"));
     ASSERT_TRUE(a.syncNow());
     ASSERT_TRUE(b.syncNow());
-    marqen::waitFor(a.dao().updateCustomer(id, QStringLiteral("تعديل أ"), std::nullopt, std::nullopt));
-    marqen::waitFor(b.dao().updateCustomer(id, QStringLiteral("تعديل ب"), std::nullopt, std::nullopt));
+    run(a.dao().updateCustomer(id, QStringLiteral("تعديل أ"), std::nullopt, std::nullopt));
+    run(b.dao().updateCustomer(id, QStringLiteral("تعديل ب"), std::nullopt, std::nullopt));
     b.addCustomer(QStringLiteral("جديد عند ب"));
     ASSERT_TRUE(a.syncNow());
     const Json cloudBefore = a.cloudRow();
@@ -344,7 +344,7 @@ TEST_F(SyncTest, OfflineDoesNothingAndAReconnectStartsARun)
         std::make_unique<network::ReachabilityChecker>(QUrl(gateway.url() + QStringLiteral("/auth/v1/health")),
                                                        BackendEnv::instance().config().key.toUtf8(), 100, 2000),
         false));
-    marqen::waitFor(connectivity.start());
+    run(connectivity.start());
     ASSERT_TRUE(connectivity.isOnline());
 
     SyncService service(registry, SyncService::Timing{600000, 750});
@@ -355,7 +355,7 @@ TEST_F(SyncTest, OfflineDoesNothingAndAReconnectStartsARun)
     gateway.stop();
     ASSERT_TRUE(waitUntil([&] { return !connectivity.isOnline(); }, 10000));
     QSignalSpy summaries(&service, &SyncService::summaryChanged);
-    EXPECT_FALSE(marqen::waitFor(service.syncNow()));
+    EXPECT_FALSE(run(service.syncNow()));
     EXPECT_EQ(summaries.count(), 0);
 
     const qsizetype before = runs.count();
@@ -410,14 +410,14 @@ TEST_F(SyncTest, ThreeDevicesConvergeUnderRandomEditsAndSyncs)
         case 2:
             if (!owned[std::size_t(who)].empty()) {
                 const QString id = owned[std::size_t(who)][std::size_t(round) % owned[std::size_t(who)].size()];
-                marqen::waitFor(x->dao().updateCustomer(id, QStringLiteral("معدل %1").arg(round), std::nullopt,
+                run(x->dao().updateCustomer(id, QStringLiteral("معدل %1").arg(round), std::nullopt,
                                                         std::nullopt));
             }
             break;
         case 3:
             if (!owned[std::size_t(who)].empty()) {
                 const QString key = QStringLiteral("pay-%1").arg(round);
-                marqen::waitFor(x->dao().addPayment(100 + round, owned[std::size_t(who)].front(), key, std::nullopt,
+                run(x->dao().addPayment(100 + round, owned[std::size_t(who)].front(), key, std::nullopt,
                                                     QDateTime::currentDateTime()));
                 payments.insert(key);
             }
@@ -427,8 +427,8 @@ TEST_F(SyncTest, ThreeDevicesConvergeUnderRandomEditsAndSyncs)
             Device *y = d[std::size_t((who + 1) % 3)];
             auto first = x->sync().syncNow();
             auto second = y->sync().syncNow();
-            acceptable(x, marqen::waitFor(std::move(first)));
-            acceptable(y, marqen::waitFor(std::move(second)));
+            acceptable(x, run(std::move(first)));
+            acceptable(y, run(std::move(second)));
             break;
         }
         }

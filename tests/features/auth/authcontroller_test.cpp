@@ -1,7 +1,7 @@
-#include "core/services/authservice.h"
-#include "core/services/databaseservice.h"
-#include "core/services/noticeservice.h"
-#include "core/utils/waitfor.h"
+#include "core/auth/authservice.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/base/waitfor.h"
 #include "features/auth/authcontroller.h"
 #include "tests/core/services/authfixture.h"
 
@@ -14,14 +14,14 @@ namespace marqen::test {
 namespace {
 
 using auth::AuthController;
-using services::AuthService;
-using services::NoticeService;
+using auth::AuthService;
+using settings::NoticeService;
 
 class AuthControllerTest : public ::testing::Test
 {
 protected:
     void SetUp() override { m_app = std::make_unique<AppInstance>(m_dir.path(), backend()); }
-    virtual services::BackendConfig backend() { return BackendEnv::instance().config(); }
+    virtual backend::BackendConfig backend() { return BackendEnv::instance().config(); }
 
     AuthService &authService() { return m_app->registry().get<AuthService>(); }
 
@@ -52,7 +52,7 @@ TEST_F(AuthControllerTest, FormChecksRefuseBeforeAnyBackendCall)
         controller.setEmail(test.email);
         controller.setPassword(test.password);
         m_notices.clearHistory();
-        EXPECT_FALSE(marqen::waitFor(controller.submit()));
+        EXPECT_FALSE(run(controller.submit()));
         ASSERT_EQ(m_notices.history().size(), 1);
         EXPECT_EQ(m_notices.history().front().kind, NoticeService::Kind::Error);
         EXPECT_EQ(m_notices.history().front().message, test.expected);
@@ -68,7 +68,7 @@ TEST_F(AuthControllerTest, SixCharactersAndAnEmptyBusinessNameSignUpAsMyShop)
     controller.setEmail(QStringLiteral(" ") + uniqueEmail(QStringLiteral("Form")) + QStringLiteral(" "));
     controller.setPassword(QStringLiteral("123456"));
     controller.setBusinessName(QStringLiteral("   "));
-    ASSERT_TRUE(marqen::waitFor(controller.submit())) << authService().errorText().toStdString();
+    ASSERT_TRUE(run(controller.submit())) << authService().errorText().toStdString();
     EXPECT_EQ(authService().workspaceName(), AuthController::kDefaultBusiness);
     ASSERT_EQ(navigations.count(), 1);
     EXPECT_EQ(navigations.front().front().toString(), "/home");
@@ -79,7 +79,7 @@ TEST_F(AuthControllerTest, FailedSignInShowsTheServicesMessage)
     AuthController controller(authService(), m_notices);
     controller.setEmail(uniqueEmail());
     controller.setPassword(QStringLiteral("secret-pass"));
-    EXPECT_FALSE(marqen::waitFor(controller.submit()));
+    EXPECT_FALSE(run(controller.submit()));
     ASSERT_FALSE(m_notices.history().isEmpty());
     EXPECT_EQ(m_notices.history().back().kind, NoticeService::Kind::Error);
     EXPECT_EQ(m_notices.history().back().message, "البريد أو كلمة المرور غير صحيحة");
@@ -94,14 +94,14 @@ TEST_F(AuthControllerTest, ClosedControllerDoesNotNavigate)
     controller.setPassword(QStringLiteral("secret-pass"));
     auto submitting = controller.submit();
     controller.close();
-    EXPECT_TRUE(marqen::waitFor(std::move(submitting)));
+    EXPECT_TRUE(run(std::move(submitting)));
     EXPECT_EQ(navigations.count(), 0);
 }
 
 class ConfirmingAuthControllerTest : public AuthControllerTest
 {
 protected:
-    services::BackendConfig backend() override { return m_gateway.config(); }
+    backend::BackendConfig backend() override { return m_gateway.config(); }
     ExtraGateway m_gateway{{QStringLiteral("--confirm-email"), QStringLiteral("true")}};
 };
 
@@ -111,7 +111,7 @@ TEST_F(ConfirmingAuthControllerTest, SignUpNeedingConfirmationShowsSuccessAndSwi
     controller.setSignUp(true);
     controller.setEmail(uniqueEmail());
     controller.setPassword(QStringLiteral("secret-pass"));
-    EXPECT_FALSE(marqen::waitFor(controller.submit()));
+    EXPECT_FALSE(run(controller.submit()));
     ASSERT_FALSE(m_notices.history().isEmpty());
     EXPECT_EQ(m_notices.history().back().kind, NoticeService::Kind::Success);
     EXPECT_TRUE(m_notices.history().back().message.startsWith(AuthService::kConfirmEmailNotice));

@@ -1,8 +1,8 @@
-#include "core/services/authservice.h"
-#include "core/services/databaseservice.h"
-#include "core/services/noticeservice.h"
-#include "core/services/qrcodeimage.h"
-#include "core/utils/waitfor.h"
+#include "core/auth/authservice.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/documents/qrcodeimage.h"
+#include "core/base/waitfor.h"
 #include "features/auth/deviceapprovalcontroller.h"
 #include "features/auth/devicelogincontroller.h"
 #include "tests/core/services/authfixture.h"
@@ -17,8 +17,8 @@ namespace {
 
 using auth::DeviceApprovalController;
 using auth::DeviceLoginController;
-using services::AuthService;
-using services::NoticeService;
+using auth::AuthService;
+using settings::NoticeService;
 
 // A signed-in phone and a browser that nobody has signed in to yet, as two data folders (two devices).
 class DeviceLinkTest : public ::testing::Test
@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<DeviceApprovalController> inspect(const QString &input)
     {
         auto approval = std::make_unique<DeviceApprovalController>(m_notices, input, m_phone->registry());
-        marqen::waitFor(approval->inspect());
+        run(approval->inspect());
         return approval;
     }
 
@@ -52,7 +52,7 @@ TEST_F(DeviceLinkTest, ApprovedOnThePhoneSignsTheBrowserInToTheSameAccount)
 {
     DeviceLoginController code(m_browser->registry());
     QSignalSpy navigations(&code, &DeviceLoginController::navigateReplaceAll);
-    marqen::waitFor(code.createRequest());
+    run(code.createRequest());
     ASSERT_TRUE(code.hasRequest()) << code.errorText().toStdString();
     EXPECT_TRUE(code.isPollTimerActive());
     EXPECT_EQ(code.code().size(), 6);
@@ -61,7 +61,7 @@ TEST_F(DeviceLinkTest, ApprovedOnThePhoneSignsTheBrowserInToTheSameAccount)
     EXPECT_TRUE(code.qrDataUrl().startsWith(QStringLiteral("data:image/png;base64,")));
 
     // Waiting: a poll keeps the request.
-    marqen::waitFor(code.poll());
+    run(code.poll());
     EXPECT_TRUE(code.hasRequest());
 
     auto approval = inspect(code.link());
@@ -70,17 +70,17 @@ TEST_F(DeviceLinkTest, ApprovedOnThePhoneSignsTheBrowserInToTheSameAccount)
     EXPECT_EQ(approval->requestEmail(), m_email);
     // Not before the user ticked that the codes match.
     EXPECT_FALSE(approval->canApprove());
-    EXPECT_FALSE(marqen::waitFor(approval->approve()));
+    EXPECT_FALSE(run(approval->approve()));
     approval->setConfirmed(true);
     EXPECT_TRUE(approval->canApprove());
     QSignalSpy closes(approval.get(), &DeviceApprovalController::closeRequested);
-    ASSERT_TRUE(marqen::waitFor(approval->approve())) << approval->errorText().toStdString();
+    ASSERT_TRUE(run(approval->approve())) << approval->errorText().toStdString();
     EXPECT_EQ(closes.count(), 1);
     ASSERT_FALSE(m_notices.history().isEmpty());
     EXPECT_EQ(m_notices.history().back().message, DeviceApprovalController::kApproved);
     EXPECT_EQ(m_notices.history().back().title, DeviceApprovalController::kApprovedTitle);
 
-    marqen::waitFor(code.poll());
+    run(code.poll());
     EXPECT_TRUE(code.errorText().isEmpty()) << code.errorText().toStdString();
     EXPECT_FALSE(code.hasRequest());
     EXPECT_FALSE(code.isPollTimerActive());
@@ -88,13 +88,13 @@ TEST_F(DeviceLinkTest, ApprovedOnThePhoneSignsTheBrowserInToTheSameAccount)
     EXPECT_EQ(navigations.front().front().toString(), "/home");
     auto &browserAuth = m_browser->registry().get<AuthService>();
     EXPECT_EQ(browserAuth.userId(), m_userId);
-    EXPECT_EQ(m_browser->ledgerFileName(), *services::DatabaseService::fileNameFor(m_userId));
+    EXPECT_EQ(m_browser->ledgerFileName(), *ledger::DatabaseService::fileNameFor(m_userId));
 }
 
 TEST_F(DeviceLinkTest, TheWholeLinkAndTheCopiedIdentifierInspectTheSameRequest)
 {
     DeviceLoginController code(m_browser->registry());
-    marqen::waitFor(code.createRequest());
+    run(code.createRequest());
     ASSERT_TRUE(code.hasRequest());
     const QString inputs[] = {code.link(), code.manualCode(), QStringLiteral("  ") + code.manualCode() + QStringLiteral("\n")};
     for (const QString &input : inputs) {
@@ -115,10 +115,10 @@ TEST_F(DeviceLinkTest, RefusedInspectionsAndApprovalsShowTheirErrors)
 
     // A signed-out device may not inspect.
     DeviceLoginController code(m_browser->registry());
-    marqen::waitFor(code.createRequest());
+    run(code.createRequest());
     ASSERT_TRUE(code.hasRequest());
     DeviceApprovalController signedOut(m_notices, code.link(), m_browser->registry());
-    marqen::waitFor(signedOut.inspect());
+    run(signedOut.inspect());
     EXPECT_FALSE(signedOut.hasInfo());
     EXPECT_EQ(signedOut.errorText(), DeviceApprovalController::kInspectFailed);
 
@@ -126,9 +126,9 @@ TEST_F(DeviceLinkTest, RefusedInspectionsAndApprovalsShowTheirErrors)
     auto approval = inspect(code.manualCode());
     ASSERT_TRUE(approval->hasInfo());
     approval->setConfirmed(true);
-    marqen::waitFor(m_phone->registry().get<AuthService>().signOut());
+    run(m_phone->registry().get<AuthService>().signOut());
     QSignalSpy closes(approval.get(), &DeviceApprovalController::closeRequested);
-    EXPECT_FALSE(marqen::waitFor(approval->approve()));
+    EXPECT_FALSE(run(approval->approve()));
     EXPECT_EQ(approval->errorText(), DeviceApprovalController::kApproveFailed);
     EXPECT_FALSE(approval->busy());
     EXPECT_EQ(closes.count(), 0);
@@ -137,10 +137,10 @@ TEST_F(DeviceLinkTest, RefusedInspectionsAndApprovalsShowTheirErrors)
 TEST_F(DeviceLinkTest, AnExpiredRequestStopsPollingAndAsksForANewCode)
 {
     DeviceLoginController code(m_browser->registry());
-    marqen::waitFor(code.createRequest());
+    run(code.createRequest());
     ASSERT_TRUE(code.hasRequest());
     code.setClock([] { return QDateTime::currentDateTimeUtc().addSecs(3600); });
-    marqen::waitFor(code.poll());
+    run(code.poll());
     EXPECT_FALSE(code.hasRequest());
     EXPECT_FALSE(code.isPollTimerActive());
     EXPECT_EQ(code.errorText(), DeviceLoginController::kExpiredNewCode);
@@ -149,12 +149,12 @@ TEST_F(DeviceLinkTest, AnExpiredRequestStopsPollingAndAsksForANewCode)
 TEST_F(DeviceLinkTest, ALateAnswerForAReplacedRequestIsIgnored)
 {
     DeviceLoginController code(m_browser->registry());
-    marqen::waitFor(code.createRequest());
+    run(code.createRequest());
     ASSERT_TRUE(code.hasRequest());
     const QString first = code.manualCode();
     auto polling = code.poll(); // in flight
-    marqen::waitFor(code.createRequest()); // "رمز جديد"
-    marqen::waitFor(std::move(polling));
+    run(code.createRequest()); // "رمز جديد"
+    run(std::move(polling));
     ASSERT_TRUE(code.hasRequest());
     EXPECT_NE(code.manualCode(), first);
     EXPECT_TRUE(code.errorText().isEmpty());
@@ -167,10 +167,10 @@ TEST(DeviceLinkOfflineTest, ANetworkFailureWhileWaitingKeepsPolling)
     QTemporaryDir dir;
     AppInstance browser(dir.path(), gateway.config());
     DeviceLoginController code(browser.registry());
-    marqen::waitFor(code.createRequest());
+    run(code.createRequest());
     ASSERT_TRUE(code.hasRequest()) << code.errorText().toStdString();
     gateway.stop();
-    marqen::waitFor(code.poll());
+    run(code.poll());
     EXPECT_TRUE(code.hasRequest());
     EXPECT_TRUE(code.isPollTimerActive());
     EXPECT_TRUE(code.errorText().isEmpty());
@@ -182,7 +182,7 @@ TEST(DeviceLinkOfflineTest, WithoutBackendCreatingSaysLinkingIsUnavailable)
     QTemporaryDir dir;
     AppInstance browser(dir.path(), {QStringLiteral("http://127.0.0.1:1"), QString()});
     DeviceLoginController code(browser.registry());
-    marqen::waitFor(code.createRequest());
+    run(code.createRequest());
     EXPECT_FALSE(code.hasRequest());
     EXPECT_FALSE(code.creating());
     EXPECT_EQ(code.errorText(), DeviceLoginController::kUnavailable);
@@ -190,13 +190,13 @@ TEST(DeviceLinkOfflineTest, WithoutBackendCreatingSaysLinkingIsUnavailable)
 
 TEST(QrCodeImageTest, EncodesALinkAsASquareWithAQuietZone)
 {
-    const QImage image = services::QrCodeImage::encode(QStringLiteral("marqen://device-login?challenge=abc"), 4);
+    const QImage image = documents::QrCodeImage::encode(QStringLiteral("marqen://device-login?challenge=abc"), 4);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), image.height());
     // The quiet zone is white, the finder pattern's corner black.
     EXPECT_EQ(qGray(image.pixel(0, 0)), 255);
     EXPECT_EQ(qGray(image.pixel(4 * 4, 4 * 4)), 0);
-    EXPECT_TRUE(services::QrCodeImage::encode(QString()).isNull());
+    EXPECT_TRUE(documents::QrCodeImage::encode(QString()).isNull());
 }
 
 } // namespace

@@ -3,10 +3,9 @@
 #include "features/customers/accountstatement.h"
 #include "features/customers/customerrepository.h"
 
-#include "core/services/databaseservice.h"
-#include "core/services/serviceregistry.h"
-#include "core/utils/errors.h"
-#include "testsupport.h"
+#include "core/ledger/databaseservice.h"
+#include "core/base/errors.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +53,7 @@ class StatementMovementFromLedger : public ::testing::TestWithParam<LedgerCase>
 TEST_P(StatementMovementFromLedger, LabelsAndSignsByEventType)
 {
     const LedgerCase &c = GetParam();
-    db::LedgerEntryRow row;
+    ledger::LedgerEntryRow row;
     row.id = QStringLiteral("e1");
     row.sourceId = QStringLiteral("src-1");
     row.eventType = QString::fromLatin1(c.eventType);
@@ -95,7 +94,7 @@ TEST(StatementMovementReference, InvoiceNumberWhenThereIsOneElseSourceId)
         {QString(), QStringLiteral("src-1")},
     };
     for (const auto &c : cases) {
-        db::LedgerEntryRow row;
+        ledger::LedgerEntryRow row;
         row.id = QStringLiteral("e1");
         row.sourceId = QStringLiteral("src-1");
         row.eventType = QStringLiteral("invoice_charge");
@@ -193,33 +192,28 @@ TEST(AccountStatement, RefusesAnInvalidPeriod)
 
 // ---- the live ledger of a customer ----
 
-class CustomerLedgerTest : public test::LedgerTest
+class CustomerLedgerTest : public test::HeldLedgerTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        auto database = std::make_unique<services::DatabaseService>(dataDir());
-        database->attach(m_db, std::nullopt);
-        m_registry.put(std::move(database));
+        HeldLedgerTest::SetUp();
     }
     void TearDown() override
     {
-        m_registry.clear(); // closes the ledger
         m_db.reset();
-        LedgerTest::TearDown();
+        HeldLedgerTest::TearDown();
     }
 
-    services::ServiceRegistry m_registry;
 };
 
 TEST_F(CustomerLedgerTest, WatchLedgerDeliversMovementsAndFollowsWrites)
 {
-    CustomerRepository customers(m_registry);
+    CustomerRepository customers(database());
     const QString customer = run(customers.create(QStringLiteral("سارة"), std::nullopt, std::nullopt));
-    db::AppDao &dao = m_registry.get<services::DatabaseService>().dao();
+    ledger::AppDao &dao = database().dao();
 
-    db::NewInvoice invoice;
+    ledger::NewInvoice invoice;
     invoice.customerId = customer;
     invoice.totalMinor = 10000;
     invoice.discountMinor = 500;

@@ -2,10 +2,9 @@
 
 #include "features/customers/customerlistcontroller.h"
 
-#include "core/database/localquerychanges.h"
-#include "core/services/databaseservice.h"
-#include "core/services/serviceregistry.h"
-#include "testsupport.h"
+#include "core/ledger/localquerychanges.h"
+#include "core/ledger/databaseservice.h"
+#include "support/testsupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -19,16 +18,13 @@ namespace {
 using test::run;
 using test::waitUntil;
 
-class CustomerListControllerTest : public test::LedgerTest
+class CustomerListControllerTest : public test::HeldLedgerTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        auto database = std::make_unique<services::DatabaseService>(dataDir());
-        database->attach(m_db, std::nullopt);
-        m_registry.put(std::move(database));
-        CustomerRepository repository(m_registry);
+        HeldLedgerTest::SetUp();
+        CustomerRepository repository(database());
         for (const char *name : {"Omar", "نادية", "amal", "Karim"})
             run(repository.create(QString::fromUtf8(name), std::nullopt, std::nullopt));
         m_list = std::make_unique<CustomerListController>(repository);
@@ -39,9 +35,8 @@ protected:
     {
         m_tester.reset();
         m_list.reset();
-        m_registry.clear();
         m_db.reset();
-        LedgerTest::TearDown();
+        HeldLedgerTest::TearDown();
     }
 
     [[nodiscard]] QStringList names() const
@@ -52,7 +47,6 @@ protected:
         return out;
     }
 
-    services::ServiceRegistry m_registry;
     std::unique_ptr<CustomerListController> m_list;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
@@ -66,7 +60,7 @@ TEST_F(CustomerListControllerTest, StartsLoadingAndDeliversEveryCustomerByName)
     EXPECT_EQ(m_list->count(), 4);
 
     // Live: a new customer arrives without asking again.
-    run(CustomerRepository(m_registry).create(QStringLiteral("Badr"), std::nullopt, std::nullopt));
+    run(CustomerRepository(database()).create(QStringLiteral("Badr"), std::nullopt, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return m_list->count() == 5; }));
     EXPECT_EQ(names().first(), QStringLiteral("Badr"));
 }
@@ -101,7 +95,7 @@ TEST_F(CustomerListControllerTest, AFailedDeliveryClearsLoadingAndKeepsTheLastLi
     ASSERT_EQ(m_list->count(), 4);
 
     scalar("ALTER TABLE customers RENAME TO customers_gone");
-    db::LocalQueryChanges::notify();
+    ledger::LocalQueryChanges::notify();
     ASSERT_TRUE(waitUntil([&] { return !m_list->errorText().isEmpty(); }));
     EXPECT_FALSE(m_list->loading());
     EXPECT_EQ(m_list->count(), 4);

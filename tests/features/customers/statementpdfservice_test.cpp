@@ -1,7 +1,7 @@
 // The statement document, read back from the produced file.
-#include "core/services/pdftestsupport.h"
+#include "support/pdftestsupport.h"
 
-#include "core/utils/errors.h"
+#include "core/base/errors.h"
 #include "features/customers/statementpdfservice.h"
 
 #include <QDateTime>
@@ -182,7 +182,7 @@ TEST(StatementPdfService, LongStatementNumbersEveryPage)
 
 TEST(StatementPdfService, MissingFontIsReported)
 {
-    services::DocumentAssets assets;
+    documents::DocumentAssets assets;
     assets.boldFont = QStringLiteral("/nonexistent/Cairo-Bold.ttf");
     EXPECT_THROW((void)StatementPdfService(assets).generate(QStringLiteral("x"), std::nullopt, march({}), false),
                  StateError);

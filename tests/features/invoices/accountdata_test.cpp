@@ -1,9 +1,8 @@
-#include "core/database/appdao.h"
-#include "core/database/localquerychanges.h"
-#include "core/services/databaseservice.h"
-#include "core/services/serviceregistry.h"
+#include "core/ledger/appdao.h"
+#include "core/ledger/localquerychanges.h"
+#include "core/ledger/databaseservice.h"
 #include "features/invoices/accountdata.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 #include <QSignalSpy>
 
@@ -20,22 +19,19 @@ namespace {
 using invoices::AccountData;
 using Source = AccountData::BalanceSource;
 
-// A ledger written through AppDao, served to AccountData through a registry of its own.
-class AccountDataTest : public LedgerTest, public ::testing::WithParamInterface<Source>
+// A ledger written through AppDao, served to AccountData through the database holder.
+class AccountDataTest : public HeldLedgerTest, public ::testing::WithParamInterface<Source>
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        dao = std::make_unique<db::AppDao>(m_db);
-        auto service = std::make_unique<services::DatabaseService>(dataDir());
-        service->attach(m_db, std::nullopt);
-        registry.put<services::DatabaseService>(std::move(service));
+        HeldLedgerTest::SetUp();
+        dao = std::make_unique<ledger::AppDao>(m_db);
     }
 
     std::unique_ptr<AccountData> open(Source source)
     {
-        auto data = std::make_unique<AccountData>(registry, source);
+        auto data = std::make_unique<AccountData>(database(), source);
         EXPECT_TRUE(waitUntil([&] { return !data->loading(); }));
         return data;
     }
@@ -45,7 +41,7 @@ protected:
     QString sell(const QString &customerId, const QString &method, std::int64_t total, std::int64_t upfront,
                  int months, QDate firstDue)
     {
-        db::NewInvoice in;
+        ledger::NewInvoice in;
         in.customerId = customerId;
         in.totalMinor = total;
         in.invoiceDate = QDateTime(QDate(2026, 1, 5), QTime(11, 0));
@@ -63,10 +59,10 @@ protected:
                             QDateTime(QDate(2026, 2, 1), QTime(9, 0))));
     }
 
-    db::CustomerBalanceSummary aggregateOf(const QString &customerId)
+    ledger::CustomerBalanceSummary aggregateOf(const QString &customerId)
     {
-        return db::CustomerBalanceSummary::fromBalance(
-            m_db->run([customerId](SQLite::Database &c) { return db::AppDao::readBalance(c, customerId); }).result());
+        return ledger::CustomerBalanceSummary::fromBalance(
+            m_db->run([customerId](SQLite::Database &c) { return ledger::AppDao::readBalance(c, customerId); }).result());
     }
 
     // Waits until every listed customer has a balance equal to the one read straight from the ledger.
@@ -75,14 +71,13 @@ protected:
         return waitUntil([&] {
             if (data.balances().size() != static_cast<qsizetype>(data.customers().size()))
                 return false;
-            return std::all_of(data.customers().begin(), data.customers().end(), [&](const db::CustomerModel &c) {
+            return std::all_of(data.customers().begin(), data.customers().end(), [&](const ledger::CustomerModel &c) {
                 return data.balances().value(c.id) == aggregateOf(c.id);
             });
         });
     }
 
-    services::ServiceRegistry registry;
-    std::unique_ptr<db::AppDao> dao;
+    std::unique_ptr<ledger::AppDao> dao;
     int m_keys = 0;
 };
 
@@ -93,7 +88,7 @@ TEST_P(AccountDataTest, LoadsEveryListThenStopsLoading)
     sell(zaid, QStringLiteral("installments"), 3000, 0, 3, QDate(2026, 2, 5));
     pay(zaid, 1000);
 
-    AccountData data(registry, GetParam());
+    AccountData data(database(), GetParam());
     QSignalSpy loading(&data, &AccountData::loadingChanged);
     EXPECT_TRUE(data.loading());
     EXPECT_TRUE(data.customers().empty());
@@ -111,7 +106,7 @@ TEST_P(AccountDataTest, LoadsEveryListThenStopsLoading)
 
     ASSERT_TRUE(balancesSettle(data));
     EXPECT_EQ(data.balances().value(zaid).outstanding, 2000);
-    EXPECT_EQ(data.balances().value(amr), db::CustomerBalanceSummary{}); // no entries: all zero, yet present
+    EXPECT_EQ(data.balances().value(amr), ledger::CustomerBalanceSummary{}); // no entries: all zero, yet present
 
     const auto dues = data.dues();
     ASSERT_EQ(dues.size(), 3u);
@@ -143,7 +138,7 @@ TEST_P(AccountDataTest, EveryWriteIsDeliveredAndDuesFollowPayments)
     const QString hala = customer(QStringLiteral("هالة"));
     ASSERT_TRUE(waitUntil([&] { return data->customers().size() == 2; }));
     ASSERT_TRUE(balancesSettle(*data));
-    EXPECT_EQ(data->balances().value(hala), db::CustomerBalanceSummary{});
+    EXPECT_EQ(data->balances().value(hala), ledger::CustomerBalanceSummary{});
 }
 
 TEST_P(AccountDataTest, BalancesEqualThePerCustomerAggregate)
@@ -214,7 +209,7 @@ TEST_P(AccountDataTest, AFailingQueryLeavesTheErrorForGood)
     QSignalSpy errors(data.get(), &AccountData::errorChanged);
 
     m_db->run([](SQLite::Database &c) { c.exec("DROP TABLE invoice_terms"); }).waitForFinished();
-    db::LocalQueryChanges::notify();
+    ledger::LocalQueryChanges::notify();
     ASSERT_TRUE(waitUntil([&] { return data->hasError(); }));
     EXPECT_EQ(data->error(), QStringLiteral("تعذر تحميل البيانات"));
     EXPECT_FALSE(data->loading());
@@ -254,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, AccountDataTest, ::testing::Values(Source::One
 
 TEST(AccountDataWithoutDatabase, ReportsTheErrorAtOnce)
 {
-    services::ServiceRegistry empty;
+    startup::ServiceRegistry empty;
     AccountData data(empty);
     EXPECT_FALSE(data.loading());
     EXPECT_EQ(data.error(), QStringLiteral("تعذر تحميل البيانات"));

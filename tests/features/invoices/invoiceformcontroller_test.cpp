@@ -2,11 +2,10 @@
 
 #include "features/invoices/invoiceformcontroller.h"
 
-#include "core/services/databaseservice.h"
-#include "core/services/noticeservice.h"
-#include "core/services/serviceregistry.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/noticeservice.h"
 #include "features/customers/customerrepository.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -20,7 +19,7 @@
 namespace marqen::invoices {
 namespace {
 
-using services::NoticeService;
+using settings::NoticeService;
 using test::run;
 
 const QString kCheckLines = QStringLiteral("راجع بنود الفاتورة والمبلغ والخصم");
@@ -33,26 +32,22 @@ QDateTime at(int y, int mo, int d, int h = 0, int mi = 0)
     return QDateTime(QDate(y, mo, d), QTime(h, mi));
 }
 
-class InvoiceFormTest : public test::LedgerTest
+class InvoiceFormTest : public test::HeldLedgerTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        auto database = std::make_unique<services::DatabaseService>(dataDir());
-        database->attach(m_db, std::nullopt);
-        m_registry.put(std::move(database));
-        m_customer = run(customers::CustomerRepository(m_registry).create(QStringLiteral("منى"), std::nullopt,
+        HeldLedgerTest::SetUp();
+        m_customer = run(customers::CustomerRepository(database()).create(QStringLiteral("منى"), std::nullopt,
                                                                           std::nullopt));
-        m_form = std::make_unique<InvoiceFormController>(InvoiceRepository(m_registry), m_notices);
+        m_form = std::make_unique<InvoiceFormController>(InvoiceRepository(database()), m_notices);
         m_form->setInvoiceDate(at(2024, 5, 15, 14, 30));
     }
     void TearDown() override
     {
         m_form.reset();
-        m_registry.clear();
         m_db.reset();
-        LedgerTest::TearDown();
+        HeldLedgerTest::TearDown();
     }
 
     [[nodiscard]] QString lastError() const
@@ -61,7 +56,6 @@ protected:
         return h.isEmpty() || h.last().kind != NoticeService::Kind::Error ? QString() : h.last().message;
     }
 
-    services::ServiceRegistry m_registry;
     NoticeService m_notices;
     QString m_customer;
     std::unique_ptr<InvoiceFormController> m_form;
@@ -89,7 +83,7 @@ TEST_P(InvoiceFormTotals, DerivesAmountsFromTheTypedTexts)
     EXPECT_EQ(m_form->netMinor(), c.net);
     EXPECT_EQ(m_form->upfrontMinor(), c.upfront);
     EXPECT_EQ(m_form->principalMinor(), c.principal);
-    EXPECT_EQ(m_form->formattedNet(), utils::MoneyUtils::formatMinor(c.net));
+    EXPECT_EQ(m_form->formattedNet(), base::MoneyUtils::formatMinor(c.net));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,17 +149,20 @@ TEST_F(InvoiceFormTest, PlanFollowsPrincipalAndMonths)
     EXPECT_EQ(m_form->planAmounts(), (std::vector<std::int64_t>{333, 333, 334}));
     EXPECT_EQ(m_form->monthlyInstallmentMinor(), 333);
     EXPECT_EQ(m_form->lastInstallmentDate(), at(2025, 3, 31));
-    const QVariantList plan = m_form->installmentPlan();
-    ASSERT_EQ(plan.size(), 3);
-    EXPECT_EQ(plan[1].toMap().value("dueDate").toDateTime(), at(2025, 2, 28));
-    EXPECT_EQ(plan[2].toMap().value("amountMinor").toLongLong(), 334);
+    InstallmentPlanModel *plan = m_form->installmentPlan();
+    QAbstractItemModelTester tester(plan, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(plan->rowCount(), 3);
+    EXPECT_EQ(plan->data(plan->index(1), InstallmentPlanModel::DueDateRole).toDateTime(), at(2025, 2, 28));
+    EXPECT_EQ(plan->data(plan->index(2), InstallmentPlanModel::AmountMinorRole).toLongLong(), 334);
+    EXPECT_EQ(plan->data(plan->index(2), InstallmentPlanModel::NumberRole).toInt(), 3);
 
     // An upfront above the net leaves no plan and a monthly amount of 0.
     m_form->setMethod(QStringLiteral("credit"));
     m_form->setUpfrontText(QStringLiteral("11"));
     EXPECT_TRUE(m_form->planAmounts().empty());
+    EXPECT_EQ(plan->rowCount(), 0);
     EXPECT_EQ(m_form->monthlyInstallmentMinor(), 0);
-    EXPECT_EQ(m_form->formattedMonthlyInstallment(), utils::MoneyUtils::formatMinor(0));
+    EXPECT_EQ(m_form->formattedMonthlyInstallment(), base::MoneyUtils::formatMinor(0));
 }
 
 TEST_F(InvoiceFormTest, MonthsStayWithinOneTo120)
@@ -209,7 +206,7 @@ TEST_F(InvoiceFormTest, FirstDueDateIsOneMonthAfterTheInvoiceDateAtFirstUse)
         {at(2024, 12, 15, 23, 59), at(2025, 1, 15)},
     };
     for (const auto &c : cases) {
-        InvoiceFormController form(InvoiceRepository(m_registry), m_notices);
+        InvoiceFormController form(InvoiceRepository(database()), m_notices);
         form.setInvoiceDate(c.invoiceDate);
         EXPECT_EQ(form.firstDueDate(), c.expected) << c.invoiceDate.toString(Qt::ISODate).toStdString();
         // Once used it stays, whatever happens to the invoice date.

@@ -1,4 +1,4 @@
-#include "core/utils/errors.h"
+#include "core/base/errors.h"
 #include "features/invoices/dueallocation.h"
 #include "features/invoices/invoiceterms.h"
 #include "features/invoices/paymentschedule.h"
@@ -14,7 +14,7 @@
 namespace marqen::test {
 namespace {
 
-using db::InvoiceModel;
+using ledger::InvoiceModel;
 using invoices::InvoiceTerms;
 using invoices::ScheduledDue;
 
@@ -128,9 +128,9 @@ TEST(InstallmentDateRefusal, RefusesNegativeIndexAndInvalidBase)
 
 // ---- terms from a row ----
 
-db::SqlRow termsRow(std::vector<std::string> columns, std::vector<db::SqlValue> values)
+ledger::SqlRow termsRow(std::vector<std::string> columns, std::vector<ledger::SqlValue> values)
 {
-    return db::SqlRow(std::make_shared<const std::vector<std::string>>(std::move(columns)), std::move(values));
+    return ledger::SqlRow(std::make_shared<const std::vector<std::string>>(std::move(columns)), std::move(values));
 }
 
 const std::vector<std::string> kTermsColumns = {"invoice_id", "workspace_id", "customer_id",   "method",
@@ -157,13 +157,13 @@ TEST(InvoiceTermsFromMap, RefusesMissingOrNullColumns)
         if (kTermsColumns[skip] == "workspace_id")
             continue;
         std::vector<std::string> columns;
-        std::vector<db::SqlValue> withNull;
-        std::vector<db::SqlValue> values;
-        const std::vector<db::SqlValue> full = {std::string("inv"), std::string("default"), std::string("cus"),
+        std::vector<ledger::SqlValue> withNull;
+        std::vector<ledger::SqlValue> values;
+        const std::vector<ledger::SqlValue> full = {std::string("inv"), std::string("default"), std::string("cus"),
                                                 std::string("credit"), std::int64_t(0), std::int64_t(1),
                                                 std::int64_t(0)};
         for (std::size_t i = 0; i < kTermsColumns.size(); ++i) {
-            withNull.push_back(i == skip ? db::SqlValue{} : full[i]);
+            withNull.push_back(i == skip ? ledger::SqlValue{} : full[i]);
             if (i != skip) {
                 columns.push_back(kTermsColumns[i]);
                 values.push_back(full[i]);

@@ -2,13 +2,12 @@
 
 #include "features/payments/addpaymentcontroller.h"
 
-#include "core/services/databaseservice.h"
-#include "core/services/localeservice.h"
-#include "core/services/noticeservice.h"
-#include "core/services/serviceregistry.h"
-#include "core/services/settingsstore.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/settings/settingsstore.h"
 #include "features/customers/customerrepository.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 #include <QSignalSpy>
 
@@ -19,41 +18,36 @@
 namespace marqen::payments {
 namespace {
 
-using services::NoticeService;
+using settings::NoticeService;
 using test::run;
 
-class AddPaymentTest : public test::LedgerTest
+class AddPaymentTest : public test::HeldLedgerTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        auto database = std::make_unique<services::DatabaseService>(dataDir());
-        database->attach(m_db, std::nullopt);
-        m_registry.put(std::move(database));
-        m_settings = std::make_unique<services::SettingsStore>(dataDir() + QStringLiteral("/settings.ini"));
-        m_locale = std::make_unique<services::LocaleService>(*m_settings);
-        m_customer = run(customers::CustomerRepository(m_registry).create(QStringLiteral("هالة"), std::nullopt,
+        HeldLedgerTest::SetUp();
+        m_settings = std::make_unique<settings::SettingsStore>(dataDir() + QStringLiteral("/settings.ini"));
+        m_locale = std::make_unique<settings::LocaleService>(*m_settings);
+        m_customer = run(customers::CustomerRepository(database()).create(QStringLiteral("هالة"), std::nullopt,
                                                                           std::nullopt));
         m_form = makeForm();
     }
     void TearDown() override
     {
         m_form.reset();
-        m_registry.clear();
         m_db.reset();
-        LedgerTest::TearDown();
+        HeldLedgerTest::TearDown();
     }
 
     std::unique_ptr<AddPaymentController> makeForm()
     {
-        return std::make_unique<AddPaymentController>(PaymentRepository(m_registry), m_notices, *m_locale);
+        return std::make_unique<AddPaymentController>(PaymentRepository(database()), m_notices, *m_locale);
     }
 
-    services::ServiceRegistry m_registry;
     NoticeService m_notices;
-    std::unique_ptr<services::SettingsStore> m_settings;
-    std::unique_ptr<services::LocaleService> m_locale;
+    std::unique_ptr<settings::SettingsStore> m_settings;
+    std::unique_ptr<settings::LocaleService> m_locale;
     QString m_customer;
     std::unique_ptr<AddPaymentController> m_form;
 };
@@ -198,7 +192,7 @@ TEST_F(AddPaymentTest, StartSubmitReportsTheOutcomeAndAmountIsExposed)
     m_form->setAmountText(QStringLiteral("15"));
     EXPECT_EQ(amount.count(), 2);
     EXPECT_EQ(m_form->amountMinor(), 1500);
-    EXPECT_EQ(m_form->formattedAmount(), utils::MoneyUtils::formatMinor(1500));
+    EXPECT_EQ(m_form->formattedAmount(), base::MoneyUtils::formatMinor(1500));
 
     QSignalSpy finished(m_form.get(), &AddPaymentController::submitFinished);
     m_form->startSubmit(m_customer);

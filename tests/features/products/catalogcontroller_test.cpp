@@ -1,9 +1,9 @@
 #include "features/products/catalogcontroller.h"
 
-#include "core/database/appdao.h"
-#include "core/database/localquerychanges.h"
-#include "core/services/databaseservice.h"
-#include "testsupport.h"
+#include "core/ledger/appdao.h"
+#include "core/ledger/localquerychanges.h"
+#include "core/ledger/databaseservice.h"
+#include "support/testsupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -23,27 +23,24 @@ using products::CatalogProductListModel;
 using products::CatalogRepository;
 using products::ProductCategoryListModel;
 
-class CatalogControllerTest : public LedgerTest
+class CatalogControllerTest : public HeldLedgerTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        auto service = std::make_unique<services::DatabaseService>(dataDir());
-        service->attach(m_db, std::nullopt);
-        database = &registry.put(std::move(service));
+        HeldLedgerTest::SetUp();
     }
 
     void TearDown() override
     {
         controller.reset();
-        registry.clear();
-        LedgerTest::TearDown();
+        HeldLedgerTest::TearDown();
     }
 
-    CatalogController &startController()
+    // Over this test's ledger, or over `holder`.
+    CatalogController &startController(ledger::DatabaseService *holder = nullptr)
     {
-        controller = std::make_unique<CatalogController>(CatalogRepository(registry));
+        controller = std::make_unique<CatalogController>(CatalogRepository(holder ? *holder : database()));
         productTester = std::make_unique<QAbstractItemModelTester>(
             controller->filteredModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         categoryTester = std::make_unique<QAbstractItemModelTester>(
@@ -54,16 +51,16 @@ protected:
         return *controller;
     }
 
-    QString category(const QString &name) { return run(CatalogRepository(registry).saveCategory(std::nullopt, name)); }
+    QString category(const QString &name) { return run(CatalogRepository(database()).saveCategory(std::nullopt, name)); }
 
     QString product(const QString &categoryId, const QString &barcode, const QString &name)
     {
-        db::CatalogProductInput p;
+        ledger::CatalogProductInput p;
         p.categoryId = categoryId;
         p.barcode = barcode;
         p.name = name;
         p.priceMinor = 1250;
-        return run(CatalogRepository(registry).saveProduct(p));
+        return run(CatalogRepository(database()).saveProduct(p));
     }
 
     // Names in the filtered model, read through the model's roles.
@@ -77,8 +74,6 @@ protected:
         return names;
     }
 
-    services::ServiceRegistry registry;
-    services::DatabaseService *database = nullptr;
     std::unique_ptr<CatalogController> controller;
     std::unique_ptr<QAbstractItemModelTester> productTester;
     std::unique_ptr<QAbstractItemModelTester> categoryTester;
@@ -190,14 +185,14 @@ TEST_F(CatalogControllerTest, ListsFollowWritesAndArchives)
         EXPECT_FALSE(list->data(index, CatalogProductListModel::HasPhotoRole).toBool());
     }
 
-    run(CatalogRepository(registry).archive(drill));
+    run(CatalogRepository(database()).archive(drill));
     ASSERT_TRUE(waitUntil([&] { return c.totalProducts() == 1; }));
     EXPECT_EQ(categories->data(categories->index(0), ProductCategoryListModel::ProductCountRole), 1);
     EXPECT_EQ(shownNames(), std::vector<QString>{QStringLiteral("Saw")});
 
     // A product whose category is archived behind the store's back leaves the list with it.
     m_db->run([](SQLite::Database &db) { db.exec("UPDATE product_categories SET deleted_at = 1"); }).waitForFinished();
-    db::LocalQueryChanges::notify();
+    ledger::LocalQueryChanges::notify();
     ASSERT_TRUE(waitUntil([&] { return c.totalProducts() == 0 && c.totalCategories() == 0; }));
     EXPECT_EQ(c.filteredCount(), 0);
 }
@@ -219,8 +214,8 @@ TEST_F(CatalogControllerTest, FailingProductListShowsItsErrorUntilItReadsAgain)
 
 TEST_F(CatalogControllerTest, WithoutADatabaseBothListsReportTheirErrors)
 {
-    registry.clear(); // no database service at all
-    CatalogController &c = startController();
+    ledger::DatabaseService nothingOpen(dataDir());
+    CatalogController &c = startController(&nothingOpen);
     EXPECT_EQ(c.errorText(), QStringLiteral("تعذر تحميل المنتجات"));
     EXPECT_FALSE(c.loading());
 }
@@ -232,14 +227,14 @@ TEST_F(CatalogControllerTest, FollowsASwitchOfTheAccountDatabase)
     ASSERT_TRUE(waitUntil([&] { return c.totalCategories() == 1; }));
 
     QTemporaryDir other;
-    auto otherDb = run(db::AppDatabase::open(other.path(), std::nullopt));
-    run(db::CatalogDao(otherDb).saveCategory(std::nullopt, QStringLiteral("There")));
-    run(db::CatalogDao(otherDb).saveCategory(std::nullopt, QStringLiteral("And there")));
-    database->attach(otherDb, QStringLiteral("someone"));
+    auto otherDb = run(ledger::AppDatabase::open(other.path(), std::nullopt));
+    run(ledger::CatalogDao(otherDb).saveCategory(std::nullopt, QStringLiteral("There")));
+    run(ledger::CatalogDao(otherDb).saveCategory(std::nullopt, QStringLiteral("And there")));
+    database().attach(otherDb, QStringLiteral("someone"));
     ASSERT_TRUE(waitUntil([&] { return c.totalCategories() == 2; }));
     EXPECT_EQ(c.categories().front().name, QStringLiteral("And there"));
     c.close();
-    database->attach(m_db, std::nullopt);
+    database().attach(m_db, std::nullopt);
     otherDb->closeBlocking();
 }
 

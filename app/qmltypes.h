@@ -1,0 +1,249 @@
+#pragma once
+
+// The C++ side the screens bind to, registered with the QML module Marqen.App. Long-lived services are singletons
+// handed out by the registry start-up filled; controllers and models are created by the route bindings and reach
+// QML as typed, uncreatable objects.
+
+#include "core/auth/authservice.h"
+#include "core/backup/dailybackupservice.h"
+#include "core/base/moneyutils.h"
+#include "core/settings/apptheme.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/settings/themeservice.h"
+#include "features/auth/authcontroller.h"
+#include "features/auth/deviceapprovalcontroller.h"
+#include "features/auth/devicelogincontroller.h"
+#include "features/customers/customerlistcontroller.h"
+#include "features/invoices/accountdata.h"
+#include "features/invoices/installmentplanmodel.h"
+#include "features/invoices/invoiceformcontroller.h"
+#include "features/invoices/lineitemlistmodel.h"
+#include "features/payments/addpaymentcontroller.h"
+#include "features/products/catalogcontroller.h"
+#include "features/products/catalogproductlistmodel.h"
+#include "features/products/productcategorylistmodel.h"
+#include "features/settings/backupcontroller.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+
+namespace marqen::startup {
+class ServiceRegistry;
+}
+
+namespace marqen::app {
+
+// The registry the singletons come from; set once before the first QML engine loads anything.
+void setQmlServiceRegistry(startup::ServiceRegistry *registry);
+startup::ServiceRegistry &qmlServiceRegistry();
+
+// A registered service handed to QML; C++ keeps owning it.
+template <typename T>
+T *registeredForQml()
+{
+    T *service = &qmlServiceRegistry().get<T>();
+    QQmlEngine::setObjectOwnership(service, QQmlEngine::CppOwnership);
+    return service;
+}
+
+struct LocaleServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::LocaleService)
+    QML_NAMED_ELEMENT(LocaleService)
+    QML_SINGLETON
+
+public:
+    static settings::LocaleService *create(QQmlEngine *, QJSEngine *)
+    {
+        return registeredForQml<settings::LocaleService>();
+    }
+};
+
+struct ThemeServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::ThemeService)
+    QML_NAMED_ELEMENT(ThemeService)
+    QML_SINGLETON
+
+public:
+    static settings::ThemeService *create(QQmlEngine *, QJSEngine *)
+    {
+        return registeredForQml<settings::ThemeService>();
+    }
+};
+
+struct NoticeServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::NoticeService)
+    QML_NAMED_ELEMENT(NoticeService)
+    QML_SINGLETON
+
+public:
+    static settings::NoticeService *create(QQmlEngine *, QJSEngine *)
+    {
+        return registeredForQml<settings::NoticeService>();
+    }
+};
+
+struct AuthServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::auth::AuthService)
+    QML_NAMED_ELEMENT(AuthService)
+    QML_SINGLETON
+
+public:
+    static auth::AuthService *create(QQmlEngine *, QJSEngine *) { return registeredForQml<auth::AuthService>(); }
+};
+
+struct DailyBackupServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::backup::DailyBackupService)
+    QML_NAMED_ELEMENT(DailyBackupService)
+    QML_SINGLETON
+
+public:
+    static backup::DailyBackupService *create(QQmlEngine *, QJSEngine *)
+    {
+        return registeredForQml<backup::DailyBackupService>();
+    }
+};
+
+// The look of the current theme mode; one per engine.
+struct AppThemeForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::AppTheme)
+    QML_NAMED_ELEMENT(AppTheme)
+    QML_SINGLETON
+
+public:
+    static settings::AppTheme *create(QQmlEngine *, QJSEngine *)
+    {
+        return new settings::AppTheme(&qmlServiceRegistry().get<settings::ThemeService>());
+    }
+};
+
+// Amounts typed and shown on screens; one per engine.
+struct MoneyFormatterForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::base::MoneyFormatter)
+    QML_NAMED_ELEMENT(Money)
+    QML_SINGLETON
+
+public:
+    static base::MoneyFormatter *create(QQmlEngine *, QJSEngine *) { return new base::MoneyFormatter; }
+};
+
+// Created by the route bindings.
+struct AuthControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::auth::AuthController)
+    QML_NAMED_ELEMENT(AuthController)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct DeviceLoginControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::auth::DeviceLoginController)
+    QML_NAMED_ELEMENT(DeviceLoginController)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct DeviceApprovalControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::auth::DeviceApprovalController)
+    QML_NAMED_ELEMENT(DeviceApprovalController)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct CustomerListControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::customers::CustomerListController)
+    QML_NAMED_ELEMENT(CustomerListController)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct AccountDataForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::invoices::AccountData)
+    QML_NAMED_ELEMENT(AccountData)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct InvoiceFormControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::invoices::InvoiceFormController)
+    QML_NAMED_ELEMENT(InvoiceFormController)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct InstallmentPlanModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::invoices::InstallmentPlanModel)
+    QML_NAMED_ELEMENT(InstallmentPlanModel)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct LineItemListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::invoices::LineItemListModel)
+    QML_NAMED_ELEMENT(LineItemListModel)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct AddPaymentControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::payments::AddPaymentController)
+    QML_NAMED_ELEMENT(AddPaymentController)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct CatalogControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::products::CatalogController)
+    QML_NAMED_ELEMENT(CatalogController)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct CatalogProductListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::products::CatalogProductListModel)
+    QML_NAMED_ELEMENT(CatalogProductListModel)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct ProductCategoryListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::products::ProductCategoryListModel)
+    QML_NAMED_ELEMENT(ProductCategoryListModel)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct BackupControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::BackupController)
+    QML_NAMED_ELEMENT(BackupController)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+} // namespace marqen::app

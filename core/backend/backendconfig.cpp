@@ -1,0 +1,36 @@
+#include "core/backend/backendconfig.h"
+
+#ifndef MARQEN_DEFAULT_BACKEND_URL
+#define MARQEN_DEFAULT_BACKEND_URL ""
+#endif
+#ifndef MARQEN_DEFAULT_BACKEND_KEY
+#define MARQEN_DEFAULT_BACKEND_KEY ""
+#endif
+
+namespace marqen::backend {
+
+namespace {
+
+QString firstOf(const std::optional<QString> &option, const char *variable, const char *buildDefault)
+{
+    if (option && !option->trimmed().isEmpty())
+        return option->trimmed();
+    const QString fromEnvironment = qEnvironmentVariable(variable).trimmed();
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QString::fromUtf8(buildDefault).trimmed();
+}
+
+} // namespace
+
+BackendConfig BackendConfig::resolve(const std::optional<QString> &urlOption, const std::optional<QString> &keyOption)
+{
+    BackendConfig config;
+    config.url = firstOf(urlOption, "MARQEN_BACKEND_URL", MARQEN_DEFAULT_BACKEND_URL);
+    while (config.url.endsWith(QLatin1Char('/')))
+        config.url.chop(1);
+    config.key = firstOf(keyOption, "MARQEN_BACKEND_KEY", MARQEN_DEFAULT_BACKEND_KEY);
+    return config;
+}
+
+} // namespace marqen::backend

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/ledger/ledgermodels.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace marqen::documents {
+
+class DocumentSharer;
+
+// The accounting workbook: customers and invoices as two worksheets, "Customers" then "Invoices", every cell a
+// text cell (amounts and dates included; an absent phone or note is an empty cell formatted as text).
+class ExcelExportService
+{
+public:
+    static inline const QString kFileName = QStringLiteral("Marqen_Export.xlsx");
+    static inline const QString kMimeType =
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    static inline const QString kSubject = QStringLiteral("Marqen Accounting Export");
+
+    explicit ExcelExportService(std::shared_ptr<DocumentSharer> sharer);
+
+    // The workbook's bytes, in the order given; none when it could not be encoded.
+    [[nodiscard]] static std::optional<QByteArray>
+    generateAccountingWorkbook(const std::vector<ledger::CustomerModel> &customers,
+                               const std::vector<ledger::InvoiceModel> &invoices);
+
+    // Generates the workbook and shares it as one file; nothing is shared when no bytes were produced.
+    QCoro::Task<> exportAndShareWorkbook(std::vector<ledger::CustomerModel> customers,
+                                         std::vector<ledger::InvoiceModel> invoices);
+
+private:
+    std::shared_ptr<DocumentSharer> m_sharer;
+};
+
+} // namespace marqen::documents

@@ -1,0 +1,183 @@
+#include "startup/bindings.h"
+
+#include "core/auth/authservice.h"
+#include "core/backend/backendconfig.h"
+#include "core/backend/memorysecurestore.h"
+#include "core/backend/supabaseservice.h"
+#include "core/backup/backupservice.h"
+#include "core/backup/dailybackupservice.h"
+#include "core/documents/desktopdocumentsharer.h"
+#include "core/documents/excelexportservice.h"
+#include "core/documents/pdfservice.h"
+#include "core/documents/systemdocumentprinter.h"
+#include "core/ledger/databaseservice.h"
+#include "core/network/connectivityservice.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/themeservice.h"
+#include "core/sync/syncservice.h"
+#include "features/auth/authcontroller.h"
+#include "features/customers/customerlistcontroller.h"
+#include "features/customers/customerrepository.h"
+#include "features/invoices/invoiceformcontroller.h"
+#include "features/invoices/invoicerepository.h"
+#include "features/payments/addpaymentcontroller.h"
+#include "features/payments/paymentrepository.h"
+#include "features/settings/backupcontroller.h"
+#include "startup/serviceregistry.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace marqen::startup {
+
+using backend::SupabaseService;
+using ledger::DatabaseService;
+using settings::NoticeService;
+using settings::SettingsStore;
+
+namespace {
+
+// The id of the signed-in backend user, or none; asked at every call, so it follows account switches.
+std::function<std::optional<QString>()> signedInUser(SupabaseService &supabase)
+{
+    return [supabase = QPointer<SupabaseService>(&supabase)]() -> std::optional<QString> {
+        if (!supabase || supabase->currentUserId().isEmpty())
+            return std::nullopt;
+        return supabase->currentUserId();
+    };
+}
+
+// Until a window asks where to save, shared documents go to the user's documents folder under their own name.
+class DocumentsFolderPrompt final : public documents::DesktopDocumentSharer::Prompt
+{
+public:
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedFileName, QString) override
+    {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QDir().mkpath(folder);
+        co_return QDir(folder).filePath(suggestedFileName);
+    }
+    QCoro::Task<bool> offerToOpen(QString) override { co_return false; }
+};
+
+} // namespace
+
+void AppBinding::dependencies(ServiceRegistry &registry, const StartupOptions &options)
+{
+    const QString dataDirectory = dataDirectoryOf(options);
+    auto &settings = registry.putIfAbsent<SettingsStore>([&] {
+        QDir().mkpath(dataDirectory);
+        return std::make_unique<SettingsStore>(QDir(dataDirectory).filePath(QStringLiteral("settings.ini")));
+    });
+    registry.putIfAbsent<settings::ThemeService>([&] { return std::make_unique<settings::ThemeService>(settings); });
+    registry.putIfAbsent<settings::LocaleService>([&] { return std::make_unique<settings::LocaleService>(settings); });
+    auto &database =
+        registry.putIfAbsent<DatabaseService>([&] { return std::make_unique<DatabaseService>(dataDirectory); });
+    registry.putIfAbsent<network::ConnectivityService>([&] { return makeConnectivity(options); });
+    auto &supabase = registry.putIfAbsent<SupabaseService>([&] {
+        // Without start-up's secure store the session lives for this run only.
+        std::shared_ptr<backend::SecureStore> store = options.secureStore;
+        if (!store)
+            store = std::make_shared<backend::MemorySecureStore>();
+        return std::make_unique<SupabaseService>(
+            backend::BackendConfig::resolve(options.backendUrl, options.backendKey), std::move(store));
+    });
+    registry.putIfAbsent<auth::AuthService>([&] { return std::make_unique<auth::AuthService>(supabase, database); });
+    if (!registry.isRegistered<sync::SyncService>())
+        registerSync(registry, options.startBackgroundWork);
+    if (!registry.isRegistered<backup::DailyBackupService>()) {
+        // Follows the signed-in user by itself.
+        auto &dailyBackup = registry.put(std::make_unique<backup::DailyBackupService>(
+            backup::DailyBackupService::Collaborators{database, supabase,
+                                                      registry.get<network::ConnectivityService>(), settings}));
+        if (options.startBackgroundWork)
+            dailyBackup.start();
+    }
+
+    // What the screens of every route share.
+    registry.putIfAbsent<NoticeService>([] { return std::make_unique<NoticeService>(); });
+    auto &platform = registry.putIfAbsent<DocumentPlatform>([] {
+        return std::make_unique<DocumentPlatform>(DocumentPlatform{
+            std::make_shared<documents::SystemDocumentPrinter>(),
+            std::make_shared<documents::DesktopDocumentSharer>(std::make_shared<DocumentsFolderPrompt>())});
+    });
+    registry.putIfAbsent<documents::PdfService>([&] {
+        return std::make_unique<documents::PdfService>(settings, signedInUser(supabase), platform.printer,
+                                                       platform.sharer);
+    });
+}
+
+void CustomersBinding::dependencies(ServiceRegistry &registry, const QString &route) const
+{
+    registry.lazyPutIfAbsent<customers::CustomerRepository>(
+        [&registry] { return std::make_unique<customers::CustomerRepository>(registry.get<DatabaseService>()); },
+        route);
+    registry.lazyPutIfAbsent<customers::CustomerListController>(
+        [&registry] {
+            return std::make_unique<customers::CustomerListController>(registry.get<customers::CustomerRepository>());
+        },
+        route);
+}
+
+void InvoicesBinding::dependencies(ServiceRegistry &registry, const QString &route) const
+{
+    registry.lazyPutIfAbsent<invoices::InvoiceRepository>(
+        [&registry] { return std::make_unique<invoices::InvoiceRepository>(registry.get<DatabaseService>()); }, route);
+    registry.lazyPutIfAbsent<invoices::InvoiceFormController>(
+        [&registry] {
+            return std::make_unique<invoices::InvoiceFormController>(registry.get<invoices::InvoiceRepository>(),
+                                                                     registry.get<NoticeService>());
+        },
+        route);
+    registry.lazyPutIfAbsent<documents::ExcelExportService>(
+        [&registry] { return std::make_unique<documents::ExcelExportService>(registry.get<DocumentPlatform>().sharer); },
+        route);
+}
+
+void PaymentsBinding::dependencies(ServiceRegistry &registry, const QString &route) const
+{
+    registry.lazyPutIfAbsent<payments::PaymentRepository>(
+        [&registry] { return std::make_unique<payments::PaymentRepository>(registry.get<DatabaseService>()); }, route);
+    registry.lazyPutIfAbsent<payments::AddPaymentController>(
+        [&registry] {
+            return std::make_unique<payments::AddPaymentController>(registry.get<payments::PaymentRepository>(),
+                                                                    registry.get<NoticeService>(),
+                                                                    registry.get<settings::LocaleService>());
+        },
+        route);
+}
+
+void SettingsBinding::dependencies(ServiceRegistry &registry, const QString &route) const
+{
+    registry.lazyPutIfAbsent<backup::BackupService>(
+        [&registry] {
+            return std::make_unique<backup::BackupService>(registry.get<DatabaseService>(), registry.get<SettingsStore>(),
+                                                           *registry.get<DocumentPlatform>().sharer,
+                                                           signedInUser(registry.get<SupabaseService>()));
+        },
+        route);
+    registry.lazyPutIfAbsent<settings::BackupController>(
+        [&registry] {
+            return std::make_unique<settings::BackupController>(registry.get<backup::BackupService>(),
+                                                                registry.get<NoticeService>(),
+                                                                signedInUser(registry.get<SupabaseService>()));
+        },
+        route);
+}
+
+void AuthBinding::dependencies(ServiceRegistry &registry, const QString &route) const
+{
+    registry.putIfAbsent<auth::AuthService>([&registry] {
+        return std::make_unique<auth::AuthService>(registry.get<SupabaseService>(), registry.get<DatabaseService>());
+    });
+    registry.lazyPutIfAbsent<auth::AuthController>(
+        [&registry] {
+            return std::make_unique<auth::AuthController>(registry.get<auth::AuthService>(),
+                                                          registry.get<NoticeService>());
+        },
+        route);
+}
+
+} // namespace marqen::startup

@@ -1,0 +1,246 @@
+// The accounting workbook, unzipped and read back from its XML.
+#include "core/documents/documentsharer.h"
+#include "core/documents/excelexportservice.h"
+#include "core/base/waitfor.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace marqen::documents {
+namespace {
+
+using ledger::CustomerModel;
+using ledger::InvoiceModel;
+
+struct Cell
+{
+    QString text;
+    QString type; // the cell's t attribute: "s" for a shared text
+    int style = 0;
+};
+
+// One worksheet as rows of cells keyed by column letter.
+using Sheet = std::vector<std::map<QString, Cell>>;
+
+struct Workbook
+{
+    QStringList sheetNames;
+    std::vector<Sheet> sheets;
+    // Number format of each cell style index.
+    std::vector<int> styleNumberFormats;
+};
+
+QByteArray unzip(const QString &zip, const QString &member)
+{
+    QProcess process;
+    process.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << member.toStdString();
+    return process.readAllStandardOutput();
+}
+
+QStringList sharedStrings(const QByteArray &xml)
+{
+    QStringList strings;
+    QXmlStreamReader reader(xml);
+    QString current;
+    bool inItem = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"si") {
+            inItem = true;
+            current.clear();
+        } else if (reader.isStartElement() && reader.name() == u"t" && inItem) {
+            current += reader.readElementText();
+        } else if (reader.isEndElement() && reader.name() == u"si") {
+            strings << current;
+            inItem = false;
+        }
+    }
+    return strings;
+}
+
+Workbook read(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("book.xlsx"));
+    QFile file(zip);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    Workbook book;
+    QXmlStreamReader workbook(unzip(zip, QStringLiteral("xl/workbook.xml")));
+    while (!workbook.atEnd())
+        if (workbook.readNext() == QXmlStreamReader::StartElement && workbook.name() == u"sheet")
+            book.sheetNames << workbook.attributes().value(QStringLiteral("name")).toString();
+
+    QXmlStreamReader styles(unzip(zip, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        styles.readNext();
+        if (styles.isStartElement() && styles.name() == u"cellXfs")
+            inCellXfs = true;
+        else if (styles.isEndElement() && styles.name() == u"cellXfs")
+            inCellXfs = false;
+        else if (inCellXfs && styles.isStartElement() && styles.name() == u"xf")
+            book.styleNumberFormats.push_back(styles.attributes().value(QStringLiteral("numFmtId")).toInt());
+    }
+
+    const QStringList strings = sharedStrings(unzip(zip, QStringLiteral("xl/sharedStrings.xml")));
+    for (qsizetype s = 0; s < book.sheetNames.size(); ++s) {
+        Sheet sheet;
+        QXmlStreamReader xml(unzip(zip, QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1)));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"row") {
+                sheet.emplace_back();
+            } else if (xml.isStartElement() && xml.name() == u"c") {
+                const QString ref = xml.attributes().value(QStringLiteral("r")).toString();
+                Cell cell;
+                cell.type = xml.attributes().value(QStringLiteral("t")).toString();
+                cell.style = xml.attributes().value(QStringLiteral("s")).toInt();
+                QString value;
+                while (!(xml.isEndElement() && xml.name() == u"c") && !xml.atEnd()) {
+                    xml.readNext();
+                    if (xml.isStartElement() && xml.name() == u"v")
+                        value = xml.readElementText();
+                }
+                cell.text = cell.type == u"s" ? strings.value(value.toInt()) : value;
+                QString column = ref;
+                column.remove(QRegularExpression(QStringLiteral("[0-9]")));
+                sheet.back()[column] = cell;
+            }
+        }
+        book.sheets.push_back(std::move(sheet));
+    }
+    return book;
+}
+
+std::int64_t ms(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(10, 0)).toMSecsSinceEpoch();
+}
+
+QStringList rowTexts(const std::map<QString, Cell> &row)
+{
+    QStringList texts;
+    for (const auto &[column, cell] : row)
+        texts << cell.text;
+    return texts;
+}
+
+TEST(ExcelExportService, EmptyListsGiveTheTwoHeaderRows)
+{
+    const auto bytes = ExcelExportService::generateAccountingWorkbook({}, {});
+    ASSERT_TRUE(bytes);
+    const Workbook book = read(*bytes);
+    EXPECT_EQ(book.sheetNames, (QStringList{QStringLiteral("Customers"), QStringLiteral("Invoices")}));
+    ASSERT_EQ(book.sheets.size(), 2u);
+    ASSERT_EQ(book.sheets[0].size(), 1u);
+    ASSERT_EQ(book.sheets[1].size(), 1u);
+    EXPECT_EQ(rowTexts(book.sheets[0][0]), (QStringList{"ID", "Name", "Phone", "Notes", "Created Date"}));
+    EXPECT_EQ(rowTexts(book.sheets[1][0]), (QStringList{"Invoice ID", "Customer ID", "Status", "Total (EGP)",
+                                                        "Discount (EGP)", "Net (EGP)", "Date", "Notes"}));
+}
+
+TEST(ExcelExportService, RowsAreTextCellsInTheOrderGiven)
+{
+    const std::vector<CustomerModel> customers{
+        {QStringLiteral("c-2"), QStringLiteral("محمد علي"), QStringLiteral("0100"), QStringLiteral("يدفع أول الشهر"),
+         ms(2024, 3, 7)},
+        {QStringLiteral("c-1"), QStringLiteral("Ahmed & Sons <Ltd>"), std::nullopt, std::nullopt, ms(2023, 12, 25)},
+    };
+    InvoiceModel first;
+    first.id = QStringLiteral("i-1");
+    first.customerId = QStringLiteral("c-2");
+    first.status = QStringLiteral("posted");
+    first.totalMinor = 150000;
+    first.discountMinor = 25000;
+    first.invoiceDateMs = ms(2024, 1, 5);
+    first.notes = QStringLiteral("ملاحظة");
+    InvoiceModel second = first;
+    second.id = QStringLiteral("i-0");
+    second.totalMinor = 100000000;
+    second.discountMinor = 0;
+    second.notes.reset();
+    InvoiceModel refund = first;
+    refund.id = QStringLiteral("i-2");
+    refund.totalMinor = -123456;
+    refund.discountMinor = 0;
+
+    const auto bytes = ExcelExportService::generateAccountingWorkbook(customers, {first, second, refund});
+    ASSERT_TRUE(bytes);
+    const Workbook book = read(*bytes);
+    ASSERT_EQ(book.sheets.size(), 2u);
+    const Sheet &cs = book.sheets[0];
+    const Sheet &is = book.sheets[1];
+    ASSERT_EQ(cs.size(), 3u);
+    ASSERT_EQ(is.size(), 4u);
+
+    EXPECT_EQ(rowTexts(cs[1]), (QStringList{"c-2", "محمد علي", "0100", "يدفع أول الشهر", "2024-3-7"}));
+    EXPECT_EQ(rowTexts(cs[2]), (QStringList{"c-1", "Ahmed & Sons <Ltd>", "", "", "2023-12-25"}));
+    EXPECT_EQ(rowTexts(is[1]), (QStringList{"i-1", "c-2", "posted", "1,500.00", "250.00", "1,250.00", "2024-1-5",
+                                            "ملاحظة"}));
+    EXPECT_EQ(rowTexts(is[2]), (QStringList{"i-0", "c-2", "posted", "1,000,000.00", "0.00", "1,000,000.00",
+                                            "2024-1-5", ""}));
+    EXPECT_EQ(is[3].at(QStringLiteral("D")).text, QStringLiteral("-1,234.56"));
+    EXPECT_EQ(is[3].at(QStringLiteral("F")).text, QStringLiteral("-1,234.56"));
+
+    // Every cell is present and formatted as text ("@", number format 49); filled cells hold shared text.
+    for (const Sheet *sheet : {&cs, &is}) {
+        for (const auto &row : *sheet) {
+            EXPECT_EQ(row.size(), sheet == &cs ? 5u : 8u);
+            for (const auto &[column, cell] : row) {
+                ASSERT_LT(size_t(cell.style), book.styleNumberFormats.size());
+                EXPECT_EQ(book.styleNumberFormats[size_t(cell.style)], 49) << column.toStdString();
+                if (!cell.text.isEmpty()) {
+                    EXPECT_EQ(cell.type, QStringLiteral("s")) << column.toStdString();
+                }
+            }
+        }
+    }
+}
+
+class CapturingSharer final : public DocumentSharer
+{
+public:
+    int calls = 0;
+    QByteArray bytes;
+    QString fileName, mimeType, subject;
+
+    QCoro::Task<> share(QByteArray b, QString f, QString m, QString s) override
+    {
+        ++calls;
+        bytes = std::move(b);
+        fileName = std::move(f);
+        mimeType = std::move(m);
+        subject = std::move(s);
+        co_return;
+    }
+};
+
+TEST(ExcelExportService, SharesOneFileWithItsNameTypeAndSubject)
+{
+    auto sharer = std::make_shared<CapturingSharer>();
+    ExcelExportService service(sharer);
+    test::run(service.exportAndShareWorkbook({{QStringLiteral("c"), QStringLiteral("n"), {}, {}, ms(2024, 1, 1)}}, {}));
+    EXPECT_EQ(sharer->calls, 1);
+    EXPECT_EQ(sharer->fileName, QStringLiteral("Marqen_Export.xlsx"));
+    EXPECT_EQ(sharer->mimeType, QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
+    EXPECT_EQ(sharer->subject, QStringLiteral("Marqen Accounting Export"));
+    const Workbook book = read(sharer->bytes);
+    EXPECT_EQ(book.sheetNames, (QStringList{QStringLiteral("Customers"), QStringLiteral("Invoices")}));
+    EXPECT_EQ(book.sheets.at(0).size(), 2u);
+}
+
+} // namespace
+} // namespace marqen::documents

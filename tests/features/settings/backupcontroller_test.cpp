@@ -1,0 +1,155 @@
+// The settings screen's backup flows: notices, the review dialog and one flow at a time.
+#include "features/settings/backupcontroller.h"
+#include "core/ledger/databaseservice.h"
+#include "core/documents/documentsharer.h"
+#include "core/settings/noticeservice.h"
+#include "core/settings/settingsstore.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace marqen::test {
+namespace {
+
+using settings::BackupController;
+using backup::BackupService;
+using settings::NoticeService;
+
+class NullSharer final : public documents::DocumentSharer
+{
+public:
+    int shares = 0;
+    QCoro::Task<> share(QByteArray, QString, QString, QString) override
+    {
+        ++shares;
+        co_return;
+    }
+};
+
+const QString kLegacy = QStringLiteral(MARQEN_FIXTURES_DIR "/backup/legacy_basic.json");
+
+class BackupControllerTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        database = std::make_unique<ledger::DatabaseService>(dataDir());
+        database->attach(m_db, QStringLiteral("u1"));
+        settings = std::make_unique<settings::SettingsStore>(dataDir() + QStringLiteral("/settings.ini"));
+        auto currentUser = [this] { return user; };
+        service = std::make_unique<BackupService>(*database, *settings, sharer, currentUser);
+        controller = std::make_unique<BackupController>(*service, notices, currentUser);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        service.reset();
+        database.reset();
+        m_db.reset();
+    }
+
+    // The last notice as kind and message.
+    std::pair<NoticeService::Kind, QString> lastNotice() const
+    {
+        if (notices.history().isEmpty())
+            return {NoticeService::Kind::Success, QString()};
+        return {notices.history().constLast().kind, notices.history().constLast().message};
+    }
+
+    QString writeFile(const QByteArray &bytes)
+    {
+        const QString path = dataDir() + QStringLiteral("/in.json");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    std::optional<QString> user = QStringLiteral("u1");
+    std::unique_ptr<ledger::DatabaseService> database;
+    std::unique_ptr<settings::SettingsStore> settings;
+    NullSharer sharer;
+    NoticeService notices;
+    std::unique_ptr<BackupService> service;
+    std::unique_ptr<BackupController> controller;
+};
+
+TEST_F(BackupControllerTest, RefusalsShowTheirOwnMessageOrTheGeneralOne)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QString()> path;
+        bool signedIn;
+        QString message;
+    } cases[] = {
+        {"nobody signed in", [] { return kLegacy; }, false, QStringLiteral("سجّل الدخول أولًا")},
+        {"file of another account", [this] { return writeFile(R"({"owner_id":"u2"})"); }, true,
+         QStringLiteral("هذه النسخة تخص حسابًا آخر")},
+        {"unreadable file", [this] { return dataDir() + QStringLiteral("/missing.json"); }, true,
+         QStringLiteral("تعذر الاستيراد. لم يتم تغيير الدفتر.")},
+    };
+    QSignalSpy reviews(controller.get(), &BackupController::reviewRequested);
+    for (const auto &c : cases) {
+        user = c.signedIn ? std::optional<QString>(QStringLiteral("u1")) : std::nullopt;
+        controller->importFile(c.path());
+        EXPECT_EQ(lastNotice(), std::make_pair(NoticeService::Kind::Error, c.message)) << c.name;
+        EXPECT_FALSE(controller->busy()) << c.name;
+    }
+    EXPECT_EQ(reviews.count(), 0);
+}
+
+TEST_F(BackupControllerTest, ReviewThenImportOnceAndRefreshTheProfile)
+{
+    QSignalSpy reviews(controller.get(), &BackupController::reviewRequested);
+    QSignalSpy profiles(controller.get(), &BackupController::profileImported);
+
+    controller->importFile(kLegacy);
+    ASSERT_EQ(reviews.count(), 1);
+    EXPECT_EQ(reviews[0][0].toString(), QStringLiteral("مراجعة الاستيراد"));
+    EXPECT_TRUE(reviews[0][1].toString().startsWith(QStringLiteral("عملاء: 2\n")));
+    EXPECT_TRUE(controller->busy());
+    controller->importFile(kLegacy); // one flow at a time
+    EXPECT_EQ(reviews.count(), 1);
+    controller->cancelImport();
+    EXPECT_FALSE(controller->busy());
+    EXPECT_EQ(count("customers"), 0);
+
+    controller->importFile(kLegacy);
+    controller->confirmImport();
+    ASSERT_TRUE(waitUntil([&] { return !controller->busy(); }));
+    EXPECT_EQ(lastNotice(), std::make_pair(NoticeService::Kind::Info, QStringLiteral("تم الاستيراد وحفظ الملف الأصلي محليًا")));
+    EXPECT_EQ(count("customers"), 2);
+    ASSERT_EQ(profiles.count(), 1);
+    EXPECT_EQ(profiles[0][0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("محل النور"));
+
+    controller->importFile(kLegacy);
+    controller->confirmImport();
+    ASSERT_TRUE(waitUntil([&] { return !controller->busy(); }));
+    EXPECT_EQ(lastNotice(),
+              std::make_pair(NoticeService::Kind::Info, QStringLiteral("هذه النسخة مستوردة بالفعل؛ لم تتكرر البيانات")));
+    EXPECT_EQ(profiles.count(), 1);
+}
+
+TEST_F(BackupControllerTest, ExportSharesOrSaysItFailed)
+{
+    controller->exportBackup();
+    ASSERT_TRUE(waitUntil([&] { return !controller->busy(); }));
+    EXPECT_EQ(sharer.shares, 1);
+    EXPECT_TRUE(notices.history().isEmpty());
+
+    database->close(); // no ledger open
+    controller->exportBackup();
+    ASSERT_TRUE(waitUntil([&] { return !controller->busy(); }));
+    EXPECT_EQ(sharer.shares, 1);
+    EXPECT_EQ(lastNotice(), std::make_pair(NoticeService::Kind::Error, QStringLiteral("تعذر تصدير النسخة")));
+}
+
+} // namespace
+} // namespace marqen::test
