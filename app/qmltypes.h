@@ -25,12 +25,10 @@
 #include "features/products/productcategorylistmodel.h"
 #include "features/settings/backupcontroller.h"
 
+#include "startup/serviceregistry.h"
+
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
-
-namespace marqen::startup {
-class ServiceRegistry;
-}
 
 namespace marqen::app {
 
@@ -42,7 +40,7 @@ startup::ServiceRegistry &qmlServiceRegistry();
 template <typename T>
 T *registeredForQml()
 {
-    T *service = &qmlServiceRegistry().get<T>();
+    T *service = &qmlServiceRegistry().template get<T>();
     QQmlEngine::setObjectOwnership(service, QQmlEngine::CppOwnership);
     return service;
 }

@@ -8,7 +8,7 @@
 
 #include "core/ledger/appdao.h"
 #include "core/ledger/databaseservice.h"
-#include "startup/serviceregistry.h"
+#include "core/ledger/databaseservice.h"
 #include "core/base/ids.h"
 #include "core/base/waitfor.h"
 #include "features/invoices/accountdata.h"
@@ -295,8 +295,8 @@ private:
 class Bundle
 {
 public:
-    Bundle(marqen::startup::ServiceRegistry &registry, AccountData::BalanceSource source, int customers)
-        : m_data(registry, source)
+    Bundle(marqen::ledger::DatabaseService &database, AccountData::BalanceSource source, int customers)
+        : m_data(database, source)
         , m_perRound(4 + (source == AccountData::BalanceSource::OneQuery ? 1 : customers))
     {
         QObject::connect(&m_data, &AccountData::changed, [this] { ++m_deliveries; });
@@ -366,10 +366,8 @@ int main(int argc, char **argv)
 #endif
     QTemporaryDir dir;
     auto database = marqen::ledger::AppDatabase::openBlocking(dir.path(), std::nullopt);
-    marqen::startup::ServiceRegistry registry;
-    auto service = std::make_unique<marqen::ledger::DatabaseService>(dir.path());
-    service->attach(database, std::nullopt);
-    registry.put<marqen::ledger::DatabaseService>(std::move(service));
+    marqen::ledger::DatabaseService service(dir.path());
+    service.attach(database, std::nullopt);
     marqen::ledger::AppDao dao(database);
 
     auto started = Clock::now();
@@ -389,7 +387,7 @@ int main(int argc, char **argv)
     std::vector<Round> ours;
     {
         started = Clock::now();
-        Bundle bundle(registry, AccountData::BalanceSource::OneQuery, kCustomers);
+        Bundle bundle(service, AccountData::BalanceSource::OneQuery, kCustomers);
         std::printf("  first load (one balance query): %.0f ms\n", msSince(started));
         measureRound(bundle, dao, ledger.planCustomers[0], key++); // warm-up
         for (int i = 0; i < kRounds; ++i) {
@@ -406,7 +404,7 @@ int main(int argc, char **argv)
     std::vector<double> perCustomerReference;
     {
         started = Clock::now();
-        Bundle bundle(registry, AccountData::BalanceSource::PerCustomer, kCustomers);
+        Bundle bundle(service, AccountData::BalanceSource::PerCustomer, kCustomers);
         std::printf("  first load (one balance query per customer): %.0f ms\n", msSince(started));
         for (int i = 0; i < kPerCustomerRounds; ++i) {
             started = Clock::now();

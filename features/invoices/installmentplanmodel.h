@@ -10,7 +10,7 @@
 namespace marqen::invoices {
 
 // The installment plan an invoice form would save, one row per month, for the form's live preview.
-class InstallmentPlanModel final : public QAbstractListModel
+class InstallmentPlanModel : public QAbstractListModel
 {
     Q_OBJECT
 

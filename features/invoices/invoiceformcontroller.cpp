@@ -129,7 +129,8 @@ std::vector<std::int64_t> InvoiceFormController::planAmounts() const
 void InvoiceFormController::refreshPlan()
 {
     const auto amounts = planAmounts();
-    const QDateTime base = firstDueDate();
+    // Read without fixing the default: until the first due date is chosen or read, it follows the invoice date.
+    const QDateTime base = m_firstDueDate ? *m_firstDueDate : installmentDate(m_invoiceDate, 1);
     std::vector<InstallmentPlanModel::Row> rows;
     rows.reserve(amounts.size());
     for (std::size_t k = 0; k < amounts.size(); ++k)
@@ -197,6 +198,8 @@ void InvoiceFormController::setInvoiceDate(const QDateTime &date)
         return;
     m_invoiceDate = date;
     emit invoiceDateChanged();
+    if (!m_firstDueDate)
+        refreshPlan();
 }
 
 void InvoiceFormController::setFirstDueDate(const QDateTime &date)

@@ -10,7 +10,7 @@ namespace marqen::invoices {
 
 // The invoice form's lines for the screens: one row per draft, in list order. Read-only for views; the form
 // controller changes it. A replaced line reports a data change of its row, so its editor stays in place.
-class LineItemListModel final : public QAbstractListModel
+class LineItemListModel : public QAbstractListModel
 {
     Q_OBJECT
 

@@ -9,7 +9,7 @@
 namespace marqen::products {
 
 // The product cards: one row per product, in the order given.
-class CatalogProductListModel final : public QAbstractListModel
+class CatalogProductListModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)

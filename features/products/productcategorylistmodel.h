@@ -10,7 +10,7 @@
 namespace marqen::products {
 
 // The category chips and cards: one row per live category, with the number of its live products.
-class ProductCategoryListModel final : public QAbstractListModel
+class ProductCategoryListModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)

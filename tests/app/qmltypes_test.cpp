@@ -27,7 +27,7 @@ QtObject {
     property string tagline: LocaleService.texts.app_tagline
     property bool rightToLeft: LocaleService.layoutDirection === Qt.RightToLeft
     property string money: Money.formatMinor(123456)
-    property color primary: AppTheme.current.primary
+    property var primary: AppTheme.current.primary
     property bool dark: ThemeService.isDark
 }
 )";

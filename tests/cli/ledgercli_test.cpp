@@ -18,6 +18,8 @@ protected:
     {
         const CliResult r = runCli(dir.path(), QStringList{QStringLiteral("--json")} + arguments);
         EXPECT_EQ(r.exitCode, 0) << arguments.join(u' ').toStdString() << ": " << r.err.toStdString();
+        // Scripts read stderr for refusals only: start-up diagnostics stay out of it unless asked for.
+        EXPECT_TRUE(r.err.isEmpty()) << arguments.join(u' ').toStdString() << " wrote: " << r.err.toStdString();
         return json::parse(r.out.toStdString(), nullptr, false);
     }
 
@@ -76,6 +78,14 @@ TEST_F(LedgerCliTest, InvoicePaymentsDuesAndStatementAgree)
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]["name"], "أحمد");
     EXPECT_EQ(list[0]["notes"], nullptr);
+}
+
+TEST_F(LedgerCliTest, VerboseIsAGlobalOption)
+{
+    const CliResult r = runCli(dir.path(), {QStringLiteral("--verbose"), QStringLiteral("--json"),
+                                            QStringLiteral("customer"), QStringLiteral("list")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(json::parse(r.out.toStdString(), nullptr, false), json::array());
 }
 
 TEST_F(LedgerCliTest, RefusalsGoToStandardErrorWithTheSystemsMessage)

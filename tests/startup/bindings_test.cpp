@@ -11,6 +11,7 @@
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/settings/settingsstore.h"
+#include "core/settings/themeservice.h"
 #include "features/auth/authcontroller.h"
 #include "features/customers/customerlistcontroller.h"
 #include "features/customers/customerrepository.h"

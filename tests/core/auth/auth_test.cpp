@@ -1,4 +1,5 @@
 #include "support/authfixture.h"
+#include "support/testsupport.h"
 #include "support/authtestbackend.h"
 
 #include "core/auth/authservice.h"
@@ -37,7 +38,7 @@ protected:
 
 std::vector<QString> customerNames(startup::ServiceRegistry &registry)
 {
-    customers::CustomerRepository repository(registry);
+    customers::CustomerRepository repository(registry.get<DatabaseService>());
     QEventLoop loop;
     std::vector<QString> names;
     bool delivered = false;
@@ -87,7 +88,7 @@ TEST_F(AuthFlowTest, SignUpWithoutConfirmationSignsInToTheAccountsOwnLedger)
     const QString userId = auth(app).userId();
     EXPECT_EQ(app.registry().get<DatabaseService>().currentAccount(), userId);
     EXPECT_EQ(app.ledgerFileName(), *DatabaseService::fileNameFor(userId));
-    EXPECT_EQ(auth::SessionGuard(app.registry()).redirect(), std::nullopt);
+    EXPECT_EQ(auth::SessionGuard(app.registry().get<SupabaseService>(), app.registry().get<AuthService>()).redirect(), std::nullopt);
 }
 
 TEST_F(AuthFlowTest, SignInSwitchesLedgersAndSignOutReturnsToTheSharedOne)
@@ -96,13 +97,13 @@ TEST_F(AuthFlowTest, SignInSwitchesLedgersAndSignOutReturnsToTheSharedOne)
     const QString emailA = uniqueEmail(QStringLiteral("a"));
     const QString emailB = uniqueEmail(QStringLiteral("b"));
     const QString userA = app.signUpNew(emailA);
-    customers::CustomerRepository customers(app.registry());
+    customers::CustomerRepository customers(app.registry().get<DatabaseService>());
     const QString customerOfA = run(customers.create(QStringLiteral("Customer of A"), std::nullopt, std::nullopt));
     run(auth(app).signOut());
     EXPECT_FALSE(auth(app).isAuthenticated());
     EXPECT_EQ(app.registry().get<DatabaseService>().currentAccount(), std::nullopt);
     EXPECT_EQ(app.ledgerFileName(), "marqen.db");
-    EXPECT_EQ(auth::SessionGuard(app.registry()).redirect(), QStringLiteral("/auth/login"));
+    EXPECT_EQ(auth::SessionGuard(app.registry().get<SupabaseService>(), app.registry().get<AuthService>()).redirect(), QStringLiteral("/auth/login"));
 
     const QString userB = app.signUpNew(emailB);
     EXPECT_NE(userA, userB);
@@ -194,7 +195,7 @@ TEST_F(AuthFlowTest, NoBackendOrNoAnswerEndsInTheirMessages)
         EXPECT_EQ(auth(app).errorText(), test.expected);
         EXPECT_FALSE(run(auth(app).signUp(uniqueEmail(), QStringLiteral("secret-pass"), QStringLiteral("X"))));
         EXPECT_EQ(auth(app).errorText(), test.expected);
-        EXPECT_EQ(auth::SessionGuard(app.registry()).redirect(), QStringLiteral("/auth/login"));
+        EXPECT_EQ(auth::SessionGuard(app.registry().get<SupabaseService>(), app.registry().get<AuthService>()).redirect(), QStringLiteral("/auth/login"));
     }
 }
 
@@ -320,7 +321,7 @@ TEST_F(KeyringTest, TheSessionSurvivesARestartInItsOwnDataFolderOnly)
         AppInstance app(m_dir.path(), BackendEnv::instance().config(), true);
         ASSERT_TRUE(app.registry().get<SupabaseService>().secureStore()->isPersistent());
         user = app.signUpNew(email);
-        customers::CustomerRepository customers(app.registry());
+        customers::CustomerRepository customers(app.registry().get<DatabaseService>());
         run(customers.create(QStringLiteral("Kept"), std::nullopt, std::nullopt));
         const QByteArray refreshToken =
             app.registry().get<SupabaseService>().client()->currentSession()->refreshToken.toUtf8();
@@ -334,7 +335,7 @@ TEST_F(KeyringTest, TheSessionSurvivesARestartInItsOwnDataFolderOnly)
         EXPECT_EQ(auth(restarted).email(), email);
         EXPECT_EQ(restarted.ledgerFileName(), *DatabaseService::fileNameFor(user));
         EXPECT_EQ(customerNames(restarted.registry()), std::vector<QString>{QStringLiteral("Kept")});
-        EXPECT_EQ(auth::SessionGuard(restarted.registry()).redirect(), std::nullopt);
+        EXPECT_EQ(auth::SessionGuard(restarted.registry().get<SupabaseService>(), restarted.registry().get<AuthService>()).redirect(), std::nullopt);
 
         // Another data folder on the same machine is another device: nobody is signed in there.
         QTemporaryDir other;

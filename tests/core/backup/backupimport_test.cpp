@@ -59,7 +59,7 @@ TEST_F(BackupImportTest, OlderFileImportsOnceAndIsArchived)
 {
     const std::string text = legacyText();
     const BackupImportPlan plan = BackupImportPlan::parse(text, std::nullopt);
-    QSignalSpy changed(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed);
+    QSignalSpy changed(m_db->changes().get(), &ledger::LocalQueryChanges::changed);
 
     EXPECT_TRUE(run(dao->importBackup(plan.document(), plan.identity(), plan.sourceText())));
     EXPECT_TRUE(waitUntil([&] { return changed.count() > 0; }));

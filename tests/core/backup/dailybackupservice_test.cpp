@@ -98,7 +98,7 @@ protected:
         m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
         m_email = uniqueEmail(QStringLiteral("backup"));
         m_user = m_app->signUpNew(m_email);
-        m_service = std::make_unique<DailyBackupService>(registry(), [this] { return m_now; });
+        m_service = std::make_unique<DailyBackupService>(collaborators(), [this] { return m_now; });
         // The program's connectivity answers in the background; the checks need its answer.
         ASSERT_TRUE(waitUntil([this] { return registry().get<ConnectivityService>().isOnline(); }, 10000));
     }
@@ -110,6 +110,11 @@ protected:
     }
 
     startup::ServiceRegistry &registry() { return m_app->registry(); }
+    DailyBackupService::Collaborators collaborators()
+    {
+        return {registry().get<ledger::DatabaseService>(), registry().get<backend::SupabaseService>(),
+                registry().get<ConnectivityService>(), registry().get<settings::SettingsStore>()};
+    }
     settings::SettingsStore &settings() { return registry().get<settings::SettingsStore>(); }
     backend::BackendClient &client() { return *registry().get<backend::SupabaseService>().client(); }
 
@@ -136,14 +141,18 @@ protected:
     }
 
     // Replaces the program's connectivity by one that probes `url` (empty: never online).
+    // The service under test is made again over the new connectivity, as a program started with it would be; what
+    // it remembers lives in the settings store.
     ConnectivityService &useConnectivity(const QString &url)
     {
+        m_service.reset();
         registry().remove<ConnectivityService>();
         const QUrl probe = url.isEmpty() ? QUrl() : QUrl(url + QStringLiteral("/auth/v1/health"));
         auto &service = registry().put(std::make_unique<ConnectivityService>(
             std::make_unique<ReachabilityChecker>(probe, BackendEnv::instance().config().key.toUtf8(), 100, 2000),
             false));
         run(service.start());
+        m_service = std::make_unique<DailyBackupService>(collaborators(), [this] { return m_now; });
         return service;
     }
 
@@ -165,7 +174,7 @@ protected:
 
 TEST_F(DailyBackupServiceTest, FirstDayStoresTheDayOnlyThenOneUploadAfterMidnight)
 {
-    customers::CustomerRepository customers(registry());
+    customers::CustomerRepository customers(registry().get<ledger::DatabaseService>());
     run(customers.create(QStringLiteral("عميل النسخة"), QStringLiteral("0100"), std::nullopt));
     settings::BusinessProfile::save(settings(), m_user,
                                     {{QStringLiteral("name"), QStringLiteral("متجر")},
@@ -210,7 +219,7 @@ TEST_F(DailyBackupServiceTest, FirstDayStoresTheDayOnlyThenOneUploadAfterMidnigh
     EXPECT_EQ(backups().size(), 1u);
 
     // A new service (a program restart) shows the stored time of the last upload.
-    DailyBackupService restarted(registry(), [this] { return m_now; });
+    DailyBackupService restarted(collaborators(), [this] { return m_now; });
     EXPECT_FALSE(run(restarted.check()));
     EXPECT_EQ(restarted.lastBackupAt(), localAt(2031, 5, 11, 0, 0, 1));
     // The device keeps its name across uploads.

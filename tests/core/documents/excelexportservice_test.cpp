@@ -1,5 +1,6 @@
 // The accounting workbook, unzipped and read back from its XML.
 #include "core/documents/documentsharer.h"
+#include "support/testsupport.h"
 #include "core/documents/excelexportservice.h"
 #include "core/base/waitfor.h"
 

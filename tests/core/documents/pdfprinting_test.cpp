@@ -1,5 +1,6 @@
 // Printing given PDF bytes through Poppler onto a printer, and saving shared documents on the desktop.
 #include "support/pdftestsupport.h"
+#include "support/testsupport.h"
 
 #include "core/documents/desktopdocumentsharer.h"
 #include "core/documents/documentfile.h"

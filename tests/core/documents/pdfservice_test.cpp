@@ -1,5 +1,6 @@
 // Invoice documents, printing and sharing, read back from the produced files.
 #include "support/pdftestsupport.h"
+#include "support/testsupport.h"
 
 #include "core/settings/businessprofile.h"
 #include "core/documents/documentprinter.h"
@@ -20,6 +21,9 @@
 
 namespace marqen::documents {
 namespace {
+
+using settings::BusinessProfile;
+using settings::SettingsStore;
 
 namespace pdf = test::pdf;
 using ledger::InvoiceItemModel;

@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace marqen::test {
 namespace {
 
@@ -238,7 +242,7 @@ TEST_F(AppDaoTest, FailureInsideTheInvoiceTransactionRollsEverythingBack)
           c.exec("CREATE TEMP TRIGGER refuse_receipts BEFORE INSERT ON ledger_entries "
                  "WHEN NEW.event_type = 'payment_receipt' BEGIN SELECT RAISE(ABORT, 'refused'); END");
       }).waitForFinished();
-    QSignalSpy notices(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed);
+    QSignalSpy notices(m_db->changes().get(), &ledger::LocalQueryChanges::changed);
     auto in = invoice(QStringLiteral("installments"), 12000, 2000, 6);
     in.items = {InvoiceLineInput{QStringLiteral("شاشة"), 1, 12000, 0, std::nullopt}};
     EXPECT_THROW(run(dao->createInvoiceWithTerms(in)), SQLite::Exception);
@@ -249,9 +253,43 @@ TEST_F(AppDaoTest, FailureInsideTheInvoiceTransactionRollsEverythingBack)
     EXPECT_EQ(notices.count(), 0);
 }
 
+// A customer write and its outbox row are one unit: neither stays without the other, and a write to a customer
+// that does not exist queues nothing.
+TEST_F(AppDaoTest, CustomerWritesKeepTheirOutboxRowOrNothing)
+{
+    const std::int64_t outboxBefore = count("sync_outbox");
+    for (const auto &[name, write] : std::vector<std::pair<const char *, std::function<QCoro::Task<>()>>>{
+             {"update", [&] { return dao->updateCustomer(QStringLiteral("nobody"), QStringLiteral("X"), {}, {}); }},
+             {"archive", [&] { return dao->softDeleteCustomer(QStringLiteral("nobody")); }}}) {
+        try {
+            run(write());
+            ADD_FAILURE() << name << " of a missing customer was accepted";
+        } catch (const StateError &e) {
+            EXPECT_STREQ(e.what(), "Customer nobody not found") << name;
+        }
+        EXPECT_EQ(count("sync_outbox"), outboxBefore) << name;
+    }
+
+    m_db->run([](SQLite::Database &c) {
+          c.exec("CREATE TEMP TRIGGER outbox_down BEFORE INSERT ON sync_outbox "
+                 "BEGIN SELECT RAISE(ABORT, 'outbox unavailable'); END");
+      }).waitForFinished();
+    const std::string before = scalar("SELECT name || '|' || version FROM customers WHERE id = '" + customer.toStdString() + "'");
+    const std::int64_t customersBefore = count("customers");
+    EXPECT_THROW(run(dao->createCustomer(QStringLiteral("Twice?"), std::nullopt, std::nullopt)), SQLite::Exception);
+    EXPECT_THROW(run(dao->updateCustomer(customer, QStringLiteral("Renamed"), std::nullopt, std::nullopt)),
+                 SQLite::Exception);
+    EXPECT_THROW(run(dao->softDeleteCustomer(customer)), SQLite::Exception);
+    // Nothing of the refused writes stayed: trying again cannot give the customer twice.
+    EXPECT_EQ(count("customers"), customersBefore);
+    EXPECT_EQ(scalar("SELECT name || '|' || version FROM customers WHERE id = '" + customer.toStdString() + "'"),
+              before);
+    EXPECT_EQ(scalar("SELECT deleted_at IS NULL FROM customers WHERE id = '" + customer.toStdString() + "'"), "1");
+}
+
 TEST_F(AppDaoTest, SamePaymentKeyRecordsOnce)
 {
-    QSignalSpy notices(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed);
+    QSignalSpy notices(m_db->changes().get(), &ledger::LocalQueryChanges::changed);
     const QDateTime when(QDate(2026, 5, 1), QTime(9, 0));
     run(dao->addPayment(2500, customer, QStringLiteral("key-1"), QStringLiteral("نقدي"), when));
     run(dao->addPayment(2500, customer, QStringLiteral("key-1"), QStringLiteral("نقدي"), when));
@@ -284,7 +322,7 @@ TEST_F(AppDaoTest, PostingRefusesMissingAndPostedInvoices)
 
 TEST_F(AppDaoTest, UpfrontInvoiceNotifiesForThePaymentAndTheInvoice)
 {
-    QSignalSpy notices(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed);
+    QSignalSpy notices(m_db->changes().get(), &ledger::LocalQueryChanges::changed);
     run(dao->createInvoiceWithTerms(invoice(QStringLiteral("installments"), 12000, 2000, 5)));
     EXPECT_EQ(notices.count(), 2);
     notices.clear();

@@ -3,6 +3,7 @@
 #include "core/ledger/localquerystream.h"
 #include "support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -185,7 +186,7 @@ protected:
               s.bind(2, name);
               s.exec();
           }).waitForFinished();
-        LocalQueryChanges::notify();
+        m_db->changes()->notify();
     }
 
     std::vector<std::vector<std::string>> deliveries;
@@ -198,6 +199,33 @@ TEST_F(WatchedQueryTest, NewListenerGetsRowsAtOnce)
     auto stream = watchNames();
     ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 1; }));
     EXPECT_EQ(deliveries[0], std::vector<std::string>{"A"});
+}
+
+TEST_F(WatchedQueryTest, AWriteReRunsOnlyTheQueriesOfItsOwnLedger)
+{
+    // Another account's ledger open at the same time, with a watched query of its own.
+    QTemporaryDir otherDir;
+    ASSERT_TRUE(otherDir.isValid());
+    auto other = run(AppDatabase::open(otherDir.path(), std::nullopt));
+    int otherRuns = 0;
+    auto otherStream = LocalQueryStream::watchLocal(
+        other, "SELECT name FROM customers", {}, [&](SqlRows) { ++otherRuns; }, [](const QString &) {});
+    auto stream = watchNames();
+    ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 1 && otherRuns == 1; }));
+
+    insert("A");
+    ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 2; }));
+    // Give a stray run of the other ledger the time to arrive before looking.
+    m_db->run([](SQLite::Database &) {}).waitForFinished();
+    other->run([](SQLite::Database &) {}).waitForFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(otherRuns, 1);
+
+    other->changes()->notify();
+    ASSERT_TRUE(waitUntil([&] { return otherRuns == 2; }));
+    EXPECT_EQ(deliveries.size(), 2u);
+    otherStream.reset();
+    other->closeBlocking();
 }
 
 TEST_F(WatchedQueryTest, EachWriteLeadsToOneRunInOrder)
@@ -223,7 +251,7 @@ TEST_F(WatchedQueryTest, ErrorIsReportedAndTheStreamStaysOpen)
     ASSERT_TRUE(waitUntil([&] { return errors.size() == 1; }));
     EXPECT_TRUE(errors[0].contains(QStringLiteral("later_table")));
     m_db->run([](SQLite::Database &c) { c.exec("CREATE TABLE later_table (name TEXT)"); }).waitForFinished();
-    LocalQueryChanges::notify();
+    m_db->changes()->notify();
     ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 1; }));
     EXPECT_EQ(deliveries[0], std::vector<std::string>{"0"});
 }
@@ -232,7 +260,7 @@ TEST_F(WatchedQueryTest, CancelledListenerGetsNothingMore)
 {
     auto stream = watchNames();
     ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 1; }));
-    LocalQueryChanges::notify();
+    m_db->changes()->notify();
     stream.reset(); // cancelled while its run may still be on the connection thread
     insert("A");
     m_db->run([](SQLite::Database &) {}).waitForFinished();

@@ -133,7 +133,7 @@ class CategoryNameLimits : public CatalogDaoTest, public ::testing::WithParamInt
 TEST_P(CategoryNameLimits, AcceptsOrRefusesBeforeWriting)
 {
     const CategoryNameCase &c = GetParam();
-    QSignalSpy changes(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed);
+    QSignalSpy changes(m_db->changes().get(), &ledger::LocalQueryChanges::changed);
     if (!c.stored) {
         EXPECT_EQ(refusal(dao->saveCategory(std::nullopt, c.name)), kCategoryName.toStdString());
         EXPECT_EQ(count("product_categories"), 0);
@@ -179,7 +179,7 @@ TEST_P(ProductLimits, AcceptsOrRefusesBeforeWriting)
     const std::string before = catalogState();
     CatalogProductInput input = product(categoryId);
     c.edit(input);
-    QSignalSpy changes(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed);
+    QSignalSpy changes(m_db->changes().get(), &ledger::LocalQueryChanges::changed);
     if (c.message) {
         EXPECT_EQ(refusal(dao->saveProduct(input)), c.message->toStdString());
         EXPECT_EQ(catalogState(), before);
@@ -275,7 +275,7 @@ TEST_P(CatalogUniqueness, LiveRowsMayNotShareNameOrBarcode)
     if (c.archiveFirst)
         run(dao->archiveCatalog(firstId, c.categories));
     const std::string before = catalogState();
-    QSignalSpy changes(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed);
+    QSignalSpy changes(m_db->changes().get(), &ledger::LocalQueryChanges::changed);
 
     auto save = [&]() -> QCoro::Task<QString> {
         if (c.categories)
@@ -366,7 +366,7 @@ TEST_P(CatalogStateRefusals, RefusesWithItsMessageAndWritesNothing)
 {
     const auto write = GetParam().prepare(*this, *dao);
     const std::string before = catalogState();
-    QSignalSpy changes(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed);
+    QSignalSpy changes(m_db->changes().get(), &ledger::LocalQueryChanges::changed);
     try {
         run(write());
         ADD_FAILURE() << "the write was accepted";
@@ -543,7 +543,7 @@ TEST_P(CatalogRollback, FailedOutboxRowUndoesTheWrite)
                     "BEGIN SELECT RAISE(ABORT, 'outbox unavailable'); END");
         }).waitForFinished();
     const std::string before = catalogState();
-    QSignalSpy changes(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed);
+    QSignalSpy changes(m_db->changes().get(), &ledger::LocalQueryChanges::changed);
 
     EXPECT_THROW(run(GetParam().write(*dao, empty, p)), SQLite::Exception);
     EXPECT_EQ(catalogState(), before);

@@ -1,4 +1,4 @@
-#include "../services/authtestbackend.h"
+#include "support/authtestbackend.h"
 
 #include "core/network/connectivityservice.h"
 #include "core/network/reachabilitychecker.h"

@@ -77,7 +77,7 @@ TEST_F(CloudDaoTest, ApplyUpsertsEveryRowInTheDefaultWorkspaceAndNotifies)
     merged["customers"][0]["name"] = "جديد";
 
     int notices = 0;
-    const auto connection = QObject::connect(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed,
+    const auto connection = QObject::connect(m_db->changes().get(), &ledger::LocalQueryChanges::changed,
                                              [&] { ++notices; });
     run(cloud->applyCloudSnapshot(local, merged));
     QObject::disconnect(connection);

@@ -10,6 +10,10 @@
 namespace marqen::sync {
 namespace {
 
+using ledger::findSnapshotTable;
+using ledger::kSnapshotTables;
+using ledger::SnapshotTable;
+
 using Json = CloudSnapshot::Json;
 
 Json customer(const std::string &id, const std::string &name, std::int64_t version = 0)

@@ -1,5 +1,5 @@
-#include "../services/authfixture.h"
-#include "../services/authtestbackend.h"
+#include "support/authfixture.h"
+#include "support/authtestbackend.h"
 
 #include "core/ledger/appdao.h"
 #include "core/sync/clouddao.h"
@@ -224,7 +224,7 @@ TEST_F(SyncTest, ACommitBetweenReadAndCommitIsARevisionConflictAndTheNextRunSucc
 
     // A's run downloads B's customer and writes it here; right then, before A commits, B commits again.
     bool fired = false;
-    const auto hook = QObject::connect(&ledger::LocalQueryChanges::instance(), &ledger::LocalQueryChanges::changed, [&] {
+    const auto hook = QObject::connect(a.dao().database()->changes().get(), &ledger::LocalQueryChanges::changed, [&] {
         if (fired || !a.sync().syncing())
             return;
         fired = true;
@@ -347,7 +347,9 @@ TEST_F(SyncTest, OfflineDoesNothingAndAReconnectStartsARun)
     run(connectivity.start());
     ASSERT_TRUE(connectivity.isOnline());
 
-    SyncService service(registry, SyncService::Timing{600000, 750});
+    SyncService service({registry.get<DatabaseService>(), registry.get<backend::SupabaseService>(), connectivity,
+                         registry.get<settings::SettingsStore>()},
+                        SyncService::Timing{600000, 750});
     QSignalSpy runs(&service, &SyncService::runFinished);
     service.start();
     ASSERT_TRUE(waitUntil([&] { return runs.count() >= 1; }, 15000));
@@ -369,7 +371,9 @@ TEST_F(SyncTest, OfflineDoesNothingAndAReconnectStartsARun)
 TEST_F(SyncTest, ABurstOfEditsLeadsToOneRun)
 {
     Device &a = device();
-    SyncService service(a.registry(), SyncService::Timing{600000, 750});
+    SyncService service({a.registry().get<DatabaseService>(), a.registry().get<backend::SupabaseService>(),
+                         a.registry().get<network::ConnectivityService>(), a.registry().get<settings::SettingsStore>()},
+                        SyncService::Timing{600000, 750});
     QSignalSpy runs(&service, &SyncService::runFinished);
     service.start();
     ASSERT_TRUE(waitUntil([&] { return runs.count() == 1; }, 15000));

@@ -1,9 +1,10 @@
 #include "core/auth/authservice.h"
+#include "support/testsupport.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/base/waitfor.h"
 #include "features/auth/authcontroller.h"
-#include "tests/core/services/authfixture.h"
+#include "support/authfixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

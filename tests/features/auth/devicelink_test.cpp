@@ -1,11 +1,13 @@
 #include "core/auth/authservice.h"
+#include "core/backend/supabaseservice.h"
+#include "support/testsupport.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/documents/qrcodeimage.h"
 #include "core/base/waitfor.h"
 #include "features/auth/deviceapprovalcontroller.h"
 #include "features/auth/devicelogincontroller.h"
-#include "tests/core/services/authfixture.h"
+#include "support/authfixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,7 +36,7 @@ protected:
 
     std::unique_ptr<DeviceApprovalController> inspect(const QString &input)
     {
-        auto approval = std::make_unique<DeviceApprovalController>(m_notices, input, m_phone->registry());
+        auto approval = std::make_unique<DeviceApprovalController>(m_notices, m_phone->registry().get<backend::SupabaseService>(), input);
         run(approval->inspect());
         return approval;
     }
@@ -50,7 +52,7 @@ protected:
 
 TEST_F(DeviceLinkTest, ApprovedOnThePhoneSignsTheBrowserInToTheSameAccount)
 {
-    DeviceLoginController code(m_browser->registry());
+    DeviceLoginController code(m_browser->registry().get<backend::SupabaseService>(), m_browser->registry().get<auth::AuthService>());
     QSignalSpy navigations(&code, &DeviceLoginController::navigateReplaceAll);
     run(code.createRequest());
     ASSERT_TRUE(code.hasRequest()) << code.errorText().toStdString();
@@ -93,7 +95,7 @@ TEST_F(DeviceLinkTest, ApprovedOnThePhoneSignsTheBrowserInToTheSameAccount)
 
 TEST_F(DeviceLinkTest, TheWholeLinkAndTheCopiedIdentifierInspectTheSameRequest)
 {
-    DeviceLoginController code(m_browser->registry());
+    DeviceLoginController code(m_browser->registry().get<backend::SupabaseService>(), m_browser->registry().get<auth::AuthService>());
     run(code.createRequest());
     ASSERT_TRUE(code.hasRequest());
     const QString inputs[] = {code.link(), code.manualCode(), QStringLiteral("  ") + code.manualCode() + QStringLiteral("\n")};
@@ -114,10 +116,10 @@ TEST_F(DeviceLinkTest, RefusedInspectionsAndApprovalsShowTheirErrors)
     EXPECT_EQ(unknown->errorText(), DeviceApprovalController::kInspectFailed);
 
     // A signed-out device may not inspect.
-    DeviceLoginController code(m_browser->registry());
+    DeviceLoginController code(m_browser->registry().get<backend::SupabaseService>(), m_browser->registry().get<auth::AuthService>());
     run(code.createRequest());
     ASSERT_TRUE(code.hasRequest());
-    DeviceApprovalController signedOut(m_notices, code.link(), m_browser->registry());
+    DeviceApprovalController signedOut(m_notices, m_browser->registry().get<backend::SupabaseService>(), code.link());
     run(signedOut.inspect());
     EXPECT_FALSE(signedOut.hasInfo());
     EXPECT_EQ(signedOut.errorText(), DeviceApprovalController::kInspectFailed);
@@ -136,7 +138,7 @@ TEST_F(DeviceLinkTest, RefusedInspectionsAndApprovalsShowTheirErrors)
 
 TEST_F(DeviceLinkTest, AnExpiredRequestStopsPollingAndAsksForANewCode)
 {
-    DeviceLoginController code(m_browser->registry());
+    DeviceLoginController code(m_browser->registry().get<backend::SupabaseService>(), m_browser->registry().get<auth::AuthService>());
     run(code.createRequest());
     ASSERT_TRUE(code.hasRequest());
     code.setClock([] { return QDateTime::currentDateTimeUtc().addSecs(3600); });
@@ -148,7 +150,7 @@ TEST_F(DeviceLinkTest, AnExpiredRequestStopsPollingAndAsksForANewCode)
 
 TEST_F(DeviceLinkTest, ALateAnswerForAReplacedRequestIsIgnored)
 {
-    DeviceLoginController code(m_browser->registry());
+    DeviceLoginController code(m_browser->registry().get<backend::SupabaseService>(), m_browser->registry().get<auth::AuthService>());
     run(code.createRequest());
     ASSERT_TRUE(code.hasRequest());
     const QString first = code.manualCode();
@@ -166,7 +168,7 @@ TEST(DeviceLinkOfflineTest, ANetworkFailureWhileWaitingKeepsPolling)
     ExtraGateway gateway;
     QTemporaryDir dir;
     AppInstance browser(dir.path(), gateway.config());
-    DeviceLoginController code(browser.registry());
+    DeviceLoginController code(browser.registry().get<backend::SupabaseService>(), browser.registry().get<auth::AuthService>());
     run(code.createRequest());
     ASSERT_TRUE(code.hasRequest()) << code.errorText().toStdString();
     gateway.stop();
@@ -181,7 +183,7 @@ TEST(DeviceLinkOfflineTest, WithoutBackendCreatingSaysLinkingIsUnavailable)
 {
     QTemporaryDir dir;
     AppInstance browser(dir.path(), {QStringLiteral("http://127.0.0.1:1"), QString()});
-    DeviceLoginController code(browser.registry());
+    DeviceLoginController code(browser.registry().get<backend::SupabaseService>(), browser.registry().get<auth::AuthService>());
     run(code.createRequest());
     EXPECT_FALSE(code.hasRequest());
     EXPECT_FALSE(code.creating());

@@ -95,7 +95,7 @@ TEST_F(CustomerListControllerTest, AFailedDeliveryClearsLoadingAndKeepsTheLastLi
     ASSERT_EQ(m_list->count(), 4);
 
     scalar("ALTER TABLE customers RENAME TO customers_gone");
-    ledger::LocalQueryChanges::notify();
+    m_db->changes()->notify();
     ASSERT_TRUE(waitUntil([&] { return !m_list->errorText().isEmpty(); }));
     EXPECT_FALSE(m_list->loading());
     EXPECT_EQ(m_list->count(), 4);

@@ -5,6 +5,7 @@
 #include "support/testsupport.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
 
@@ -209,7 +210,7 @@ TEST_P(AccountDataTest, AFailingQueryLeavesTheErrorForGood)
     QSignalSpy errors(data.get(), &AccountData::errorChanged);
 
     m_db->run([](SQLite::Database &c) { c.exec("DROP TABLE invoice_terms"); }).waitForFinished();
-    ledger::LocalQueryChanges::notify();
+    m_db->changes()->notify();
     ASSERT_TRUE(waitUntil([&] { return data->hasError(); }));
     EXPECT_EQ(data->error(), QStringLiteral("تعذر تحميل البيانات"));
     EXPECT_FALSE(data->loading());
@@ -249,8 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Sources, AccountDataTest, ::testing::Values(Source::One
 
 TEST(AccountDataWithoutDatabase, ReportsTheErrorAtOnce)
 {
-    startup::ServiceRegistry empty;
-    AccountData data(empty);
+    QTemporaryDir dir;
+    ledger::DatabaseService nothingOpen(dir.path());
+    AccountData data(nothingOpen);
     EXPECT_FALSE(data.loading());
     EXPECT_EQ(data.error(), QStringLiteral("تعذر تحميل البيانات"));
     EXPECT_FALSE(data.isListening());

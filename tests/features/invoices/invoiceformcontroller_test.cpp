@@ -165,6 +165,19 @@ TEST_F(InvoiceFormTest, PlanFollowsPrincipalAndMonths)
     EXPECT_EQ(m_form->formattedMonthlyInstallment(), base::MoneyUtils::formatMinor(0));
 }
 
+TEST_F(InvoiceFormTest, ThePlanPreviewFollowsTheInvoiceDateUntilAFirstDueIsChosen)
+{
+    m_form->setManualAmount(true);
+    m_form->setAmountText(QStringLiteral("300"));
+    m_form->setMethod(QStringLiteral("installments"));
+    m_form->setMonths(3);
+    m_form->setInvoiceDate(at(2025, 1, 31, 10));
+    InstallmentPlanModel *plan = m_form->installmentPlan();
+    ASSERT_EQ(plan->rowCount(), 3);
+    EXPECT_EQ(plan->data(plan->index(0), InstallmentPlanModel::DueDateRole).toDateTime(), at(2025, 2, 28));
+    EXPECT_EQ(m_form->firstDueDate(), at(2025, 2, 28));
+}
+
 TEST_F(InvoiceFormTest, MonthsStayWithinOneTo120)
 {
     QSignalSpy changes(m_form.get(), &InvoiceFormController::monthsChanged);

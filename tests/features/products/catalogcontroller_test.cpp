@@ -192,7 +192,7 @@ TEST_F(CatalogControllerTest, ListsFollowWritesAndArchives)
 
     // A product whose category is archived behind the store's back leaves the list with it.
     m_db->run([](SQLite::Database &db) { db.exec("UPDATE product_categories SET deleted_at = 1"); }).waitForFinished();
-    ledger::LocalQueryChanges::notify();
+    m_db->changes()->notify();
     ASSERT_TRUE(waitUntil([&] { return c.totalProducts() == 0 && c.totalCategories() == 0; }));
     EXPECT_EQ(c.filteredCount(), 0);
 }
