@@ -14,7 +14,7 @@ ApplicationWindow {
     font.family: "Cairo"
     color: "white"
 
-    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.enabled: LocaleService.isArabic
     LayoutMirroring.childrenInherit: true
 
     ColumnLayout {
@@ -23,14 +23,14 @@ ApplicationWindow {
 
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: "مارقن"
+            text: LocaleService.texts.app_name
             font.pixelSize: 24
             font.weight: Font.Bold
             color: "#00845B"
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: "محاسبة بسيطة وموثوقة"
+            text: LocaleService.texts.app_tagline
             font.pixelSize: 16
             color: "#101326"
         }

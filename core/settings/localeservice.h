@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 namespace marqen::settings {
@@ -20,7 +21,8 @@ class LocaleService final : public QObject
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
     Q_PROPERTY(bool isArabic READ isArabic NOTIFY localeChanged)
     Q_PROPERTY(Qt::LayoutDirection layoutDirection READ layoutDirection NOTIFY localeChanged)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY localeChanged)
+    // A map from every key of the translation table to its text (a plain JavaScript object in QML).
+    Q_PROPERTY(QVariant texts READ texts NOTIFY localeChanged)
 
 public:
     explicit LocaleService(SettingsStore &settings, QObject *parent = nullptr);
@@ -30,7 +32,8 @@ public:
     [[nodiscard]] bool isArabic() const;
     [[nodiscard]] Qt::LayoutDirection layoutDirection() const;
     // Every key of the translation table with its text in the current language.
-    [[nodiscard]] QVariantMap texts() const { return m_texts; }
+    [[nodiscard]] const QVariantMap &textMap() const { return m_texts; }
+    [[nodiscard]] QVariant texts() const { return m_texts; }
 
     // The translated text of a key in the current language, with the table's fallbacks.
     [[nodiscard]] Q_INVOKABLE QString text(const QString &key) const;

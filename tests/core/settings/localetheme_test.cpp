@@ -230,7 +230,7 @@ TEST_F(LocaleServiceTest, TogglingTwiceReturnsToArabicAndLeavesArStored)
     EXPECT_EQ(QLocale().language(), QLocale::English);
     EXPECT_EQ(m_store->text(QStringLiteral("locale")), "en");
     EXPECT_EQ(service.text(QStringLiteral("app_tagline")), QStringLiteral("Simple, reliable accounting"));
-    EXPECT_EQ(service.texts().value(QStringLiteral("app_tagline")).toString(), QStringLiteral("Simple, reliable accounting"));
+    EXPECT_EQ(service.textMap().value(QStringLiteral("app_tagline")).toString(), QStringLiteral("Simple, reliable accounting"));
 
     service.toggleLocale();
     EXPECT_EQ(service.locale(), "ar");
@@ -241,7 +241,7 @@ TEST_F(LocaleServiceTest, TogglingTwiceReturnsToArabicAndLeavesArStored)
 
     EXPECT_EQ(changed.count(), 2);
     // What QML binds follows the language.
-    EXPECT_EQ(service.texts().value(QStringLiteral("app_tagline")).toString(), QStringLiteral("محاسبة بسيطة وموثوقة"));
+    EXPECT_EQ(service.textMap().value(QStringLiteral("app_tagline")).toString(), QStringLiteral("محاسبة بسيطة وموثوقة"));
 }
 
 TEST_F(LocaleServiceTest, ChoosingTheCurrentLanguageStoresItWithoutAChange)
