@@ -4,11 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
+#include <memory>
+#include <semaphore>
 #include <string>
 
 namespace marqen::backend {
 
 class Database;
+class RateLimiter;
 class Mailer;
 class RequestAuth;
 struct GatewayConfig;
@@ -17,7 +20,9 @@ struct GatewayConfig;
 class AuthApi
 {
 public:
-    AuthApi(const GatewayConfig &config, Database &database, const RequestAuth &requestAuth, const Mailer &mailer);
+    AuthApi(const GatewayConfig &config, Database &database, const RequestAuth &requestAuth, const Mailer &mailer,
+            RateLimiter &clientLimiter);
+    ~AuthApi();
 
     void registerRoutes(httplib::Server &server);
 
@@ -37,7 +42,7 @@ private:
     void verifyPost(const httplib::Request &request, httplib::Response &response);
     void verifyLink(const httplib::Request &request, httplib::Response &response);
 
-    [[nodiscard]] nlohmann::json passwordGrant(const nlohmann::json &body);
+    [[nodiscard]] nlohmann::json passwordGrant(const httplib::Request &request, const nlohmann::json &body);
     [[nodiscard]] nlohmann::json refreshGrant(const nlohmann::json &body);
     [[nodiscard]] nlohmann::json pkceGrant(const nlohmann::json &body);
 
@@ -53,11 +58,17 @@ private:
     // The verified claims of a user's access token, or throws the auth service's refusal.
     [[nodiscard]] nlohmann::json requireUserClaims(const httplib::Request &request) const;
     [[nodiscard]] std::string redirectTarget(const std::string &requested) const;
+    // Argon2id takes 64 MiB per run: only a few run at once, the others wait their turn.
+    [[nodiscard]] std::string hashPassword(const std::string &password);
+    [[nodiscard]] bool verifyPassword(const std::string &hash, const std::string &password);
 
     const GatewayConfig &m_config;
     Database &m_database;
     const RequestAuth &m_requestAuth;
     const Mailer &m_mailer;
+    RateLimiter &m_clientLimiter;
+    std::unique_ptr<RateLimiter> m_addressLimiter;
+    std::counting_semaphore<64> m_hashing;
     std::string m_dummyHash;
 };
 

@@ -1,9 +1,11 @@
 #include "gateway.h"
 
 #include "authapi.h"
+#include "boundedthreadpool.h"
 #include "database.h"
 #include "deviceloginfunction.h"
 #include "mailer.h"
+#include "ratelimiter.h"
 #include "requestauth.h"
 #include "restapi.h"
 
@@ -25,13 +27,22 @@ bool startsWith(const std::string &text, const char *prefix)
 
 Gateway::Gateway(GatewayConfig config) : m_config(std::move(config))
 {
-    m_restDatabase = std::make_unique<Database>(m_config.databaseUrl, m_config.connections);
-    m_authDatabase = std::make_unique<Database>(m_config.authDatabaseUrl, m_config.connections);
-    m_requestAuth = std::make_unique<RequestAuth>(m_config);
+    const auto timeout = "set statement_timeout = " + std::to_string(m_config.statementTimeoutMs) + ";";
+    // Read by the procedures; a hosted project without them uses the procedures' own defaults.
+    const auto limits = timeout + " set marqen.backup_retention_days = " + std::to_string(m_config.backupRetentionDays)
+                        + "; set marqen.backup_max_devices = " + std::to_string(m_config.backupMaxDevices)
+                        + "; set marqen.backup_max_bytes = " + std::to_string(m_config.backupMaxBytes)
+                        + "; set marqen.device_link_lifetime_seconds = " + std::to_string(m_config.deviceLinkLifetime)
+                        + ";";
+    m_restDatabase = std::make_unique<Database>(m_config.databaseUrl, m_config.connections, limits);
+    m_authDatabase = std::make_unique<Database>(m_config.authDatabaseUrl, m_config.connections, timeout);
+    m_requestAuth = std::make_unique<RequestAuth>(m_config, *m_authDatabase);
     m_mailer = std::make_unique<Mailer>(m_config.mailDir);
-    m_auth = std::make_unique<AuthApi>(m_config, *m_authDatabase, *m_requestAuth, *m_mailer);
+    m_clientLimiter = std::make_unique<RateLimiter>(m_config.requestsPerClient, std::chrono::seconds(m_config.rateWindow));
+    m_auth = std::make_unique<AuthApi>(m_config, *m_authDatabase, *m_requestAuth, *m_mailer, *m_clientLimiter);
     m_rest = std::make_unique<RestApi>(m_config, *m_restDatabase, *m_requestAuth);
-    m_deviceLogin = std::make_unique<DeviceLoginFunction>(m_config, *m_restDatabase, *m_requestAuth, *m_auth);
+    m_deviceLogin = std::make_unique<DeviceLoginFunction>(m_config, *m_restDatabase, *m_requestAuth, *m_auth,
+                                                          *m_clientLimiter);
     installFront();
     m_auth->registerRoutes(m_server);
     m_rest->registerRoutes(m_server);
@@ -43,11 +54,13 @@ Gateway::~Gateway() = default;
 void Gateway::installFront()
 {
     const auto threads = m_config.threads;
-    m_server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    const auto queueLimit = m_config.queueLimit;
+    m_server.new_task_queue = [threads, queueLimit] { return new BoundedThreadPool(threads, queueLimit); };
     m_server.set_payload_max_length(m_config.bodyLimit);
     m_server.set_keep_alive_max_count(1000);
+    m_server.set_keep_alive_timeout(5);
     m_server.set_tcp_nodelay(true);
-    m_server.set_read_timeout(60);
+    m_server.set_read_timeout(m_config.readTimeout);
     m_server.set_write_timeout(60);
 
     m_server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {

@@ -12,6 +12,7 @@ class AuthApi;
 class Database;
 class DeviceLoginFunction;
 class Mailer;
+class RateLimiter;
 class RequestAuth;
 class RestApi;
 
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<Database> m_authDatabase;
     std::unique_ptr<RequestAuth> m_requestAuth;
     std::unique_ptr<Mailer> m_mailer;
+    std::unique_ptr<RateLimiter> m_clientLimiter;
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;
     std::unique_ptr<DeviceLoginFunction> m_deviceLogin;
