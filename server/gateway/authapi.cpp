@@ -314,6 +314,55 @@ void AuthApi::registerRoutes(httplib::Server &server)
     server.Get("/auth/v1/user", wrap(&AuthApi::user));
     requestbody::post(server, m_config, "/auth/v1/verify", wrap(&AuthApi::verifyPost));
     server.Get("/auth/v1/verify", wrap(&AuthApi::verifyLink));
+    requestbody::post(server, m_config, "/auth/v1/admin/generate_link", wrap(&AuthApi::adminGenerateLink));
+    server.Get(R"(/auth/v1/admin/users/([0-9a-fA-F-]{36}))", wrap(&AuthApi::adminUser));
+}
+
+void AuthApi::requireServiceRole(const httplib::Request &request) const
+{
+    const auto outcome = m_requestAuth.resolve(request);
+    if (outcome.check != Jwt::Check::Valid || outcome.caller.role != "service_role")
+        throw ApiError(403, "not_admin", "User not allowed");
+}
+
+void AuthApi::adminGenerateLink(const httplib::Request &request, httplib::Response &response)
+{
+    requireServiceRole(request);
+    const auto body = parseBody(request, m_config.maxJsonDepth);
+    if (stringMember(body, "type") != "magiclink")
+        throw ApiError(400, "validation_failed", "Only magic links are generated here");
+    const auto email = normalizeEmail(stringMember(body, "email"));
+    std::string userId;
+    m_database.run([&](pqxx::work &tx) {
+        const auto rows = tx.exec_params("select id::text from auth.users where email = $1 and deleted_at is null", email);
+        if (rows.empty())
+            throw ApiError(404, "user_not_found", "User with this email not found");
+        userId = rows[0][0].as<std::string>();
+    });
+    const auto tokenHash = issueMagicLink(userId);
+    json answer;
+    m_database.run([&](pqxx::work &tx) { answer = userJson(tx, userId); });
+    answer["action_link"] = m_config.publicUrl + "/auth/v1/verify?token=" + tokenHash + "&type=magiclink&redirect_to="
+                            + urlEncode(m_config.siteUrl);
+    answer["email_otp"] = "";
+    answer["hashed_token"] = tokenHash;
+    answer["redirect_to"] = m_config.siteUrl;
+    answer["verification_type"] = "magiclink";
+    sendJson(request, response, answer);
+}
+
+void AuthApi::adminUser(const httplib::Request &request, httplib::Response &response)
+{
+    requireServiceRole(request);
+    json answer;
+    m_database.run([&](pqxx::work &tx) {
+        try {
+            answer = userJson(tx, request.matches[1]);
+        } catch (const ApiError &) {
+            throw ApiError(404, "user_not_found", "User not found");
+        }
+    });
+    sendJson(request, response, answer);
 }
 
 void AuthApi::health(const httplib::Request &request, httplib::Response &response)

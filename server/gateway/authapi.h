@@ -41,6 +41,10 @@ private:
     void user(const httplib::Request &request, httplib::Response &response);
     void verifyPost(const httplib::Request &request, httplib::Response &response);
     void verifyLink(const httplib::Request &request, httplib::Response &response);
+    // The two admin calls the hosted device-login function makes with the service role.
+    void adminGenerateLink(const httplib::Request &request, httplib::Response &response);
+    void adminUser(const httplib::Request &request, httplib::Response &response);
+    void requireServiceRole(const httplib::Request &request) const;
 
     [[nodiscard]] nlohmann::json passwordGrant(const httplib::Request &request, const nlohmann::json &body);
     [[nodiscard]] nlohmann::json refreshGrant(const nlohmann::json &body);
