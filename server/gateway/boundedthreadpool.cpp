@@ -2,7 +2,8 @@
 
 namespace marqen::backend {
 
-BoundedThreadPool::BoundedThreadPool(std::size_t threads, std::size_t queueLimit) : m_queueLimit(queueLimit)
+BoundedThreadPool::BoundedThreadPool(std::size_t threads, std::size_t queueLimit, std::function<void()> onAccepted)
+    : m_queueLimit(queueLimit), m_onAccepted(std::move(onAccepted))
 {
     for (std::size_t i = 0; i < threads; ++i)
         m_threads.emplace_back([this] { work(); });
@@ -15,6 +16,8 @@ BoundedThreadPool::~BoundedThreadPool()
 
 void BoundedThreadPool::enqueue(std::function<void()> job)
 {
+    if (m_onAccepted)
+        m_onAccepted();
     std::unique_lock lock(m_mutex);
     m_jobTaken.wait(lock, [this] { return m_jobs.size() < m_queueLimit || m_stopping; });
     // Once stopping, a job still runs: it owns its socket and closes it.

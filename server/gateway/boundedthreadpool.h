@@ -16,7 +16,8 @@ namespace marqen::backend {
 class BoundedThreadPool : public httplib::TaskQueue
 {
 public:
-    BoundedThreadPool(std::size_t threads, std::size_t queueLimit);
+    // onAccepted runs on the accepting thread for every new connection, before it is queued.
+    BoundedThreadPool(std::size_t threads, std::size_t queueLimit, std::function<void()> onAccepted = {});
     ~BoundedThreadPool() override;
 
     void enqueue(std::function<void()> job) override;
@@ -26,6 +27,7 @@ private:
     void work();
 
     std::size_t m_queueLimit;
+    std::function<void()> m_onAccepted;
     std::deque<std::function<void()>> m_jobs;
     std::vector<std::thread> m_threads;
     bool m_stopping = false;

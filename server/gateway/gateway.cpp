@@ -2,6 +2,7 @@
 
 #include "authapi.h"
 #include "boundedthreadpool.h"
+#include "connectionwatch.h"
 #include "database.h"
 #include "deviceloginfunction.h"
 #include "mailer.h"
@@ -53,9 +54,14 @@ Gateway::~Gateway() = default;
 
 void Gateway::installFront()
 {
+    // A request head must arrive within the request time-out too (each read alone may take the read
+    // time-out, and a head has up to 8 KiB).
+    m_watch = std::make_unique<ConnectionWatch>(std::chrono::seconds(m_config.requestTimeout));
     const auto threads = m_config.threads;
     const auto queueLimit = m_config.queueLimit;
-    m_server.new_task_queue = [threads, queueLimit] { return new BoundedThreadPool(threads, queueLimit); };
+    m_server.new_task_queue = [this, threads, queueLimit] {
+        return new BoundedThreadPool(threads, queueLimit, [this] { m_watch->accepted(); });
+    };
     m_server.set_payload_max_length(m_config.bodyLimit);
     m_server.set_keep_alive_max_count(1000);
     m_server.set_keep_alive_timeout(5);
@@ -64,6 +70,7 @@ void Gateway::installFront()
     m_server.set_write_timeout(60);
 
     m_server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        m_watch->headReceived(request);
         const auto &path = request.path;
         const bool keyed = startsWith(path, "/auth/v1/") || startsWith(path, "/rest/v1/")
                            || startsWith(path, "/functions/v1/");
@@ -111,7 +118,8 @@ void Gateway::installFront()
     }));
 
     // One line per request, path only: query strings and bodies may carry tokens and passwords.
-    m_server.set_logger([](const httplib::Request &request, const httplib::Response &response) {
+    m_server.set_logger([this](const httplib::Request &request, const httplib::Response &response) {
+        m_watch->answered(request);
         std::cerr << request.method << " " << request.path << " " << response.status << "\n";
     });
 }
@@ -122,6 +130,7 @@ int Gateway::bind()
         m_config.port = m_server.bind_to_any_port(m_config.host);
     else if (!m_server.bind_to_port(m_config.host, m_config.port))
         m_config.port = -1;
+    m_watch->setPort(m_config.port);
     if (m_config.port > 0 && m_config.publicUrl.empty())
         m_config.publicUrl = "http://" + m_config.host + ":" + std::to_string(m_config.port);
     return m_config.port;

@@ -9,6 +9,7 @@
 namespace marqen::backend {
 
 class AuthApi;
+class ConnectionWatch;
 class Database;
 class DeviceLoginFunction;
 class Mailer;
@@ -41,6 +42,7 @@ private:
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;
     std::unique_ptr<DeviceLoginFunction> m_deviceLogin;
+    std::unique_ptr<ConnectionWatch> m_watch;
     httplib::Server m_server;
 };
 

@@ -4,60 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
+#include "connectionwatch.h"
+
 #include <chrono>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <string>
 #include <sys/socket.h>
 
 namespace marqen::backend::requestbody {
 
-namespace {
-
-// The server library keeps a connection open after a refused body and would read what the slow
-// sender sends next as another request. Ending the read side of its socket makes it close after
-// the answer. The library does not hand out the socket, so it is found by its two ends.
-void endReading(const httplib::Request &request)
-{
-    DIR *fds = opendir("/proc/self/fd");
-    if (!fds)
-        return;
-    while (const auto *entry = readdir(fds)) {
-        char *end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0')
-            continue;
-        sockaddr_storage peer{};
-        sockaddr_storage local{};
-        socklen_t peerLength = sizeof peer;
-        socklen_t localLength = sizeof local;
-        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0
-            || getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&local), &localLength) != 0)
-            continue;
-        char host[INET6_ADDRSTRLEN] = {};
-        int peerPort = -1;
-        int localPort = -1;
-        if (peer.ss_family == AF_INET && local.ss_family == AF_INET) {
-            const auto &p = reinterpret_cast<const sockaddr_in &>(peer);
-            inet_ntop(AF_INET, &p.sin_addr, host, sizeof host);
-            peerPort = ntohs(p.sin_port);
-            localPort = ntohs(reinterpret_cast<const sockaddr_in &>(local).sin_port);
-        } else if (peer.ss_family == AF_INET6 && local.ss_family == AF_INET6) {
-            const auto &p = reinterpret_cast<const sockaddr_in6 &>(peer);
-            inet_ntop(AF_INET6, &p.sin6_addr, host, sizeof host);
-            peerPort = ntohs(p.sin6_port);
-            localPort = ntohs(reinterpret_cast<const sockaddr_in6 &>(local).sin6_port);
-        }
-        if (peerPort == request.remote_port && localPort == request.local_port && host == request.remote_addr) {
-            shutdown(static_cast<int>(fd), SHUT_RD);
-            break;
-        }
-    }
-    closedir(fds);
-}
-
-} // namespace
 
 bool depthWithin(std::string_view text, int maxDepth)
 {
@@ -102,7 +55,9 @@ void post(httplib::Server &server, const GatewayConfig &config, const std::strin
         if (late || !complete) {
             response.set_header("Connection", "close");
             if (late) {
-                endReading(request);
+                // The library would keep the connection and read the rest of the drip as the next
+                // request: ending the read side of its socket makes it close after the answer.
+                ConnectionWatch::shutDown(request.local_port, request.remote_addr, request.remote_port, SHUT_RD);
                 response.status = 408;
                 response.set_content(nlohmann::json{{"message", "Request Timeout"}}.dump(), "application/json");
             } else if (response.status == 413 || request.get_header_value<uint64_t>("Content-Length") > config.bodyLimit) {

@@ -163,11 +163,13 @@ TEST_F(GatewayTest, DeeplyNestedBodiesAreRefusedAndTheGatewayKeepsServing)
     EXPECT_EQ(adminValue("select count(*) from auth.users where email = 'deep@example.com'"), "0");
 }
 
-// A connection that sends its request head and then the body one byte at a time.
+// A connection that sends its request head, or only part of it, and then one byte at a time.
 class SlowSender
 {
 public:
-    SlowSender(int port, const std::string &key)
+    enum class Part { Head, Body };
+
+    SlowSender(int port, const std::string &key, Part part)
     {
         m_socket = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -177,7 +179,8 @@ public:
         if (connect(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
             throw std::runtime_error("cannot connect");
         const auto head = "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + key
-                          + "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n{";
+                          + (part == Part::Body ? "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n{"
+                                                : "\r\nX-Padding: ");
         (void)::send(m_socket, head.data(), head.size(), MSG_NOSIGNAL);
         // Bounded: at most 40 bytes, one every 250 ms, within each read time-out of the server.
         m_dripping = std::thread([this] {
@@ -188,7 +191,7 @@ public:
                 while ((n = recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
                 }
                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-                    || ::send(m_socket, " ", 1, MSG_NOSIGNAL) != 1) {
+                    || ::send(m_socket, "x", 1, MSG_NOSIGNAL) != 1) {
                     m_closed = true;
                     break;
                 }
@@ -218,25 +221,25 @@ private:
     std::thread m_dripping;
 };
 
-// Before: time-outs applied to each read only, so two clients dripping bodies held both workers.
+// Before: time-outs applied to each read only, so a client dripping its head or its body held a
+// worker for as long as it liked.
 TEST_F(GatewayTest, SlowSendersAreCutOffAndOthersAreServed)
 {
-    GatewayProcess gateway({"--threads", "2", "--request-timeout", "2", "--read-timeout", "5"});
-    const auto url = gateway.client().url();
-    const int port = std::stoi(url.substr(url.rfind(':') + 1));
-    SlowSender first(port, backend.key());
-    SlowSender second(port, backend.key());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Would wait for the 10 s of dripping, well past the client's time-out, if the senders held on.
-    httplib::Client client(url);
-    client.set_read_timeout(8);
-    const auto health = client.Get("/auth/v1/health", {{"apikey", backend.key()}});
-    ASSERT_TRUE(health) << "no worker was free";
-    EXPECT_EQ(health->status, 200);
-    // The server answers 408 and closes; the answer may be lost to the reset that the unread drip
-    // causes, so only the closing is checked.
-    EXPECT_TRUE(first.cutOff());
-    EXPECT_TRUE(second.cutOff());
+    for (const auto part : {SlowSender::Part::Head, SlowSender::Part::Body}) {
+        GatewayProcess gateway({"--threads", "1", "--request-timeout", "2", "--read-timeout", "5"});
+        const auto url = gateway.client().url();
+        SlowSender sender(std::stoi(url.substr(url.rfind(':') + 1)), backend.key(), part);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Waits behind the sender: for its 10 s of dripping, past this time-out, if it held on.
+        httplib::Client client(url);
+        client.set_read_timeout(8);
+        const auto health = client.Get("/auth/v1/health", {{"apikey", backend.key()}});
+        ASSERT_TRUE(health) << "the only worker stayed busy";
+        EXPECT_EQ(health->status, 200);
+        // A late body is answered 408 before the close, but the answer may be lost to the reset that
+        // the unread drip causes, so only the closing is checked.
+        EXPECT_TRUE(sender.cutOff());
+    }
 }
 
 // Before: a statement waited as long as it took, holding a worker and a connection.
