@@ -409,6 +409,12 @@ json AuthApi::userJson(pqxx::work &tx, const std::string &userId) const
 
 json AuthApi::issueSession(pqxx::work &tx, const std::string &userId, const std::string &method)
 {
+    // Every way in (password, one-time token, code exchange) passes here.
+    if (tx.exec_params1("select coalesce(banned_until > now(), false) or deleted_at is not null from auth.users "
+                        "where id = $1",
+                        userId)[0]
+            .as<bool>())
+        throw ApiError(403, "user_banned", "User is banned");
     const auto sessionId = tx.exec_params1("insert into auth.sessions (user_id, amr_method) values ($1, $2) "
                                            "returning id::text",
                                            userId, method)[0]

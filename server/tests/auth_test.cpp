@@ -428,6 +428,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "session_expired"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(AuthTest, BannedUsersGetNoNewSessionByOneTimeToken)
+{
+    const auto user = backend.createUser();
+    const auto request = backend.deviceLogin({{"action", "create"}}).json();
+    ASSERT_EQ(backend.deviceLogin({{"action", "approve"}, {"id", request["id"]}, {"code", request["code"]}}, user.accessToken)
+                  .status,
+              200);
+    const auto polled = backend.deviceLogin({{"action", "poll"}, {"id", request["id"]}, {"secret", request["secret"]}});
+    ASSERT_EQ(polled.json()["status"], "approved") << polled.body;
+    adminQuery("update auth.users set banned_until = now() + interval '1 day' where id = '" + user.id + "'");
+    const auto verified = backend.post("/auth/v1/verify",
+                                       json{{"type", "magiclink"}, {"token_hash", polled.json()["token_hash"]}}.dump());
+    EXPECT_EQ(verified.status, 403);
+    EXPECT_EQ(verified.json()["code"], "user_banned");
+    EXPECT_FALSE(verified.json().contains("access_token"));
+}
+
 TEST_F(AuthTest, TokensForAnotherAudienceAreRefused)
 {
     const auto user = backend.createUser();
