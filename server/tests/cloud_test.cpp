@@ -374,6 +374,23 @@ TEST_F(CloudTest, RegisterIsIdempotentAndAdministratorsAreListedBySqlOnly)
     EXPECT_EQ(backend.rpc("marqen_is_admin", json::object(), "").body, "false");
 }
 
+// Before: the procedures belonged to whoever ran the migrations, locally the superuser, and
+// security definer procedures ran with all of its rights.
+TEST_F(CloudTest, ProceduresAndTablesBelongToAnOwnerWithoutSpecialRights)
+{
+    EXPECT_EQ(adminValue("select string_agg(p.proname, ', ') from pg_proc p join pg_roles r on r.oid = p.proowner "
+                         "where p.pronamespace = 'public'::regnamespace and p.proname like 'marqen%' "
+                         "and r.rolname <> 'marqen_owner'"),
+              "");
+    EXPECT_EQ(adminValue("select string_agg(c.relname, ', ') from pg_class c join pg_roles r on r.oid = c.relowner "
+                         "where c.relnamespace = 'public'::regnamespace and c.relkind = 'r' and c.relname like 'marqen%' "
+                         "and r.rolname <> 'marqen_owner'"),
+              "");
+    EXPECT_EQ(adminValue("select rolsuper or rolbypassrls or rolcreaterole or rolcanlogin from pg_roles "
+                         "where rolname = 'marqen_owner'"),
+              "f");
+}
+
 struct Intrusion
 {
     const char *name;
