@@ -1,6 +1,8 @@
 // 8 clients commit 100 KB snapshots, each to its own account, one after another per client, all
 // at once: first through the gateway, then as the same procedure calls made directly with libpqxx.
 // Prints commits per second for both and the ratio of the cost per commit.
+// Then the cost of one commit of a 10 MB ledger that carries one new payment, against storing the
+// same payload as jsonb in one plain INSERT (target: at most 3 times).
 
 #include "crypto.h"
 
@@ -73,6 +75,51 @@ json snapshot(int generation)
         s["ledger_entries"].push_back({{"id", "l" + std::to_string(i)}, {"workspace_id", "default"}, {"customer_id", c},
                                        {"source_id", inv}, {"event_type", "invoice_charge"}, {"amount_minor", 100000 + i},
                                        {"notes", nullptr}, {"occurred_at", 1767225600000}, {"created_at", 1767225600000}});
+    }
+    return s;
+}
+
+// A ledger of close to 10 MB (the commit limit is 10,485,760 bytes), with `extra` more payments.
+json largeSnapshot(int extra)
+{
+    json s = {{"schema_version", 3}, {"business_profile", {{"name", "Bench"}}}};
+    for (const auto *table : {"customers", "product_categories", "catalog_products", "invoices", "invoice_items",
+                              "payments", "invoice_terms", "ledger_entries"})
+        s[table] = json::array();
+    const long long day = 1767225600000;
+    for (int i = 0; i < 5000; ++i) {
+        const auto n = std::to_string(i);
+        const auto c = "c-" + n;
+        s["customers"].push_back({{"id", c}, {"workspace_id", "default"}, {"name", "Customer " + n},
+                                  {"phone", "0100000" + n}, {"notes", nullptr}, {"version", 0}, {"created_at", day},
+                                  {"updated_at", day}, {"deleted_at", nullptr}});
+        const auto inv = "i-" + n;
+        s["invoices"].push_back({{"id", inv}, {"workspace_id", "default"}, {"customer_id", c}, {"invoice_number", nullptr},
+                                 {"status", "posted"}, {"total_minor", 100000 + i}, {"discount_minor", 0},
+                                 {"notes", nullptr}, {"is_manual_amount", 0}, {"invoice_date", day},
+                                 {"due_date", day}, {"version", 1}, {"created_at", day}, {"updated_at", day},
+                                 {"deleted_at", nullptr}});
+        for (int k = 0; k < 2; ++k)
+            s["invoice_items"].push_back({{"id", "it-" + n + "-" + std::to_string(k)}, {"invoice_id", inv},
+                                          {"product_id", nullptr}, {"description", "Item"}, {"quantity", 1},
+                                          {"unit_price_minor", 50000}, {"discount_minor", 0}, {"created_at", day}});
+        s["invoice_terms"].push_back({{"invoice_id", inv}, {"workspace_id", "default"}, {"customer_id", c},
+                                      {"method", "installments"}, {"upfront_minor", 0}, {"months", 12},
+                                      {"first_due_date", day}});
+        s["ledger_entries"].push_back({{"id", "l-" + n}, {"workspace_id", "default"}, {"customer_id", c},
+                                       {"source_id", inv}, {"event_type", "invoice_charge"}, {"amount_minor", 100000 + i},
+                                       {"notes", nullptr}, {"occurred_at", day}, {"created_at", day}});
+    }
+    for (int i = 0; i < 9000 + extra; ++i) {
+        const auto n = std::to_string(i);
+        const auto c = "c-" + std::to_string(i % 5000);
+        s["payments"].push_back({{"id", "p-" + n}, {"workspace_id", "default"}, {"customer_id", c},
+                                 {"amount_minor", 5000}, {"notes", nullptr}, {"payment_date", day},
+                                 {"idempotency_key", "k-" + n}, {"version", 0}, {"created_at", day},
+                                 {"updated_at", day}, {"deleted_at", nullptr}});
+        s["ledger_entries"].push_back({{"id", "lp-" + n}, {"workspace_id", "default"}, {"customer_id", c},
+                                       {"source_id", "p-" + n}, {"event_type", "payment_receipt"}, {"amount_minor", -5000},
+                                       {"notes", nullptr}, {"occurred_at", day}, {"created_at", day}});
     }
     return s;
 }
@@ -195,6 +242,51 @@ int main()
         std::printf("direct libpqxx: %.1f commits/s\n", directRate);
         std::printf("cost per commit, gateway / direct: %.2f (target at most 1.50) %s\n", ratio,
                     ratio <= 1.5 ? "ok" : "OVER TARGET");
+
+        // One large ledger, each commit adding one payment, against one plain jsonb INSERT.
+        constexpr int kLargeRuns = 5;
+        std::vector<std::string> ledgers;
+        for (int extra = 0; extra <= kLargeRuns; ++extra)
+            ledgers.push_back(largeSnapshot(extra).dump());
+        auto owner = signUp(env);
+        pqxx::connection connection(env.at("MARQEN_BACKEND_DB_URL"));
+        const auto claims = json{{"sub", owner.id}, {"role", "authenticated"}}.dump();
+        {
+            pqxx::nontransaction tx(connection);
+            tx.exec("create temporary table bench_reference (data jsonb)");
+        }
+        const auto timed = [](auto &&work) {
+            const auto start = Clock::now();
+            work();
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        const auto commitLedger = [&](const std::string &text) {
+            pqxx::work tx(connection);
+            tx.exec_params("select set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)",
+                           claims);
+            owner.revision = tx.exec_params1("select public.marqen_v2_commit($1::uuid, $2::bigint, $3::json)", owner.id,
+                                             owner.revision, text)[0]
+                                 .as<long long>();
+            tx.commit();
+        };
+        commitLedger(ledgers[0]);
+        std::vector<double> insertTimes;
+        std::vector<double> commitTimes;
+        for (int run = 1; run <= kLargeRuns; ++run) {
+            insertTimes.push_back(timed([&] {
+                pqxx::work tx(connection);
+                tx.exec_params("insert into bench_reference (data) values ($1::jsonb)", ledgers[static_cast<std::size_t>(run)]);
+                tx.commit();
+            }));
+            commitTimes.push_back(timed([&] { commitLedger(ledgers[static_cast<std::size_t>(run)]); }));
+        }
+        std::sort(insertTimes.begin(), insertTimes.end());
+        std::sort(commitTimes.begin(), commitTimes.end());
+        const double commitRatio = commitTimes.front() / insertTimes.front();
+        std::printf("ledger of %zu bytes: plain jsonb insert %.0f ms, commit with one new payment %.0f ms\n",
+                    ledgers.back().size(), insertTimes.front(), commitTimes.front());
+        std::printf("cost of a large commit / plain insert: %.2f (target at most 3.00) %s\n", commitRatio,
+                    commitRatio <= 3.0 ? "ok" : "OVER TARGET");
         return 0;
     } catch (const std::exception &error) {
         std::cerr << "bench_backend: " << error.what() << "\n";

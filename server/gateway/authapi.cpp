@@ -6,12 +6,16 @@
 #include "gatewayconfig.h"
 #include "jwt.h"
 #include "mailer.h"
+#include "ratelimiter.h"
 #include "requestauth.h"
+#include "requestbody.h"
 
 #include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace marqen::backend {
 
@@ -58,10 +62,16 @@ void sendJson(const httplib::Request &request, httplib::Response &response, cons
     response.set_content(body.dump(), "application/json");
 }
 
-json parseBody(const httplib::Request &request)
+// Small enough to travel in every access token; the program sends one name.
+constexpr std::size_t kMetadataMembers = 16;
+constexpr std::size_t kMetadataBytes = 2048;
+
+json parseBody(const httplib::Request &request, int maxDepth)
 {
     if (request.body.empty())
         return json::object();
+    if (!requestbody::depthWithin(request.body, maxDepth))
+        throw ApiError(400, "bad_json", "Request body is nested too deeply");
     auto body = json::parse(request.body, nullptr, false);
     if (body.is_discarded())
         throw ApiError(400, "bad_json", "Could not parse request body as JSON");
@@ -131,6 +141,101 @@ std::string lower(std::string text)
     return text;
 }
 
+// The parts of a URL that decide where a browser goes.
+struct UrlParts
+{
+    std::string scheme;
+    std::string host;
+    std::string port;
+    std::vector<std::string> segments;
+    bool valid = false;
+};
+
+UrlParts splitUrl(const std::string &url)
+{
+    UrlParts parts;
+    const auto colon = url.find("://");
+    if (colon == std::string::npos || colon == 0)
+        return parts;
+    parts.scheme = lower(url.substr(0, colon));
+    for (const unsigned char c : parts.scheme)
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return parts;
+    const auto rest = url.substr(colon + 3);
+    const auto authorityEnd = rest.find_first_of("/?#");
+    const auto authority = rest.substr(0, authorityEnd);
+    // User information ("a@b") and backslashes are read differently by different browsers.
+    if (authority.find_first_of("@\\ ") != std::string::npos || url.find('\\') != std::string::npos)
+        return parts;
+    const auto portColon = authority.rfind(':');
+    if (portColon != std::string::npos && authority.find(']', portColon) == std::string::npos) {
+        parts.host = lower(authority.substr(0, portColon));
+        parts.port = authority.substr(portColon + 1);
+        if (!std::all_of(parts.port.begin(), parts.port.end(), ::isdigit))
+            return parts;
+    } else {
+        parts.host = lower(authority);
+    }
+    if (parts.port.empty())
+        parts.port = parts.scheme == "https" ? "443" : parts.scheme == "http" ? "80" : "";
+    if (authorityEnd != std::string::npos && rest[authorityEnd] == '/') {
+        const auto pathEnd = rest.find_first_of("?#", authorityEnd);
+        const auto path = rest.substr(authorityEnd, pathEnd == std::string::npos ? std::string::npos : pathEnd - authorityEnd);
+        std::size_t start = 1;
+        while (start <= path.size()) {
+            const auto slash = path.find('/', start);
+            const auto segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (segment == "." || segment == ".." || segment.find('%') != std::string::npos)
+                return parts;
+            if (!segment.empty())
+                parts.segments.push_back(segment);
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
+    }
+    parts.valid = true;
+    return parts;
+}
+
+// The requested URL lies under the allowed one: same scheme, host and port, and the allowed path's
+// segments start the requested path. An allowed app link without a host ("marqen://") admits any
+// target of that scheme.
+bool redirectAllowed(const std::string &allowedUrl, const std::string &requestedUrl)
+{
+    const auto allowed = splitUrl(allowedUrl);
+    const auto requested = splitUrl(requestedUrl);
+    if (!allowed.valid || !requested.valid || allowed.scheme != requested.scheme)
+        return false;
+    const bool web = allowed.scheme == "http" || allowed.scheme == "https";
+    if (allowed.host.empty() && !web)
+        return true;
+    if (allowed.host != requested.host || allowed.port != requested.port
+        || allowed.segments.size() > requested.segments.size())
+        return false;
+    return std::equal(allowed.segments.begin(), allowed.segments.end(), requested.segments.begin());
+}
+
+// Sign-up metadata: a small flat object, without the names the identity itself carries.
+json checkedMetadata(const json &body)
+{
+    const auto data = body.find("data");
+    if (data == body.end() || data->is_null())
+        return json::object();
+    if (!data->is_object() || data->size() > kMetadataMembers)
+        throw ApiError(400, "validation_failed", "Invalid value for data");
+    json metadata = json::object();
+    for (const auto &[name, value] : data->items()) {
+        if (value.is_structured() || name.empty() || name.size() > 64)
+            throw ApiError(400, "validation_failed", "Invalid value for data");
+        if (name != "sub" && name != "email" && name != "email_verified" && name != "phone_verified")
+            metadata[name] = value;
+    }
+    if (metadata.dump().size() > kMetadataBytes)
+        throw ApiError(400, "validation_failed", "Invalid value for data");
+    return metadata;
+}
+
 std::string urlEncode(const std::string &text)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -150,10 +255,36 @@ std::string urlEncode(const std::string &text)
 } // namespace
 
 AuthApi::AuthApi(const GatewayConfig &config, Database &database, const RequestAuth &requestAuth,
-                 const Mailer &mailer)
+                 const Mailer &mailer, RateLimiter &clientLimiter)
     : m_config(config), m_database(database), m_requestAuth(requestAuth), m_mailer(mailer),
+      m_clientLimiter(clientLimiter),
+      m_addressLimiter(std::make_unique<RateLimiter>(config.signInsPerAddress, std::chrono::seconds(config.rateWindow))),
+      m_hashing(std::clamp<std::ptrdiff_t>(config.passwordHashes, 1, 64)),
       m_dummyHash(Crypto::hashPassword(Crypto::randomHex(16)))
 {
+}
+
+AuthApi::~AuthApi() = default;
+
+std::string AuthApi::hashPassword(const std::string &password)
+{
+    m_hashing.acquire();
+    try {
+        auto hash = Crypto::hashPassword(password);
+        m_hashing.release();
+        return hash;
+    } catch (...) {
+        m_hashing.release();
+        throw;
+    }
+}
+
+bool AuthApi::verifyPassword(const std::string &hash, const std::string &password)
+{
+    m_hashing.acquire();
+    const bool matches = Crypto::verifyPassword(hash, password);
+    m_hashing.release();
+    return matches;
 }
 
 httplib::Server::Handler AuthApi::wrap(Handler handler)
@@ -177,12 +308,61 @@ void AuthApi::registerRoutes(httplib::Server &server)
 {
     server.Get("/auth/v1/health", wrap(&AuthApi::health));
     server.Get("/auth/v1/settings", wrap(&AuthApi::settings));
-    server.Post("/auth/v1/signup", wrap(&AuthApi::signUp));
-    server.Post("/auth/v1/token", wrap(&AuthApi::token));
-    server.Post("/auth/v1/logout", wrap(&AuthApi::logout));
+    requestbody::post(server, m_config, "/auth/v1/signup", wrap(&AuthApi::signUp));
+    requestbody::post(server, m_config, "/auth/v1/token", wrap(&AuthApi::token));
+    requestbody::post(server, m_config, "/auth/v1/logout", wrap(&AuthApi::logout));
     server.Get("/auth/v1/user", wrap(&AuthApi::user));
-    server.Post("/auth/v1/verify", wrap(&AuthApi::verifyPost));
+    requestbody::post(server, m_config, "/auth/v1/verify", wrap(&AuthApi::verifyPost));
     server.Get("/auth/v1/verify", wrap(&AuthApi::verifyLink));
+    requestbody::post(server, m_config, "/auth/v1/admin/generate_link", wrap(&AuthApi::adminGenerateLink));
+    server.Get(R"(/auth/v1/admin/users/([0-9a-fA-F-]{36}))", wrap(&AuthApi::adminUser));
+}
+
+void AuthApi::requireServiceRole(const httplib::Request &request) const
+{
+    const auto outcome = m_requestAuth.resolve(request);
+    if (outcome.check != Jwt::Check::Valid || outcome.caller.role != "service_role")
+        throw ApiError(403, "not_admin", "User not allowed");
+}
+
+void AuthApi::adminGenerateLink(const httplib::Request &request, httplib::Response &response)
+{
+    requireServiceRole(request);
+    const auto body = parseBody(request, m_config.maxJsonDepth);
+    if (stringMember(body, "type") != "magiclink")
+        throw ApiError(400, "validation_failed", "Only magic links are generated here");
+    const auto email = normalizeEmail(stringMember(body, "email"));
+    std::string userId;
+    m_database.run([&](pqxx::work &tx) {
+        const auto rows = tx.exec_params("select id::text from auth.users where email = $1 and deleted_at is null", email);
+        if (rows.empty())
+            throw ApiError(404, "user_not_found", "User with this email not found");
+        userId = rows[0][0].as<std::string>();
+    });
+    const auto tokenHash = issueMagicLink(userId);
+    json answer;
+    m_database.run([&](pqxx::work &tx) { answer = userJson(tx, userId); });
+    answer["action_link"] = m_config.publicUrl + "/auth/v1/verify?token=" + tokenHash + "&type=magiclink&redirect_to="
+                            + urlEncode(m_config.siteUrl);
+    answer["email_otp"] = "";
+    answer["hashed_token"] = tokenHash;
+    answer["redirect_to"] = m_config.siteUrl;
+    answer["verification_type"] = "magiclink";
+    sendJson(request, response, answer);
+}
+
+void AuthApi::adminUser(const httplib::Request &request, httplib::Response &response)
+{
+    requireServiceRole(request);
+    json answer;
+    m_database.run([&](pqxx::work &tx) {
+        try {
+            answer = userJson(tx, request.matches[1]);
+        } catch (const ApiError &) {
+            throw ApiError(404, "user_not_found", "User not found");
+        }
+    });
+    sendJson(request, response, answer);
 }
 
 void AuthApi::health(const httplib::Request &request, httplib::Response &response)
@@ -229,6 +409,12 @@ json AuthApi::userJson(pqxx::work &tx, const std::string &userId) const
 
 json AuthApi::issueSession(pqxx::work &tx, const std::string &userId, const std::string &method)
 {
+    // Every way in (password, one-time token, code exchange) passes here.
+    if (tx.exec_params1("select coalesce(banned_until > now(), false) or deleted_at is not null from auth.users "
+                        "where id = $1",
+                        userId)[0]
+            .as<bool>())
+        throw ApiError(403, "user_banned", "User is banned");
     const auto sessionId = tx.exec_params1("insert into auth.sessions (user_id, amr_method) values ($1, $2) "
                                            "returning id::text",
                                            userId, method)[0]
@@ -319,9 +505,7 @@ std::pair<std::string, std::string> AuthApi::consumeOneTimeToken(pqxx::work &tx,
 
 std::string AuthApi::redirectTarget(const std::string &requested) const
 {
-    auto allowed = [&](const std::string &prefix) {
-        return !prefix.empty() && requested.compare(0, prefix.size(), prefix) == 0;
-    };
+    auto allowed = [&](const std::string &base) { return !base.empty() && redirectAllowed(base, requested); };
     if (!requested.empty() && (allowed(m_config.siteUrl)
                                || std::any_of(m_config.allowedRedirects.begin(), m_config.allowedRedirects.end(),
                                               allowed)))
@@ -331,17 +515,12 @@ std::string AuthApi::redirectTarget(const std::string &requested) const
 
 void AuthApi::signUp(const httplib::Request &request, httplib::Response &response)
 {
-    const auto body = parseBody(request);
+    const auto body = parseBody(request, m_config.maxJsonDepth);
     const auto email = normalizeEmail(stringMember(body, "email"));
     const auto password = stringMember(body, "password");
     const auto challenge = stringMember(body, "code_challenge");
     const auto method = lower(stringMember(body, "code_challenge_method"));
-    json metadata = json::object();
-    if (body.contains("data") && !body["data"].is_null()) {
-        if (!body["data"].is_object())
-            throw ApiError(400, "validation_failed", "Invalid value for data");
-        metadata = body["data"];
-    }
+    const auto metadata = checkedMetadata(body);
 
     if (!validEmail(email))
         throw ApiError(400, "validation_failed", "Unable to validate email address: invalid format");
@@ -356,7 +535,9 @@ void AuthApi::signUp(const httplib::Request &request, httplib::Response &respons
     if (!challenge.empty() && ((method != "s256" && method != "plain") || !validChallenge(challenge)))
         throw ApiError(400, "validation_failed", "Invalid code challenge or code challenge method");
 
-    const auto passwordHash = Crypto::hashPassword(password);
+    if (!m_clientLimiter.allow(request.remote_addr))
+        throw ApiError(429, "over_request_rate_limit", "Request rate limit reached");
+    const auto passwordHash = hashPassword(password);
     const auto redirect = redirectTarget(request.get_param_value("redirect_to"));
 
     json answer;
@@ -386,6 +567,19 @@ void AuthApi::signUp(const httplib::Request &request, httplib::Response &respons
                 throw ApiError(429, "over_email_send_rate_limit",
                                "For security purposes, you can only request this after "
                                    + std::to_string(m_config.emailInterval) + " seconds.");
+            // Whoever signs up last owns the address until it is confirmed: the new password and
+            // metadata replace the earlier ones, and what the earlier sign-up was handed ends.
+            tx.exec_params("update auth.users set encrypted_password = $2, raw_user_meta_data = $3::jsonb, "
+                           "updated_at = now() where id = $1",
+                           userId, passwordHash, metadata.dump());
+            json identity = metadata;
+            identity.update(json{{"sub", userId}, {"email", email}, {"email_verified", false}, {"phone_verified", false}});
+            tx.exec_params("update auth.identities set identity_data = $2::jsonb, updated_at = now() "
+                           "where user_id = $1 and provider = 'email'",
+                           userId, identity.dump());
+            tx.exec_params("delete from auth.sessions where user_id = $1", userId);
+            tx.exec_params("delete from auth.one_time_tokens where user_id = $1", userId);
+            tx.exec_params("delete from auth.flow_state where user_id = $1", userId);
         } else {
             userId = tx.exec_params1(
                            "insert into auth.users (id, email, encrypted_password, raw_user_meta_data, "
@@ -393,9 +587,10 @@ void AuthApi::signUp(const httplib::Request &request, httplib::Response &respons
                            "case when $4 then now() end) returning id::text",
                            email, passwordHash, metadata.dump(), !m_config.confirmEmail)[0]
                          .as<std::string>();
-            json identity = {{"sub", userId}, {"email", email}, {"email_verified", !m_config.confirmEmail},
-                             {"phone_verified", false}};
-            identity.update(metadata);
+            // Identity fields come last, so that metadata cannot overwrite them.
+            json identity = metadata;
+            identity.update(json{{"sub", userId}, {"email", email}, {"email_verified", !m_config.confirmEmail},
+                                 {"phone_verified", false}});
             tx.exec_params("insert into auth.identities (provider_id, user_id, identity_data, provider) "
                            "values ($1::text, ($1::text)::uuid, $2::jsonb, 'email')",
                            userId, identity.dump());
@@ -430,10 +625,10 @@ void AuthApi::signUp(const httplib::Request &request, httplib::Response &respons
 
 void AuthApi::token(const httplib::Request &request, httplib::Response &response)
 {
-    const auto body = parseBody(request);
+    const auto body = parseBody(request, m_config.maxJsonDepth);
     const auto grant = request.get_param_value("grant_type");
     if (grant == "password")
-        sendJson(request, response, passwordGrant(body));
+        sendJson(request, response, passwordGrant(request, body));
     else if (grant == "refresh_token")
         sendJson(request, response, refreshGrant(body));
     else if (grant == "pkce")
@@ -442,10 +637,13 @@ void AuthApi::token(const httplib::Request &request, httplib::Response &response
         throw ApiError(400, "invalid_credentials", "unsupported_grant_type");
 }
 
-json AuthApi::passwordGrant(const json &body)
+json AuthApi::passwordGrant(const httplib::Request &request, const json &body)
 {
     const auto email = normalizeEmail(stringMember(body, "email"));
     const auto password = stringMember(body, "password");
+    // Counted before the password is checked, so guessing costs the same as signing in.
+    if (!m_clientLimiter.allow(request.remote_addr) || !m_addressLimiter->allow(email))
+        throw ApiError(429, "over_request_rate_limit", "Request rate limit reached");
     std::string userId;
     std::string hash = m_dummyHash;
     bool confirmed = false;
@@ -463,7 +661,7 @@ json AuthApi::passwordGrant(const json &body)
         }
     });
     // Unknown addresses cost the same time as wrong passwords.
-    const bool matches = Crypto::verifyPassword(hash, password) && !userId.empty() && !password.empty();
+    const bool matches = verifyPassword(hash, password) && !userId.empty() && !password.empty();
     if (!matches)
         throw ApiError(400, "invalid_credentials", "Invalid login credentials");
     if (!confirmed)
@@ -482,10 +680,14 @@ json AuthApi::refreshGrant(const json &body)
         throw ApiError(400, "validation_failed", "Refresh token is not valid");
     json session;
     bool reused = false;
+    std::optional<ApiError> refused;
     m_database.run([&](pqxx::work &tx) {
-        const auto rows = tx.exec_params("select id::text, user_id::text, session_id::text, revoked "
-                                         "from auth.refresh_tokens where token_hash = $1 for update",
-                                         Crypto::sha256Hex(token));
+        const auto rows = tx.exec_params("select t.id::text, t.user_id::text, t.session_id::text, t.revoked, "
+                                         "s.created_at <= now() - make_interval(secs => $2), "
+                                         "coalesce(u.banned_until > now(), false), u.deleted_at is not null "
+                                         "from auth.refresh_tokens t join auth.sessions s on s.id = t.session_id "
+                                         "join auth.users u on u.id = t.user_id where t.token_hash = $1 for update of t",
+                                         Crypto::sha256Hex(token), m_config.sessionLifetime);
         if (rows.empty())
             throw ApiError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
         const auto id = rows[0][0].as<std::string>();
@@ -497,12 +699,27 @@ json AuthApi::refreshGrant(const json &body)
             reused = true;
             return;
         }
+        if (rows[0][4].as<bool>()) {
+            tx.exec_params("delete from auth.sessions where id = $1", sessionId);
+            refused.emplace(400, "session_expired", "Invalid Refresh Token: Session Expired");
+            return;
+        }
+        if (rows[0][5].as<bool>()) {
+            refused.emplace(400, "user_banned", "User is banned");
+            return;
+        }
+        if (rows[0][6].as<bool>()) {
+            refused.emplace(400, "user_not_found", "User from sub claim in JWT does not exist");
+            return;
+        }
         tx.exec_params("update auth.refresh_tokens set revoked = true, updated_at = now() where id = $1", id);
         tx.exec_params("update auth.sessions set updated_at = now() where id = $1", sessionId);
         session = sessionTokens(tx, userId, sessionId, &id);
     });
     if (reused)
         throw ApiError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+    if (refused)
+        throw *refused;
     return session;
 }
 
@@ -537,6 +754,8 @@ json AuthApi::requireUserClaims(const httplib::Request &request) const
     if (!token || token->empty() || m_requestAuth.isPublishableKey(*token))
         throw ApiError(401, "no_authorization", "This endpoint requires a valid Bearer token");
     const auto outcome = m_requestAuth.resolve(request);
+    if (outcome.check == Jwt::Check::SessionEnded)
+        throw ApiError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
     if (outcome.check == Jwt::Check::Expired)
         throw ApiError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired");
     if (outcome.check != Jwt::Check::Valid || !outcome.caller.userId() || !outcome.caller.claims.contains("session_id"))
@@ -586,7 +805,7 @@ void AuthApi::user(const httplib::Request &request, httplib::Response &response)
 
 void AuthApi::verifyPost(const httplib::Request &request, httplib::Response &response)
 {
-    const auto body = parseBody(request);
+    const auto body = parseBody(request, m_config.maxJsonDepth);
     const auto type = stringMember(body, "type");
     const auto tokenHash = stringMember(body, "token_hash");
     static const std::map<std::string, std::string> types = {

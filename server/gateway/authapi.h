@@ -4,11 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
+#include <memory>
+#include <semaphore>
 #include <string>
 
 namespace marqen::backend {
 
 class Database;
+class RateLimiter;
 class Mailer;
 class RequestAuth;
 struct GatewayConfig;
@@ -17,7 +20,9 @@ struct GatewayConfig;
 class AuthApi
 {
 public:
-    AuthApi(const GatewayConfig &config, Database &database, const RequestAuth &requestAuth, const Mailer &mailer);
+    AuthApi(const GatewayConfig &config, Database &database, const RequestAuth &requestAuth, const Mailer &mailer,
+            RateLimiter &clientLimiter);
+    ~AuthApi();
 
     void registerRoutes(httplib::Server &server);
 
@@ -36,8 +41,12 @@ private:
     void user(const httplib::Request &request, httplib::Response &response);
     void verifyPost(const httplib::Request &request, httplib::Response &response);
     void verifyLink(const httplib::Request &request, httplib::Response &response);
+    // The two admin calls the hosted device-login function makes with the service role.
+    void adminGenerateLink(const httplib::Request &request, httplib::Response &response);
+    void adminUser(const httplib::Request &request, httplib::Response &response);
+    void requireServiceRole(const httplib::Request &request) const;
 
-    [[nodiscard]] nlohmann::json passwordGrant(const nlohmann::json &body);
+    [[nodiscard]] nlohmann::json passwordGrant(const httplib::Request &request, const nlohmann::json &body);
     [[nodiscard]] nlohmann::json refreshGrant(const nlohmann::json &body);
     [[nodiscard]] nlohmann::json pkceGrant(const nlohmann::json &body);
 
@@ -53,11 +62,17 @@ private:
     // The verified claims of a user's access token, or throws the auth service's refusal.
     [[nodiscard]] nlohmann::json requireUserClaims(const httplib::Request &request) const;
     [[nodiscard]] std::string redirectTarget(const std::string &requested) const;
+    // Argon2id takes 64 MiB per run: only a few run at once, the others wait their turn.
+    [[nodiscard]] std::string hashPassword(const std::string &password);
+    [[nodiscard]] bool verifyPassword(const std::string &hash, const std::string &password);
 
     const GatewayConfig &m_config;
     Database &m_database;
     const RequestAuth &m_requestAuth;
     const Mailer &m_mailer;
+    RateLimiter &m_clientLimiter;
+    std::unique_ptr<RateLimiter> m_addressLimiter;
+    std::counting_semaphore<64> m_hashing;
     std::string m_dummyHash;
 };
 

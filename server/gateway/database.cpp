@@ -2,8 +2,8 @@
 
 namespace marqen::backend {
 
-Database::Database(std::string url, std::size_t maxConnections)
-    : m_url(std::move(url)), m_maxConnections(maxConnections)
+Database::Database(std::string url, std::size_t maxConnections, std::string sessionSetup)
+    : m_url(std::move(url)), m_sessionSetup(std::move(sessionSetup)), m_maxConnections(maxConnections)
 {
 }
 
@@ -24,6 +24,10 @@ std::unique_ptr<pqxx::connection> Database::acquire()
         auto connection = std::make_unique<pqxx::connection>(m_url);
         // Verbose messages carry the SQLSTATE, which some of pqxx's exception types leave empty.
         connection->set_verbosity(pqxx::connection_base::verbose);
+        if (!m_sessionSetup.empty()) {
+            pqxx::nontransaction setup(*connection);
+            setup.exec(m_sessionSetup);
+        }
         return connection;
     } catch (...) {
         lock.lock();

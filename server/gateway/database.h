@@ -18,7 +18,8 @@ namespace marqen::backend {
 class Database
 {
 public:
-    Database(std::string url, std::size_t maxConnections);
+    // sessionSetup runs once on every new connection (time-outs, settings read by the procedures).
+    Database(std::string url, std::size_t maxConnections, std::string sessionSetup = {});
     ~Database();
 
     Database(const Database &) = delete;
@@ -34,6 +35,7 @@ private:
     void release(std::unique_ptr<pqxx::connection> connection);
 
     std::string m_url;
+    std::string m_sessionSetup;
     std::size_t m_maxConnections;
     std::size_t m_open = 0;
     std::vector<std::unique_ptr<pqxx::connection>> m_idle;

@@ -5,7 +5,9 @@
 #include "database.h"
 #include "gatewayconfig.h"
 #include "pgerror.h"
+#include "ratelimiter.h"
 #include "requestauth.h"
+#include "requestbody.h"
 
 #include <nlohmann/json.hpp>
 
@@ -54,16 +56,15 @@ std::string requestId(const json &body)
 } // namespace
 
 DeviceLoginFunction::DeviceLoginFunction(const GatewayConfig &config, Database &database,
-                                         const RequestAuth &requestAuth, AuthApi &auth)
-    : m_config(config), m_database(database), m_requestAuth(requestAuth), m_auth(auth)
+                                         const RequestAuth &requestAuth, AuthApi &auth, RateLimiter &clientLimiter)
+    : m_config(config), m_database(database), m_requestAuth(requestAuth), m_auth(auth), m_clientLimiter(clientLimiter)
 {
 }
 
 void DeviceLoginFunction::registerRoutes(httplib::Server &server)
 {
-    server.Post("/functions/v1/device-login", [this](const httplib::Request &request, httplib::Response &response) {
-        handle(request, response);
-    });
+    requestbody::post(server, m_config, "/functions/v1/device-login",
+                      [this](const httplib::Request &request, httplib::Response &response) { handle(request, response); });
     server.Post(R"(/functions/v1/([^/]+))", [](const httplib::Request &, httplib::Response &response) {
         response.set_header("sb-error-code", "NOT_FOUND");
         send(response, 404, {{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
@@ -78,12 +79,16 @@ void DeviceLoginFunction::handle(const httplib::Request &request, httplib::Respo
         return;
     }
     try {
+        if (!requestbody::depthWithin(request.body, m_config.maxJsonDepth))
+            throw ApiError(400, "invalid_request", "The body is nested too deeply");
         const auto body = json::parse(request.body.empty() ? std::string("{}") : request.body, nullptr, false);
         if (!body.is_object())
             throw ApiError(400, "invalid_request", "The body must be a JSON object");
         const auto action = body.value("action", "");
 
         if (action == "create") {
+            if (!m_clientLimiter.allow(request.remote_addr))
+                throw ApiError(429, "rate_limited", "Too many link requests; try again later");
             json created;
             m_database.runAs(Caller::serviceRole(), [&](pqxx::transaction_base &tx) {
                 created = json::parse(tx.exec_params1("select public.marqen_device_link_create($1)::text",

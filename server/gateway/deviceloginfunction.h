@@ -6,6 +6,7 @@ namespace marqen::backend {
 
 class AuthApi;
 class Database;
+class RateLimiter;
 class RequestAuth;
 struct GatewayConfig;
 
@@ -16,7 +17,7 @@ class DeviceLoginFunction
 {
 public:
     DeviceLoginFunction(const GatewayConfig &config, Database &database, const RequestAuth &requestAuth,
-                        AuthApi &auth);
+                        AuthApi &auth, RateLimiter &clientLimiter);
 
     void registerRoutes(httplib::Server &server);
 
@@ -27,6 +28,7 @@ private:
     Database &m_database;
     const RequestAuth &m_requestAuth;
     AuthApi &m_auth;
+    RateLimiter &m_clientLimiter;
 };
 
 } // namespace marqen::backend

@@ -1,9 +1,12 @@
 #include "gateway.h"
 
 #include "authapi.h"
+#include "boundedthreadpool.h"
+#include "connectionwatch.h"
 #include "database.h"
 #include "deviceloginfunction.h"
 #include "mailer.h"
+#include "ratelimiter.h"
 #include "requestauth.h"
 #include "restapi.h"
 
@@ -25,13 +28,22 @@ bool startsWith(const std::string &text, const char *prefix)
 
 Gateway::Gateway(GatewayConfig config) : m_config(std::move(config))
 {
-    m_restDatabase = std::make_unique<Database>(m_config.databaseUrl, m_config.connections);
-    m_authDatabase = std::make_unique<Database>(m_config.authDatabaseUrl, m_config.connections);
-    m_requestAuth = std::make_unique<RequestAuth>(m_config);
+    const auto timeout = "set statement_timeout = " + std::to_string(m_config.statementTimeoutMs) + ";";
+    // Read by the procedures; a hosted project without them uses the procedures' own defaults.
+    const auto limits = timeout + " set marqen.backup_retention_days = " + std::to_string(m_config.backupRetentionDays)
+                        + "; set marqen.backup_max_devices = " + std::to_string(m_config.backupMaxDevices)
+                        + "; set marqen.backup_max_bytes = " + std::to_string(m_config.backupMaxBytes)
+                        + "; set marqen.device_link_lifetime_seconds = " + std::to_string(m_config.deviceLinkLifetime)
+                        + ";";
+    m_restDatabase = std::make_unique<Database>(m_config.databaseUrl, m_config.connections, limits);
+    m_authDatabase = std::make_unique<Database>(m_config.authDatabaseUrl, m_config.connections, timeout);
+    m_requestAuth = std::make_unique<RequestAuth>(m_config, *m_authDatabase);
     m_mailer = std::make_unique<Mailer>(m_config.mailDir);
-    m_auth = std::make_unique<AuthApi>(m_config, *m_authDatabase, *m_requestAuth, *m_mailer);
+    m_clientLimiter = std::make_unique<RateLimiter>(m_config.requestsPerClient, std::chrono::seconds(m_config.rateWindow));
+    m_auth = std::make_unique<AuthApi>(m_config, *m_authDatabase, *m_requestAuth, *m_mailer, *m_clientLimiter);
     m_rest = std::make_unique<RestApi>(m_config, *m_restDatabase, *m_requestAuth);
-    m_deviceLogin = std::make_unique<DeviceLoginFunction>(m_config, *m_restDatabase, *m_requestAuth, *m_auth);
+    m_deviceLogin = std::make_unique<DeviceLoginFunction>(m_config, *m_restDatabase, *m_requestAuth, *m_auth,
+                                                          *m_clientLimiter);
     installFront();
     m_auth->registerRoutes(m_server);
     m_rest->registerRoutes(m_server);
@@ -42,15 +54,23 @@ Gateway::~Gateway() = default;
 
 void Gateway::installFront()
 {
+    // A request head must arrive within the request time-out too (each read alone may take the read
+    // time-out, and a head has up to 8 KiB).
+    m_watch = std::make_unique<ConnectionWatch>(std::chrono::seconds(m_config.requestTimeout));
     const auto threads = m_config.threads;
-    m_server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    const auto queueLimit = m_config.queueLimit;
+    m_server.new_task_queue = [this, threads, queueLimit] {
+        return new BoundedThreadPool(threads, queueLimit, [this] { m_watch->accepted(); });
+    };
     m_server.set_payload_max_length(m_config.bodyLimit);
     m_server.set_keep_alive_max_count(1000);
+    m_server.set_keep_alive_timeout(5);
     m_server.set_tcp_nodelay(true);
-    m_server.set_read_timeout(60);
+    m_server.set_read_timeout(m_config.readTimeout);
     m_server.set_write_timeout(60);
 
     m_server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        m_watch->headReceived(request);
         const auto &path = request.path;
         const bool keyed = startsWith(path, "/auth/v1/") || startsWith(path, "/rest/v1/")
                            || startsWith(path, "/functions/v1/");
@@ -98,7 +118,8 @@ void Gateway::installFront()
     }));
 
     // One line per request, path only: query strings and bodies may carry tokens and passwords.
-    m_server.set_logger([](const httplib::Request &request, const httplib::Response &response) {
+    m_server.set_logger([this](const httplib::Request &request, const httplib::Response &response) {
+        m_watch->answered(request);
         std::cerr << request.method << " " << request.path << " " << response.status << "\n";
     });
 }
@@ -109,6 +130,7 @@ int Gateway::bind()
         m_config.port = m_server.bind_to_any_port(m_config.host);
     else if (!m_server.bind_to_port(m_config.host, m_config.port))
         m_config.port = -1;
+    m_watch->setPort(m_config.port);
     if (m_config.port > 0 && m_config.publicUrl.empty())
         m_config.publicUrl = "http://" + m_config.host + ":" + std::to_string(m_config.port);
     return m_config.port;

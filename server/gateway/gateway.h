@@ -9,9 +9,11 @@
 namespace marqen::backend {
 
 class AuthApi;
+class ConnectionWatch;
 class Database;
 class DeviceLoginFunction;
 class Mailer;
+class RateLimiter;
 class RequestAuth;
 class RestApi;
 
@@ -36,9 +38,11 @@ private:
     std::unique_ptr<Database> m_authDatabase;
     std::unique_ptr<RequestAuth> m_requestAuth;
     std::unique_ptr<Mailer> m_mailer;
+    std::unique_ptr<RateLimiter> m_clientLimiter;
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;
     std::unique_ptr<DeviceLoginFunction> m_deviceLogin;
+    std::unique_ptr<ConnectionWatch> m_watch;
     httplib::Server m_server;
 };
 

@@ -31,6 +31,20 @@ int parseInt(const std::string &name, const std::string &value, int low, int hig
     return number;
 }
 
+long long parseLong(const std::string &name, const std::string &value, long long low, long long high)
+{
+    std::size_t used = 0;
+    long long number = 0;
+    try {
+        number = std::stoll(value, &used);
+    } catch (const std::exception &) {
+        used = 0;
+    }
+    if (used != value.size() || value.empty() || number < low || number > high)
+        throw std::invalid_argument("invalid number for " + name + ": " + value);
+    return number;
+}
+
 } // namespace
 
 std::string GatewayConfig::usage()
@@ -50,7 +64,23 @@ std::string GatewayConfig::usage()
            "  --allowed-redirect URL   extra allowed redirect prefix (repeatable)\n"
            "  --mail-dir DIR           drop mails there as JSON files (MARQEN_MAIL_DIR)\n"
            "  --device-link-base URL   base of device-link QR links (default marqen://device-login)\n"
-           "  --body-limit BYTES       largest accepted request body (default 12582912)\n";
+           "  --body-limit BYTES       largest accepted request body (default 12582912)\n"
+           "  --max-json-depth N       deepest nesting of a JSON body (default 32)\n"
+           "  --threads N              request workers (default 24)\n"
+           "  --queue-limit N          connections waiting for a worker (default 64)\n"
+           "  --read-timeout SECONDS   longest wait for one read (default 10)\n"
+           "  --request-timeout SECONDS  longest time for a request body to arrive (default 60)\n"
+           "  --statement-timeout MS   per SQL statement (default 8000)\n"
+           "  --max-rows N             most rows of one table read (default 1000)\n"
+           "  --session-lifetime SECONDS  longest life of a session (default 2592000)\n"
+           "  --rate-window SECONDS    window of the rate limits (default 300)\n"
+           "  --sign-in-limit N        password sign-ins per address and window (default 30)\n"
+           "  --client-limit N         sign-ins, sign-ups and device links per client IP and window (default 30)\n"
+           "  --password-hashes N      password hashes computed at once (default 2)\n"
+           "  --backup-retention-days N  (default 30)\n"
+           "  --backup-max-devices N   devices with backups per user (default 10)\n"
+           "  --backup-max-bytes BYTES backup bytes per user (default 1073741824)\n"
+           "  --device-link-lifetime SECONDS  (default 600)\n";
 }
 
 GatewayConfig GatewayConfig::fromArguments(int argc, char **argv)
@@ -107,6 +137,38 @@ GatewayConfig GatewayConfig::fromArguments(int argc, char **argv)
             config.deviceLinkBase = value;
         else if (flag == "--body-limit")
             config.bodyLimit = static_cast<std::size_t>(parseInt(flag, value, 1024, 1 << 30));
+        else if (flag == "--max-json-depth")
+            config.maxJsonDepth = parseInt(flag, value, 4, 512);
+        else if (flag == "--threads")
+            config.threads = config.connections = static_cast<std::size_t>(parseInt(flag, value, 1, 256));
+        else if (flag == "--queue-limit")
+            config.queueLimit = static_cast<std::size_t>(parseInt(flag, value, 1, 100000));
+        else if (flag == "--read-timeout")
+            config.readTimeout = parseInt(flag, value, 1, 3600);
+        else if (flag == "--request-timeout")
+            config.requestTimeout = parseInt(flag, value, 1, 3600);
+        else if (flag == "--statement-timeout")
+            config.statementTimeoutMs = parseInt(flag, value, 100, 3600 * 1000);
+        else if (flag == "--max-rows")
+            config.maxRows = parseInt(flag, value, 1, 1000000);
+        else if (flag == "--session-lifetime")
+            config.sessionLifetime = parseInt(flag, value, 60, 365 * 24 * 3600);
+        else if (flag == "--rate-window")
+            config.rateWindow = parseInt(flag, value, 1, 24 * 3600);
+        else if (flag == "--sign-in-limit")
+            config.signInsPerAddress = parseInt(flag, value, 1, 1000000);
+        else if (flag == "--client-limit")
+            config.requestsPerClient = parseInt(flag, value, 1, 1000000);
+        else if (flag == "--password-hashes")
+            config.passwordHashes = parseInt(flag, value, 1, 64);
+        else if (flag == "--backup-retention-days")
+            config.backupRetentionDays = parseInt(flag, value, 1, 3650);
+        else if (flag == "--backup-max-devices")
+            config.backupMaxDevices = parseInt(flag, value, 1, 1000);
+        else if (flag == "--backup-max-bytes")
+            config.backupMaxBytes = parseLong(flag, value, 1024, 1LL << 40);
+        else if (flag == "--device-link-lifetime")
+            config.deviceLinkLifetime = parseInt(flag, value, 10, 24 * 3600);
         else
             throw std::invalid_argument("unknown option " + flag + "\n" + usage());
     }

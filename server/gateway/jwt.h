@@ -12,7 +12,8 @@ namespace marqen::backend {
 class Jwt
 {
 public:
-    enum class Check { Valid, Malformed, BadSignature, Expired };
+    // SessionEnded is not given by verify(): the caller found the token's session gone.
+    enum class Check { Valid, Malformed, BadSignature, Expired, SessionEnded };
 
     struct Result
     {

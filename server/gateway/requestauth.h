@@ -10,6 +10,7 @@
 
 namespace marqen::backend {
 
+class Database;
 struct GatewayConfig;
 
 // Reads the publishable key and the bearer token of a request.
@@ -23,17 +24,22 @@ public:
         bool userToken = false; // a JWT was presented rather than the publishable key or nothing
     };
 
-    explicit RequestAuth(const GatewayConfig &config);
+    RequestAuth(const GatewayConfig &config, Database &authDatabase);
 
     // The "apikey" header or query parameter.
     [[nodiscard]] std::optional<std::string> apiKey(const httplib::Request &request) const;
     [[nodiscard]] bool isPublishableKey(const std::string &key) const;
     [[nodiscard]] std::optional<std::string> bearer(const httplib::Request &request) const;
     // Anonymous when no token or the publishable key is presented; otherwise the verified claims.
+    // A user's token counts only while its session lives (not signed out, not past its lifetime,
+    // user neither banned nor deleted): one indexed lookup per request.
     [[nodiscard]] Outcome resolve(const httplib::Request &request) const;
 
 private:
+    [[nodiscard]] bool sessionAlive(const nlohmann::json &claims) const;
+
     const GatewayConfig &m_config;
+    Database &m_authDatabase;
 };
 
 } // namespace marqen::backend

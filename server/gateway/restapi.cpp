@@ -5,6 +5,7 @@
 #include "gatewayconfig.h"
 #include "pgerror.h"
 #include "requestauth.h"
+#include "requestbody.h"
 
 #include <nlohmann/json.hpp>
 
@@ -151,24 +152,20 @@ std::string orderClause(const httplib::Request &request)
     return out;
 }
 
-std::string count(const httplib::Request &request, const char *name)
+std::string count(const httplib::Request &request, const char *name, long long cap = 0)
 {
     if (!request.has_param(name))
-        return {};
+        return cap ? " " + std::string(name) + " " + std::to_string(cap) : std::string();
     const auto value = request.get_param_value(name);
     if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), ::isdigit))
         throw RestError(400, "PGRST100", std::string("failed to parse ") + name + " parameter (" + value + ")");
-    return std::string(" ") + name + " " + value;
+    const auto number = std::stoll(value);
+    return " " + std::string(name) + " " + std::to_string(cap ? std::min(number, cap) : number);
 }
 
 bool wantsObject(const httplib::Request &request)
 {
     return request.get_header_value("Accept").find("application/vnd.pgrst.object+json") != std::string::npos;
-}
-
-bool wantsRepresentation(const httplib::Request &request)
-{
-    return request.get_header_value("Prefer").find("return=representation") != std::string::npos;
 }
 
 std::size_t skipSpace(const std::string &text, std::size_t i)
@@ -279,7 +276,8 @@ httplib::Server::Handler RestApi::wrap(Handler handler)
             const std::string message = expired ? "JWT expired"
                                         : outcome.check == Jwt::Check::BadSignature
                                             ? "JWT cryptographic operation failed"
-                                            : "Invalid JWT";
+                                        : outcome.check == Jwt::Check::SessionEnded ? "JWT session ended"
+                                                                                    : "Invalid JWT";
             response.set_header("WWW-Authenticate",
                                 "Bearer error=\"invalid_token\", error_description=\"" + message + "\"");
             sendError(response, 401, expired ? "PGRST303" : "PGRST301", message);
@@ -302,11 +300,8 @@ httplib::Server::Handler RestApi::wrap(Handler handler)
 
 void RestApi::registerRoutes(httplib::Server &server)
 {
-    server.Post(R"(/rest/v1/rpc/([^/]+))", wrap(&RestApi::rpc));
+    requestbody::post(server, m_config, R"(/rest/v1/rpc/([^/]+))", wrap(&RestApi::rpc));
     server.Get(R"(/rest/v1/([^/]+))", wrap(&RestApi::read));
-    server.Post(R"(/rest/v1/([^/]+))", wrap(&RestApi::insert));
-    server.Patch(R"(/rest/v1/([^/]+))", wrap(&RestApi::update));
-    server.Delete(R"(/rest/v1/([^/]+))", wrap(&RestApi::remove));
 }
 
 RestApi::Filter RestApi::filters(const httplib::Request &request, std::vector<std::string> params)
@@ -364,7 +359,7 @@ void RestApi::read(const Caller &caller, const httplib::Request &request, httpli
                      "else coalesce(json_agg(t), '[]')::text end, "
                      "coalesce(json_agg(t), '[]')::text, count(*) from (select "
                      + selectList(request) + " from public." + table + filter.sql + orderClause(request)
-                     + count(request, "limit") + count(request, "offset") + ") t";
+                     + count(request, "limit", m_config.maxRows) + count(request, "offset") + ") t";
     std::string single;
     std::string all;
     long long rows = 0;
@@ -387,72 +382,6 @@ void RestApi::read(const Caller &caller, const httplib::Request &request, httpli
     }
     response.status = 200;
     response.set_content(all, "application/json; charset=utf-8");
-}
-
-void RestApi::insert(const Caller &caller, const httplib::Request &request, httplib::Response &response)
-{
-    const auto table = quoteIdentifier(request.matches[1]);
-    auto body = json::parse(request.body, nullptr, false);
-    if (body.is_object())
-        body = json::array({body});
-    if (!body.is_array() || body.empty() || !body[0].is_object())
-        throw RestError(400, "PGRST102", "Empty or invalid json");
-    std::string columns;
-    for (const auto &[name, value] : body[0].items())
-        columns += (columns.empty() ? "" : ", ") + quoteIdentifier(name);
-    if (columns.empty())
-        throw RestError(400, "PGRST102", "Empty or invalid json");
-    const auto sql = "with written as (insert into public." + table + " (" + columns + ") select " + columns
-                     + " from json_populate_recordset(null::public." + table
-                     + ", $1::json) returning *) select coalesce(json_agg(written), '[]')::text from written";
-    std::string written;
-    m_database.runAs(caller, [&](pqxx::transaction_base &tx) { written = tx.exec_params1(sql, body.dump())[0].as<std::string>(); });
-    response.status = 201;
-    if (wantsRepresentation(request))
-        response.set_content(written, "application/json; charset=utf-8");
-}
-
-void RestApi::update(const Caller &caller, const httplib::Request &request, httplib::Response &response)
-{
-    const auto table = quoteIdentifier(request.matches[1]);
-    const auto body = json::parse(request.body, nullptr, false);
-    if (!body.is_object() || body.empty())
-        throw RestError(400, "PGRST102", "Empty or invalid json");
-    std::string columns;
-    for (const auto &[name, value] : body.items())
-        columns += (columns.empty() ? "" : ", ") + quoteIdentifier(name);
-    const auto filter = filters(request, {body.dump()});
-    const auto sql = "with written as (update public." + table + " set (" + columns + ") = (select " + columns
-                     + " from json_populate_record(null::public." + table + ", $1::json))" + filter.sql
-                     + " returning *) select coalesce(json_agg(written), '[]')::text from written";
-    std::string written;
-    m_database.runAs(caller, [&](pqxx::transaction_base &tx) {
-        written = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(filter.params))[0].as<std::string>();
-    });
-    if (wantsRepresentation(request)) {
-        response.status = 200;
-        response.set_content(written, "application/json; charset=utf-8");
-    } else {
-        response.status = 204;
-    }
-}
-
-void RestApi::remove(const Caller &caller, const httplib::Request &request, httplib::Response &response)
-{
-    const auto table = quoteIdentifier(request.matches[1]);
-    const auto filter = filters(request);
-    const auto sql = "with written as (delete from public." + table + filter.sql
-                     + " returning *) select coalesce(json_agg(written), '[]')::text from written";
-    std::string written;
-    m_database.runAs(caller, [&](pqxx::transaction_base &tx) {
-        written = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(filter.params))[0].as<std::string>();
-    });
-    if (wantsRepresentation(request)) {
-        response.status = 200;
-        response.set_content(written, "application/json; charset=utf-8");
-    } else {
-        response.status = 204;
-    }
 }
 
 std::vector<RestApi::Procedure> RestApi::procedures(pqxx::transaction_base &tx, const std::string &name, bool fresh)
@@ -491,8 +420,12 @@ std::vector<RestApi::Procedure> RestApi::procedures(pqxx::transaction_base &tx, 
         procedure.returnsVoid = candidate["void"].get<bool>();
         found.push_back(std::move(procedure));
     }
-    std::lock_guard lock(m_cacheMutex);
-    m_procedures[name] = {now, found};
+    if (!found.empty()) {
+        std::lock_guard lock(m_cacheMutex);
+        if (m_procedures.size() >= 256 && !m_procedures.count(name))
+            m_procedures.clear();
+        m_procedures[name] = {now, found};
+    }
     return found;
 }
 
@@ -500,6 +433,8 @@ void RestApi::rpc(const Caller &caller, const httplib::Request &request, httplib
 {
     const std::string name = request.matches[1];
     const auto function = "public." + quoteIdentifier(name);
+    if (!requestbody::depthWithin(request.body, m_config.maxJsonDepth))
+        throw RestError(400, "PGRST102", "Empty or invalid json", "The body is nested too deeply");
     const auto members = objectMembers(request.body.empty() ? std::string("{}") : request.body);
     if (!members)
         throw RestError(400, "PGRST102", "Empty or invalid json");

@@ -17,8 +17,9 @@ class Database;
 class RequestAuth;
 struct GatewayConfig;
 
-// "/rest/v1": table reads and writes with PostgREST's query syntax (the subset the program and its
-// tests use) and "rpc/" procedure calls, all run as the caller's role with the caller's claims.
+// "/rest/v1": table reads with PostgREST's query syntax (the subset the program and its tests use)
+// and "rpc/" procedure calls, all run as the caller's role with the caller's claims. Tables are
+// written only through procedures, so there are no table write routes.
 class RestApi
 {
 public:
@@ -46,15 +47,13 @@ private:
     [[nodiscard]] httplib::Server::Handler wrap(Handler handler);
 
     void read(const Caller &caller, const httplib::Request &request, httplib::Response &response);
-    void insert(const Caller &caller, const httplib::Request &request, httplib::Response &response);
-    void update(const Caller &caller, const httplib::Request &request, httplib::Response &response);
-    void remove(const Caller &caller, const httplib::Request &request, httplib::Response &response);
     void rpc(const Caller &caller, const httplib::Request &request, httplib::Response &response);
 
     // The WHERE clause of the request's column filters, with its parameters numbered from 1.
     [[nodiscard]] static Filter filters(const httplib::Request &request, std::vector<std::string> params = {});
 
     // Overloads of a public procedure, from the catalog; kept for a short while since every commit asks.
+    // Only procedures that exist are kept, and only a bounded number of them.
     [[nodiscard]] std::vector<Procedure> procedures(pqxx::transaction_base &tx, const std::string &name, bool fresh);
 
     const GatewayConfig &m_config;

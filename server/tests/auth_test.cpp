@@ -292,5 +292,213 @@ TEST_F(AuthTest, GatewayLogCarriesNoSecrets)
         EXPECT_EQ(log.find(secret), std::string::npos) << "the log shows a secret";
 }
 
+// Before: a repeat sign-up of an unconfirmed address sent a new link but kept the first password, so
+// whoever registered first owned the account the real owner then confirmed.
+TEST_F(AuthTest, RepeatSignUpOfAnUnconfirmedAddressReplacesTheFirstPassword)
+{
+    GatewayProcess gateway({"--confirm-email", "true", "--email-interval", "0"});
+    const auto client = gateway.client();
+    const auto email = BackendClient::uniqueEmail("takeover");
+    ASSERT_EQ(client.signUp(email, "attacker-1", "Attacker").status, 200);
+    const auto attackerLink = mails(gateway).back()["token_hash"].get<std::string>();
+    const auto victimSignUp = client.signUp(email, "victim-1", "Victim");
+    ASSERT_EQ(victimSignUp.status, 200) << victimSignUp.body;
+    EXPECT_EQ(victimSignUp.json()["user_metadata"]["workspace_name"], "Victim");
+
+    // The first sign-up's link is void; the owner confirms with the last one.
+    const auto stale = client.post("/auth/v1/verify", json{{"type", "signup"}, {"token_hash", attackerLink}}.dump());
+    EXPECT_EQ(stale.status, 403);
+    const auto link = mails(gateway).back()["token_hash"].get<std::string>();
+    const auto confirmed = client.post("/auth/v1/verify", json{{"type", "signup"}, {"token_hash", link}}.dump());
+    ASSERT_EQ(confirmed.status, 200) << confirmed.body;
+    EXPECT_EQ(confirmed.json()["user"]["user_metadata"]["workspace_name"], "Victim");
+
+    EXPECT_EQ(client.signIn(email, "attacker-1").json()["code"], "invalid_credentials");
+    EXPECT_EQ(client.signIn(email, "victim-1").status, 200);
+}
+
+TEST_F(AuthTest, SignUpMetadataIsASmallFlatObjectThatCannotRenameTheIdentity)
+{
+    const auto email = BackendClient::uniqueEmail("meta");
+    const auto reply = backend.post("/auth/v1/signup",
+                                    json{{"email", email},
+                                         {"password", "secret-1"},
+                                         {"data", {{"workspace_name", "Shop"}, {"sub", "00000000-0000-4000-8000-000000000000"},
+                                                   {"email", "ceo@example.com"}, {"email_verified", true}}}}
+                                        .dump());
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const auto userId = reply.json()["user"]["id"].get<std::string>();
+    EXPECT_EQ(reply.json()["user"]["user_metadata"], (json{{"workspace_name", "Shop"}, {"email_verified", true}}));
+    const auto identity = json::parse(adminValue("select identity_data from auth.identities where user_id = '" + userId + "'"));
+    EXPECT_EQ(identity["sub"], userId);
+    EXPECT_EQ(identity["email"], email);
+
+    json tooMany = json::object();
+    for (int i = 0; i < 17; ++i)
+        tooMany["k" + std::to_string(i)] = i;
+    for (const auto &data : {json{{"nested", {{"a", 1}}}}, json{{"list", {1, 2}}}, tooMany,
+                             json{{"long", std::string(3000, 'x')}}, json::array()}) {
+        const auto refused = backend.post(
+            "/auth/v1/signup",
+            json{{"email", BackendClient::uniqueEmail("meta")}, {"password", "secret-1"}, {"data", data}}.dump());
+        EXPECT_EQ(refused.status, 400) << data.dump().substr(0, 80);
+        EXPECT_EQ(refused.json()["code"], "validation_failed");
+    }
+}
+
+// Before: password guessing and account creation were unlimited, each guess a 64 MiB Argon2id run.
+TEST_F(AuthTest, SignInsSignUpsAndDeviceLinksAreRateLimited)
+{
+    GatewayProcess gateway({"--sign-in-limit", "3", "--client-limit", "8"});
+    const auto client = gateway.client();
+    const auto user = client.createUser();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client.signIn(user.email, "guess-" + std::to_string(i)).json()["code"], "invalid_credentials");
+    // The address has had its attempts: even the right password waits for the window to end.
+    const auto limited = client.signIn(user.email, user.password);
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.json()["code"], "over_request_rate_limit");
+    // Other addresses are not held up by it, until the client's own budget runs out.
+    const auto other = client.createUser();
+    EXPECT_EQ(client.signIn(other.email, other.password).status, 200);
+    EXPECT_EQ(client.deviceLogin({{"action", "create"}}).status, 200);
+    EXPECT_EQ(client.deviceLogin({{"action", "create"}}).status, 429);
+    const auto signUp = client.signUp(BackendClient::uniqueEmail(), "secret-1");
+    EXPECT_EQ(signUp.status, 429);
+    EXPECT_EQ(signUp.json()["code"], "over_request_rate_limit");
+}
+
+struct SessionEnd
+{
+    const char *name;
+    std::function<void(const BackendClient &, const TestUser &)> end;
+    const char *refreshCode;
+};
+
+class SessionEndTest : public AuthTest, public ::testing::WithParamInterface<SessionEnd>
+{
+};
+
+// Before: an access token kept working for tables, procedures and functions until it expired.
+TEST_P(SessionEndTest, EndedSessionsCloseEveryServiceAndRefresh)
+{
+    const auto user = backend.createUser();
+    const auto read = "/rest/v1/marqen_v2_cloud?select=revision&user_id=eq." + user.id;
+    ASSERT_EQ(backend.get(read, user.accessToken).status, 200);
+    GetParam().end(backend, user);
+
+    const auto rest = backend.get(read, user.accessToken);
+    EXPECT_EQ(rest.status, 401) << rest.body;
+    EXPECT_EQ(rest.json()["code"].get<std::string>().rfind("PGRST30", 0), 0u) << "clients refresh, then sign out";
+    EXPECT_EQ(backend.rpc("marqen_register", {{"business", "Shop"}}, user.accessToken).status, 401);
+    EXPECT_EQ(backend.deviceLogin({{"action", "inspect"}, {"id", "00000000-0000-4000-8000-000000000000"}},
+                                  user.accessToken)
+                  .status,
+              401);
+    EXPECT_EQ(backend.get("/auth/v1/user", user.accessToken).status, 403);
+    const auto refreshed = backend.refresh(user.refreshToken);
+    EXPECT_EQ(refreshed.status, 400) << refreshed.body;
+    EXPECT_EQ(refreshed.json()["code"], GetParam().refreshCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionEndTest,
+    ::testing::Values(
+        SessionEnd{"sign_out", [](auto &b, auto &u) { (void)b.post("/auth/v1/logout?scope=local", "", u.accessToken); },
+                   "refresh_token_not_found"},
+        SessionEnd{"refresh_token_reused",
+                   [](auto &b, auto &u) {
+                       (void)b.refresh(u.refreshToken);
+                       (void)b.refresh(u.refreshToken);
+                   },
+                   "refresh_token_not_found"},
+        SessionEnd{"user_banned",
+                   [](auto &, auto &u) {
+                       adminQuery("update auth.users set banned_until = now() + interval '1 day' where id = '" + u.id + "'");
+                   },
+                   "user_banned"},
+        SessionEnd{"user_deleted",
+                   [](auto &, auto &u) { adminQuery("update auth.users set deleted_at = now() where id = '" + u.id + "'"); },
+                   "user_not_found"},
+        SessionEnd{"past_its_lifetime",
+                   [](auto &, auto &u) {
+                       adminQuery("update auth.sessions set created_at = now() - interval '31 days' where user_id = '"
+                                  + u.id + "'");
+                   },
+                   "session_expired"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AuthTest, BannedUsersGetNoNewSessionByOneTimeToken)
+{
+    const auto user = backend.createUser();
+    const auto request = backend.deviceLogin({{"action", "create"}}).json();
+    ASSERT_EQ(backend.deviceLogin({{"action", "approve"}, {"id", request["id"]}, {"code", request["code"]}}, user.accessToken)
+                  .status,
+              200);
+    const auto polled = backend.deviceLogin({{"action", "poll"}, {"id", request["id"]}, {"secret", request["secret"]}});
+    ASSERT_EQ(polled.json()["status"], "approved") << polled.body;
+    adminQuery("update auth.users set banned_until = now() + interval '1 day' where id = '" + user.id + "'");
+    const auto verified = backend.post("/auth/v1/verify",
+                                       json{{"type", "magiclink"}, {"token_hash", polled.json()["token_hash"]}}.dump());
+    EXPECT_EQ(verified.status, 403);
+    EXPECT_EQ(verified.json()["code"], "user_banned");
+    EXPECT_FALSE(verified.json().contains("access_token"));
+}
+
+TEST_F(AuthTest, TokensForAnotherAudienceAreRefused)
+{
+    const auto user = backend.createUser();
+    auto claims = claimsOf(user.accessToken);
+    ASSERT_TRUE(claims.contains("session_id"));
+    claims["aud"] = "somewhere-else";
+    const auto foreign = Jwt::sign(claims, BackendEnv::instance().jwtSecret());
+    EXPECT_EQ(backend.get("/rest/v1/marqen_v2_cloud?select=revision", foreign).status, 401);
+    EXPECT_EQ(backend.get("/rest/v1/marqen_v2_cloud?select=revision", user.accessToken).status, 200);
+}
+
+std::string percentEncoded(const std::string &text)
+{
+    std::string out;
+    char hex[4];
+    for (const unsigned char c : text) {
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        out += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return out;
+}
+
+struct Redirect
+{
+    const char *requested;
+    bool allowed;
+};
+
+// Before: redirect_to was matched by text prefix, so "http://127.0.0.1:3000@evil.example/" passed.
+TEST_F(AuthTest, RedirectsMustMatchSchemeHostPortAndWholePathSegments)
+{
+    GatewayProcess gateway({"--site-url", "http://127.0.0.1:3000", "--allowed-redirect", "https://shop.example/app",
+                            "--allowed-redirect", "marqen://"});
+    httplib::Client browser(gateway.client().url());
+    const std::vector<Redirect> cases = {
+        {"http://127.0.0.1:3000/welcome", true},        {"http://127.0.0.1:3000", true},
+        {"http://127.0.0.1:3000@evil.example/", false}, {"http://127.0.0.1:3000.evil.example/", false},
+        {"http://127.0.0.1:30000/", false},             {"https://127.0.0.1:3000/", false},
+        {"https://shop.example/app/done?x=1", true},    {"https://SHOP.example/app", true},
+        {"https://shop.example:443/app", true},         {"https://shop.example/application", false},
+        {"https://shop.example/app/../admin", false},   {"https://shop.example/app%2f..%2fadmin", false},
+        {"https://shop.example\\@evil.example/app", false}, {"marqen://done", true},
+        {"javascript:alert(1)", false},
+    };
+    for (const auto &[requested, allowed] : cases) {
+        const auto reply = browser.Get("/auth/v1/verify?type=signup&token=nothing&redirect_to="
+                                       + percentEncoded(requested));
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->status, 303);
+        const auto location = reply->get_header_value("Location");
+        const auto target = location.substr(0, location.find('#'));
+        EXPECT_EQ(target, allowed ? std::string(requested) : std::string("http://127.0.0.1:3000")) << requested;
+    }
+}
+
 } // namespace
 } // namespace marqen::backend::test

@@ -1,4 +1,5 @@
 #include "backendclient.h"
+#include "gatewayprocess.h"
 #include "testsupport.h"
 
 #include "crypto.h"
@@ -47,6 +48,12 @@ std::string payloadOfSize(std::size_t bytes)
     return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
 }
 
+// The server's calendar day (UTC) moved by the given number of days, as YYYY-MM-DD.
+std::string serverDay(int offset = 0)
+{
+    return adminValue("select to_char((now() at time zone 'UTC')::date + " + std::to_string(offset) + ", 'YYYY-MM-DD')");
+}
+
 std::string commitBody(const std::string &user, long long revision, const std::string &payloadText)
 {
     return R"({"expected_user":")" + user + R"(","expected_revision":)" + std::to_string(revision)
@@ -93,7 +100,9 @@ TEST_F(CloudTest, CommitsRaiseTheRevisionAndReadBackAsTheProgramReadsThem)
 
     auto next = baseSnapshot();
     next["customers"][0]["name"] = "Ali Hassan";
-    next["invoices"][0]["notes"] = "paid in store";
+    // Bookkeeping of a posted invoice may move; nothing else of it may.
+    next["invoices"][0]["version"] = 2;
+    next["invoices"][0]["updated_at"] = 1767225600001;
     next["payments"].push_back({{"id", "p2"}, {"customer_id", "c1"}, {"amount_minor", 1}});
     const auto second = commit(user, 1, next);
     ASSERT_EQ(second.status, 200) << second.body;
@@ -147,7 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
                     copy["amount_minor"] = 2;
                     p["payments"].push_back(copy);
                 },
-                1, "IMMUTABLE"},
+                1, "INVALID_KEY"},
+        Refusal{"new_customer_without_key", [](json &p) { p["customers"].push_back({{"name", "Nameless"}}); }, 1,
+                "INVALID_KEY"},
+        Refusal{"new_payment_with_numeric_key",
+                [](json &p) { p["payments"].push_back({{"id", 7}, {"amount_minor", 1}}); }, 1, "INVALID_KEY"},
+        Refusal{"new_terms_with_empty_key",
+                [](json &p) { p["invoice_terms"].push_back({{"invoice_id", ""}, {"months", 1}}); }, 1, "INVALID_KEY"},
+        Refusal{"new_product_with_null_key", [](json &p) { p["catalog_products"].push_back({{"id", nullptr}}); }, 1,
+                "INVALID_KEY"},
+        Refusal{"repeated_customer", [](json &p) { p["customers"].push_back(p["customers"][0]); }, 1, "INVALID_KEY"},
         Refusal{"ledger_entry_changed", [](json &p) { p["ledger_entries"][1]["amount_minor"] = -1; }, 1, "IMMUTABLE"},
         Refusal{"ledger_entry_dropped", [](json &p) { p["ledger_entries"].erase(0); }, 1, "IMMUTABLE"},
         Refusal{"invoice_item_changed", [](json &p) { p["invoice_items"][0]["quantity"] = 2; }, 1, "IMMUTABLE"},
@@ -158,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"posted_invoice_date_changed", [](json &p) { p["invoices"][0]["invoice_date"] = 0; }, 1, "IMMUTABLE"},
         Refusal{"posted_invoice_voided", [](json &p) { p["invoices"][0]["status"] = "void"; }, 1, "IMMUTABLE"},
         Refusal{"posted_invoice_dropped", [](json &p) { p["invoices"] = json::array(); }, 1, "IMMUTABLE"},
+        Refusal{"posted_invoice_archived", [](json &p) { p["invoices"][0]["deleted_at"] = 1767225600000; }, 1,
+                "IMMUTABLE"},
+        Refusal{"posted_invoice_numbered", [](json &p) { p["invoices"][0]["invoice_number"] = "INV-1"; }, 1,
+                "IMMUTABLE"},
+        Refusal{"posted_invoice_due_date_changed", [](json &p) { p["invoices"][0]["due_date"] = 1; }, 1, "IMMUTABLE"},
+        Refusal{"posted_invoice_notes_changed", [](json &p) { p["invoices"][0]["notes"] = "hidden"; }, 1, "IMMUTABLE"},
+        Refusal{"posted_invoice_made_manual", [](json &p) { p["invoices"][0]["is_manual_amount"] = 1; }, 1,
+                "IMMUTABLE"},
+        Refusal{"posted_invoice_moved_to_another_workspace",
+                [](json &p) { p["invoices"][0]["workspace_id"] = "elsewhere"; }, 1, "IMMUTABLE"},
         Refusal{"older_schema_version", [](json &p) { p["schema_version"] = 2; }, 1, "INVALID_PAYLOAD"},
         Refusal{"table_not_an_array", [](json &p) { p["payments"] = json::object(); }, 1, "INVALID_PAYLOAD"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -212,52 +240,116 @@ TEST_F(CloudTest, ConcurrentCommitsOnOneRevisionLetExactlyOneThrough)
     EXPECT_EQ(storedRow(user)["revision"], 2);
 }
 
-TEST_F(CloudTest, BackupsKeepOnePerDayAndTheNewestThirtyDays)
+Reply uploadBackup(const BackendClient &backend, const TestUser &user, const std::string &device,
+                   const std::string &day, const json &payload)
+{
+    return backend.rpc("marqen_v2_upload_backup",
+                       {{"expected_user", user.id}, {"device", device}, {"backup_day", day}, {"payload", payload}},
+                       user.accessToken);
+}
+
+// Stores a backup behind the API, for days the API no longer accepts.
+void storeBackup(const TestUser &user, const std::string &device, const std::string &day)
+{
+    adminQuery("insert into public.marqen_v2_backups (user_id, device, backup_day, data, size_bytes) values ('" + user.id
+               + "', '" + device + "', '" + day + "', '{}', 2)");
+}
+
+std::vector<std::string> backupDays(const BackendClient &backend, const TestUser &user, const std::string &device)
+{
+    std::vector<std::string> days;
+    for (const auto &row : backend.get("/rest/v1/marqen_v2_backups?select=backup_day&device=eq." + device
+                                           + "&order=backup_day.asc",
+                                       user.accessToken)
+                               .json())
+        days.push_back(row["backup_day"]);
+    return days;
+}
+
+TEST_F(CloudTest, BackupsKeepOnePerDayAndRefuseMalformedOrOversizedUploads)
 {
     const auto user = backend.createUser();
-    auto upload = [&](const std::string &device, const std::string &day, const json &payload) {
-        return backend.rpc("marqen_v2_upload_backup",
-                           {{"expected_user", user.id}, {"device", device}, {"backup_day", day}, {"payload", payload}},
-                           user.accessToken);
-    };
-    const auto first = upload("phone", "2026-03-07", {{"schema_version", 3}, {"n", 1}});
-    EXPECT_EQ(first.status, 204) << first.body;
-    EXPECT_EQ(upload("phone", "2026-03-07", {{"schema_version", 3}, {"n", 2}}).status, 204);
+    const auto today = serverDay();
+    EXPECT_EQ(uploadBackup(backend, user, "phone", today, {{"schema_version", 3}, {"n", 1}}).status, 204);
+    const auto repeat = uploadBackup(backend, user, "phone", today, {{"schema_version", 3}, {"n", 2}});
+    EXPECT_EQ(repeat.status, 204) << repeat.body;
     const auto read = backend.get("/rest/v1/marqen_v2_backups?select=device,backup_day,data", user.accessToken);
-    EXPECT_EQ(read.json(), json::parse(R"([{"device":"phone","backup_day":"2026-03-07","data":{"n":2,"schema_version":3}}])"));
+    EXPECT_EQ(read.json(), (json::array({{{"device", "phone"}, {"backup_day", today},
+                                          {"data", {{"n", 2}, {"schema_version", 3}}}}})));
 
-    for (int day = 1; day <= 31; ++day) {
-        char text[16];
-        std::snprintf(text, sizeof text, "2026-01-%02d", day);
-        ASSERT_EQ(upload("laptop", text, {{"day", day}}).status, 204);
-    }
-    const auto kept = backend.get("/rest/v1/marqen_v2_backups?select=backup_day&device=eq.laptop&order=backup_day.asc",
-                                  user.accessToken)
-                          .json();
-    ASSERT_EQ(kept.size(), 30u);
-    EXPECT_EQ(kept[0]["backup_day"], "2026-01-02");
-    // Other devices keep their own thirty.
-    EXPECT_EQ(backend.get("/rest/v1/marqen_v2_backups?select=backup_day&device=eq.phone", user.accessToken).json().size(),
-              1u);
-
-    for (const auto &[day, code] : std::vector<std::pair<std::string, std::string>>{
-             {"2026-02-30", "INVALID_BACKUP_DAY"}, {"7/3/2026", "INVALID_BACKUP_DAY"}}) {
-        const auto bad = upload("phone", day, {{"n", 3}});
+    for (const auto &day : {"2026-02-30", "7/3/2026"}) {
+        const auto bad = uploadBackup(backend, user, "phone", day, {{"n", 3}});
         EXPECT_EQ(bad.status, 400);
-        EXPECT_NE(bad.body.find(code), std::string::npos) << bad.body;
+        EXPECT_NE(bad.body.find("INVALID_BACKUP_DAY"), std::string::npos) << bad.body;
     }
     const auto oversized = backend.post(
         "/rest/v1/rpc/marqen_v2_upload_backup",
-        R"({"expected_user":")" + user.id + R"(","device":"phone","backup_day":"2026-03-08","payload":)"
+        R"({"expected_user":")" + user.id + R"(","device":"tablet","backup_day":")" + today + R"(","payload":)"
             + payloadOfSize(kPayloadLimit + 1) + "}",
         user.accessToken);
     EXPECT_NE(oversized.body.find("TOO_LARGE"), std::string::npos);
     const auto exact = backend.post(
         "/rest/v1/rpc/marqen_v2_upload_backup",
-        R"({"expected_user":")" + user.id + R"(","device":"phone","backup_day":"2026-03-08","payload":)"
+        R"({"expected_user":")" + user.id + R"(","device":"tablet","backup_day":")" + today + R"(","payload":)"
             + payloadOfSize(kPayloadLimit) + "}",
         user.accessToken);
     EXPECT_EQ(exact.status, 204) << exact.body.substr(0, 200);
+}
+
+// A session dates backups far ahead under another device's name: before, thirty such uploads pushed
+// that device's real backups out of its thirty kept days.
+TEST_F(CloudTest, BackupDaysFollowTheServerCalendarSoNoUploadPushesOthersOut)
+{
+    const auto user = backend.createUser();
+    for (int offset = -29; offset <= 0; ++offset)
+        storeBackup(user, "laptop", serverDay(offset));
+    const auto real = backupDays(backend, user, "laptop");
+    ASSERT_EQ(real.size(), 30u);
+
+    for (int year = 2999; year > 2969; --year) {
+        const auto forged = uploadBackup(backend, user, "laptop", std::to_string(year) + "-01-01", {{"forged", true}});
+        EXPECT_EQ(forged.status, 400);
+        EXPECT_NE(forged.body.find("INVALID_BACKUP_DAY"), std::string::npos) << forged.body;
+    }
+    for (const int offset : {-2, 2, -400})
+        EXPECT_EQ(uploadBackup(backend, user, "laptop", serverDay(offset), {{"forged", true}}).status, 400) << offset;
+    EXPECT_EQ(backupDays(backend, user, "laptop"), real);
+
+    // Either side of the server's day is accepted (the device's own day in its time zone).
+    for (const int offset : {-1, 1})
+        EXPECT_EQ(uploadBackup(backend, user, "phone", serverDay(offset), {{"n", offset}}).status, 204) << offset;
+}
+
+TEST_F(CloudTest, RetentionDropsDaysOlderThanThirtyByTheServerCalendar)
+{
+    const auto user = backend.createUser();
+    for (const int offset : {-45, -30, -29, -3})
+        storeBackup(user, "laptop", serverDay(offset));
+    ASSERT_EQ(uploadBackup(backend, user, "phone", serverDay(), {{"n", 1}}).status, 204);
+    EXPECT_EQ(backupDays(backend, user, "laptop"), (std::vector<std::string>{serverDay(-29), serverDay(-3)}));
+}
+
+TEST_F(CloudTest, BackupsAreCappedPerUserInDevicesAndBytes)
+{
+    GatewayProcess gateway({"--backup-max-devices", "2", "--backup-max-bytes", "4096"});
+    const auto client = gateway.client();
+    const auto user = client.createUser();
+    const auto other = client.createUser();
+    const auto today = serverDay();
+    const json small = {{"n", std::string(1000, 'x')}};
+    EXPECT_EQ(uploadBackup(client, user, "phone", today, small).status, 204);
+    EXPECT_EQ(uploadBackup(client, user, "laptop", today, small).status, 204);
+    const auto thirdDevice = uploadBackup(client, user, "tablet", today, small);
+    EXPECT_EQ(thirdDevice.status, 400);
+    EXPECT_NE(thirdDevice.body.find("BACKUP_QUOTA"), std::string::npos) << thirdDevice.body;
+    // Replacing a day's backup counts only the new copy.
+    EXPECT_EQ(uploadBackup(client, user, "phone", today, small).status, 204);
+    const auto tooMuch = uploadBackup(client, user, "phone", serverDay(1), {{"n", std::string(2500, 'x')}});
+    EXPECT_EQ(tooMuch.status, 400);
+    EXPECT_NE(tooMuch.body.find("BACKUP_QUOTA"), std::string::npos) << tooMuch.body;
+    EXPECT_EQ(adminValue("select count(*) from public.marqen_v2_backups where user_id = '" + user.id + "'"), "2");
+    // Another user has caps of its own.
+    EXPECT_EQ(uploadBackup(client, other, "tablet", today, small).status, 204);
 }
 
 TEST_F(CloudTest, RegisterIsIdempotentAndAdministratorsAreListedBySqlOnly)
@@ -272,13 +364,31 @@ TEST_F(CloudTest, RegisterIsIdempotentAndAdministratorsAreListedBySqlOnly)
 
     EXPECT_EQ(backend.rpc("marqen_is_admin", json::object(), user.accessToken).body, "false");
     // The client cannot list itself.
+    // The client cannot list itself: tables have no write routes.
     const auto selfListed = backend.post("/rest/v1/marqen_admins", json{{"user_id", user.id}}.dump(), user.accessToken);
-    EXPECT_EQ(selfListed.status, 403) << selfListed.body;
+    EXPECT_EQ(selfListed.status, 404) << selfListed.body;
     EXPECT_EQ(backend.rpc("marqen_is_admin", json::object(), user.accessToken).body, "false");
 
     adminQuery("insert into public.marqen_admins (user_id) values ('" + user.id + "')");
     EXPECT_EQ(backend.rpc("marqen_is_admin", json::object(), user.accessToken).body, "true");
     EXPECT_EQ(backend.rpc("marqen_is_admin", json::object(), "").body, "false");
+}
+
+// Before: the procedures belonged to whoever ran the migrations, locally the superuser, and
+// security definer procedures ran with all of its rights.
+TEST_F(CloudTest, ProceduresAndTablesBelongToAnOwnerWithoutSpecialRights)
+{
+    EXPECT_EQ(adminValue("select string_agg(p.proname, ', ') from pg_proc p join pg_roles r on r.oid = p.proowner "
+                         "where p.pronamespace = 'public'::regnamespace and p.proname like 'marqen%' "
+                         "and r.rolname <> 'marqen_owner'"),
+              "");
+    EXPECT_EQ(adminValue("select string_agg(c.relname, ', ') from pg_class c join pg_roles r on r.oid = c.relowner "
+                         "where c.relnamespace = 'public'::regnamespace and c.relkind = 'r' and c.relname like 'marqen%' "
+                         "and r.rolname <> 'marqen_owner'"),
+              "");
+    EXPECT_EQ(adminValue("select rolsuper or rolbypassrls or rolcreaterole or rolcanlogin from pg_roles "
+                         "where rolname = 'marqen_owner'"),
+              "f");
 }
 
 struct Intrusion
@@ -298,12 +408,7 @@ TEST_P(IntrusionTest, AnotherUsersCloudRowAndBackupsStayOutOfReach)
     const auto victim = backend.createUser();
     const auto intruder = backend.createUser();
     ASSERT_EQ(commit(victim, 0, baseSnapshot()).status, 200);
-    ASSERT_EQ(backend.rpc("marqen_v2_upload_backup",
-                          {{"expected_user", victim.id}, {"device", "d"}, {"backup_day", "2026-01-01"},
-                           {"payload", baseSnapshot()}},
-                          victim.accessToken)
-                  .status,
-              204);
+    ASSERT_EQ(uploadBackup(backend, victim, "d", serverDay(), baseSnapshot()).status, 204);
     const auto before = storedRow(victim);
 
     const auto reply = GetParam().attempt(backend, victim, intruder);
@@ -354,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
         Intrusion{"backup_with_forged_expected_user",
                   [](auto &b, auto &v, auto &i) {
                       return b.rpc("marqen_v2_upload_backup",
-                                   {{"expected_user", v.id}, {"device", "d"}, {"backup_day", "2026-01-02"},
+                                   {{"expected_user", v.id}, {"device", "d"}, {"backup_day", serverDay()},
                                     {"payload", json::object()}},
                                    i.accessToken);
                   },
@@ -388,22 +493,22 @@ INSTANTIATE_TEST_SUITE_P(
                                     json{{"user_id", v.id}, {"revision", 9}, {"data", json::object()}}.dump(),
                                     i.accessToken);
                   },
-                  403},
+                  404},
         Intrusion{"update_cloud_row_directly",
                   [](auto &b, auto &v, auto &i) {
                       return b.patch("/rest/v1/marqen_v2_cloud?user_id=eq." + v.id, R"({"revision": 9})", i.accessToken);
                   },
-                  403},
+                  404},
         Intrusion{"owner_updates_own_row_directly",
                   [](auto &b, auto &v, auto &) {
                       return b.patch("/rest/v1/marqen_v2_cloud?user_id=eq." + v.id, R"({"data": {}})", v.accessToken);
                   },
-                  403},
+                  404},
         Intrusion{"delete_backups_directly",
                   [](auto &b, auto &v, auto &i) {
                       return b.remove("/rest/v1/marqen_v2_backups?user_id=eq." + v.id, i.accessToken);
                   },
-                  403}),
+                  404}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CloudTest, JwtRefusalsAnswerAsTheHostedRestService)

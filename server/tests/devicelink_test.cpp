@@ -157,5 +157,19 @@ TEST_F(DeviceLinkTest, ProceduresAreNotOpenToClientsDirectly)
     EXPECT_EQ(backend.get("/rest/v1/marqen_device_links?select=*", phone.accessToken).status, 403);
 }
 
+// Before: expired requests stayed a day, and anyone could ask for any number of them.
+TEST_F(DeviceLinkTest, ExpiredRequestsAreDroppedSoonAfterExpiry)
+{
+    const auto old = create();
+    adminQuery("update public.marqen_device_links set expires_at = now() - interval '2 minutes' where id = '"
+               + old["id"].get<std::string>() + "'");
+    const auto fresh = create();
+    EXPECT_EQ(adminValue("select count(*) from public.marqen_device_links where id = '" + old["id"].get<std::string>() + "'"),
+              "0");
+    EXPECT_EQ(adminValue("select count(*) from public.marqen_device_links where id = '" + fresh["id"].get<std::string>()
+                         + "' and expires_at between now() + interval '9 minutes' and now() + interval '10 minutes'"),
+              "1");
+}
+
 } // namespace
 } // namespace marqen::backend::test

@@ -82,7 +82,8 @@ test('table reads, procedures and their refusals', async () => {
   assert.equal(single.data.revision, 1);
 
   const backup = await client.rpc('marqen_v2_upload_backup', {
-    expected_user: user.id, device: 'node', backup_day: '2026-03-07', payload,
+    // The stand-in accepts only backup days within a day of its own date.
+    expected_user: user.id, device: 'node', backup_day: new Date().toISOString().slice(0, 10), payload,
   });
   assert.equal(backup.error, null);
   assert.equal((await client.rpc('marqen_register', { business: 'متجر' })).error, null);
