@@ -24,6 +24,7 @@ namespace {
 
 using marqen::test::kDrawFrame;
 using marqen::test::kHostClassName;
+using marqen::test::kSuggestDpiChange;
 using marqen::test::kViewClassName;
 
 constexpr DWORD kWaitLimitMs = 30000;
@@ -349,6 +350,45 @@ void scaling(DWORD dpi, RECT expected)
     setUserDword(kDesktopKey, L"LogPixels", 96);
 }
 
+void checkViewFillsClientArea(HostRun &run, HWND window)
+{
+    HWND view = run.view();
+    RECT viewRect{};
+    GetWindowRect(view, &viewRect);
+    const RECT client = screenRectOfClient(window);
+    check(view && sameRect(viewRect, client), "view (%ld,%ld,%ld,%ld) does not fill the client area (%ld,%ld,%ld,%ld)",
+          viewRect.left, viewRect.top, viewRect.right, viewRect.bottom, client.left, client.top, client.right,
+          client.bottom);
+}
+
+// Resizing keeps the view filling the window; a DPI change moves the window to the suggested rectangle.
+void resizeAndDpiChange()
+{
+    g_case = "resize and DPI change";
+    setUserDword(kDesktopKey, L"LogPixels", 96);
+    HostRun run(L"", "");
+    HWND window = run.waitForWindow();
+    if (!window)
+        return;
+    run.drawFrame();
+    SetWindowPos(window, nullptr, 40, 30, 900, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+    run.send(WM_NULL);
+    checkViewFillsClientArea(run, window);
+
+    const RECT suggested{120, 80, 120 + 1500, 80 + 900};
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(run.view(), kSuggestDpiChange, MAKEWPARAM(suggested.left, suggested.top),
+                        MAKELPARAM(suggested.right - suggested.left, suggested.bottom - suggested.top),
+                        SMTO_ABORTIFHUNG, kWaitLimitMs, &answer);
+    check(answer == 1, "the test embedder did not pass on the DPI change");
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    check(sameRect(frame, suggested), "after a DPI change the window is at (%ld,%ld) size %ldx%ld, not where suggested",
+          frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    checkViewFillsClientArea(run, window);
+    check(run.closeAndWait() == 0u, "exit code after closing is not 0");
+}
+
 void viewFailures()
 {
     struct Case
@@ -509,6 +549,7 @@ int wmain(int argc, wchar_t **argv)
         {L"arguments", arguments},
         {L"title-bar-theme", titleBarTheme},
         {L"font-change", fontChange},
+        {L"resize-and-dpi-change", resizeAndDpiChange},
     };
     const auto scenario = argc == 2 ? scenarios.find(argv[1]) : scenarios.end();
     if (scenario == scenarios.end()) {

@@ -83,6 +83,17 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         record("after-frame top-visible=%d", topVisible(window));
         return 1;
     }
+    if (message == marqen::test::kSuggestDpiChange) {
+        RECT suggested{};
+        suggested.left = LOWORD(wparam);
+        suggested.top = HIWORD(wparam);
+        suggested.right = suggested.left + LOWORD(lparam);
+        suggested.bottom = suggested.top + HIWORD(lparam);
+        // Sent from inside the process, as the system does, so that the rectangle's address is valid there.
+        SendMessageW(GetAncestor(window, GA_ROOT), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                     reinterpret_cast<LPARAM>(&suggested));
+        return 1;
+    }
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
