@@ -48,7 +48,8 @@ void unregisterWindowClass()
 UINT monitorDpi(HMONITOR monitor)
 {
     using GetDpiForMonitorFn = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
-    static const auto getDpiForMonitor = lookUp<GetDpiForMonitorFn>(LoadLibraryW(L"shcore.dll"), "GetDpiForMonitor");
+    static const auto getDpiForMonitor = lookUp<GetDpiForMonitorFn>(
+        LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor");
     UINT dpiX = 0;
     UINT dpiY = 0;
     constexpr int kEffectiveDpi = 0;
