@@ -389,6 +389,66 @@ void resizeAndDpiChange()
     check(run.closeAndWait() == 0u, "exit code after closing is not 0");
 }
 
+std::string resourceText(HMODULE module, LPCWSTR type, LPCWSTR name)
+{
+    HRSRC found = FindResourceW(module, name, type);
+    if (!found)
+        return {};
+    const auto *data = static_cast<const char *>(LockResource(LoadResource(module, found)));
+    return data ? std::string(data, SizeofResource(module, found)) : std::string();
+}
+
+std::wstring versionString(const std::vector<BYTE> &block, const wchar_t *name)
+{
+    wchar_t *value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904e4\\") + name;
+    if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void **>(&value), &length) || !value)
+        return {};
+    return std::wstring(value);
+}
+
+// What Windows reads from the file itself: icon, manifest and version.
+void resources()
+{
+    g_case = "resources";
+    const std::wstring program = folderOfThisProgram() + L"\\marqen.exe";
+    HMODULE module =
+        LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    check(module != nullptr, "cannot read marqen.exe's resources");
+    if (!module)
+        return;
+    check(FindResourceW(module, MAKEINTRESOURCEW(101), MAKEINTRESOURCEW(14)) != nullptr, "no icon 101");
+    const std::string manifest = resourceText(module, MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));
+    check(manifest.find(">PerMonitorV2<") != std::string::npos, "the manifest does not ask for per-monitor DPI v2");
+    check(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}") != std::string::npos,
+          "the manifest does not declare Windows 10");
+    check(manifest.find("level=\"asInvoker\"") != std::string::npos, "the manifest does not run as the invoker");
+    FreeLibrary(module);
+
+    DWORD ignored = 0;
+    std::vector<BYTE> block(GetFileVersionInfoSizeW(program.c_str(), &ignored));
+    check(!block.empty() && GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(block.size()), block.data()),
+          "no version resource");
+    if (block.empty())
+        return;
+    const struct
+    {
+        const wchar_t *name;
+        const wchar_t *expected;
+    } fields[] = {
+        {L"ProductName", L"marqen"},
+        {L"OriginalFilename", L"marqen.exe"},
+        {L"FileVersion", L"1.0.7+2008"},
+        {L"ProductVersion", L"1.0.7+2008"},
+    };
+    for (const auto &field : fields) {
+        const std::wstring value = versionString(block, field.name);
+        check(value == field.expected, "%ls is \"%ls\", expected \"%ls\"", field.name, value.c_str(),
+              field.expected);
+    }
+}
+
 void viewFailures()
 {
     struct Case
@@ -550,6 +610,7 @@ int wmain(int argc, wchar_t **argv)
         {L"title-bar-theme", titleBarTheme},
         {L"font-change", fontChange},
         {L"resize-and-dpi-change", resizeAndDpiChange},
+        {L"resources", resources},
     };
     const auto scenario = argc == 2 ? scenarios.find(argv[1]) : scenarios.end();
     if (scenario == scenarios.end()) {
