@@ -13,29 +13,30 @@
 namespace {
 
 // Only under a debugger without a parent console: a console of its own, so that output is seen somewhere.
-void createAndAttachConsole(EmbedderLibrary &embedder)
+bool createAndAttachConsole()
 {
     if (!AllocConsole())
-        return;
+        return false;
     if (!freopen("CONOUT$", "w", stdout))
         _dup2(_fileno(stdout), 1);
     if (!freopen("CONOUT$", "w", stderr))
         _dup2(_fileno(stdout), 2);
     std::ios::sync_with_stdio();
-    if (embedder.resyncOutputStreams)
-        embedder.resyncOutputStreams();
+    return true;
 }
 
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
 {
+    const bool ownConsole = !AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent() && createAndAttachConsole();
+
     Project project(L"data");
     EmbedderLibrary embedder;
     const bool loaded = embedder.load(project.applicationLibraryPath());
-
-    if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
-        createAndAttachConsole(embedder);
+    // The library's C runtime may not be the host's, so it moves its own streams to the new console.
+    if (ownConsole && loaded)
+        embedder.resyncOutputStreams();
     if (!loaded) {
         std::fprintf(stderr, "marqen: %s\n", embedder.error().c_str());
         return 1;

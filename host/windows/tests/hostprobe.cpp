@@ -99,9 +99,12 @@ uintptr_t parsePointer(const std::string &text)
 class HostRun
 {
 public:
-    HostRun(const std::wstring &arguments, const std::string &embedderFlags)
+    // program: marqen.exe beside the probe unless given.
+    HostRun(const std::wstring &arguments, const std::string &embedderFlags, std::wstring program = {})
     {
         const std::wstring folder = folderOfThisProgram();
+        if (program.empty())
+            program = folder + L"\\marqen.exe";
         const std::wstring tag = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++s_runs);
         m_recordPath = folder + L"\\record-" + tag + L".txt";
         m_errorPath = folder + L"\\stderr-" + tag + L".txt";
@@ -117,7 +120,7 @@ public:
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = m_errorFile;
         startup.hStdError = m_errorFile;
-        std::wstring commandLine = L"\"" + folder + L"\\marqen.exe\"" + (arguments.empty() ? L"" : L" " + arguments);
+        std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
         m_started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                                    &startup, &m_process);
         check(m_started, "marqen.exe did not start (error %lu)", GetLastError());
@@ -474,6 +477,23 @@ void viewFailures()
         if (std::strcmp(c.flags, "no-view-window") == 0)
             check(run.recordHas("destroy"), "the controller without a view was not destroyed");
     }
+
+    g_case = "no application library";
+    const std::wstring alone = folderOfThisProgram() + L"\\alone";
+    CreateDirectoryW(alone.c_str(), nullptr);
+    const std::wstring program = alone + L"\\marqen.exe";
+    check(CopyFileW((folderOfThisProgram() + L"\\marqen.exe").c_str(), program.c_str(), FALSE),
+          "cannot copy marqen.exe");
+    {
+        HostRun run(L"", "", program);
+        const std::optional<DWORD> code = run.waitForExit();
+        check(code == 1u, "exit code %lu, expected 1", code.value_or(999));
+        check(run.record().empty(), "something answered for the missing library");
+        check(run.errorOutput().find("cannot load the application library") != std::string::npos,
+              "the error stream does not name the missing library: \"%s\"", run.errorOutput().c_str());
+    }
+    DeleteFileW(program.c_str());
+    RemoveDirectoryW(alone.c_str());
 }
 
 void arguments()
