@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 100
 CMAKE_ARGS ?=
 NINJA_JOBS ?=
 
-.PHONY: all bootstrap configure build run test bench asan-test fuzz backend-up backend-down clean
+.PHONY: all bootstrap configure build run test bench package asan-test fuzz backend-up backend-down clean
 
 all: build
 
@@ -34,6 +34,10 @@ test: build backend-up
 
 bench: build backend-up
 	@cmake --build $(BUILD) --target run_benchmarks
+
+# The Debian package (marqen_<version>_<arch>.deb) in $(BUILD)/packages.
+package: build
+	@cd $(BUILD) && cpack -G DEB -B packages
 
 # The C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan-test: bootstrap backend-up

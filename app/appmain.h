@@ -1,4 +1,9 @@
 #pragma once
 
 // The entry point of the application code; the host program passes its command line unchanged.
-extern "C" __attribute__((visibility("default"))) int marqen_app_main(int argc, char **argv);
+#if defined(_WIN32)
+#define MARQEN_APP_EXPORT __declspec(dllexport)
+#else
+#define MARQEN_APP_EXPORT __attribute__((visibility("default")))
+#endif
+extern "C" MARQEN_APP_EXPORT int marqen_app_main(int argc, char **argv);
