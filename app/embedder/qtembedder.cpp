@@ -4,11 +4,13 @@
 
 #include "app/embedder/marqenembedder.h"
 
-#include "core/services/databaseservice.h"
-#include "core/services/initservices.h"
-#include "core/services/serviceregistry.h"
-#include "core/utils/fonts.h"
-#include "core/utils/waitfor.h"
+#include "app/qmltypes.h"
+#include "core/ledger/databaseservice.h"
+#include "startup/bindings.h"
+#include "startup/initservices.h"
+#include "startup/serviceregistry.h"
+#include "core/documents/fonts.h"
+#include "core/base/waitfor.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -56,7 +58,7 @@ struct MarqenEngine
         deferredDeletes.reset();
         qml.reset();
         if (servicesStarted)
-            marqen::services::ServiceRegistry::global().clear();
+            marqen::startup::ServiceRegistry::global().clear();
         application.reset();
     }
 
@@ -78,7 +80,7 @@ namespace {
 
 struct ParsedArguments
 {
-    marqen::services::StartupOptions startup;
+    marqen::startup::StartupOptions startup;
     bool valid = false;
 };
 
@@ -130,9 +132,9 @@ MarqenEngine *marqen_engine_create(const MarqenProject *project)
     QCoreApplication::setOrganizationName(QStringLiteral("Marqen"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MARQEN_VERSION));
 
-    if (!marqen::utils::loadInterfaceFont())
+    if (!marqen::documents::loadInterfaceFont())
         qCWarning(lcEmbedder) << "The Cairo font is missing; the system font is used instead";
-    QFont font(marqen::utils::kInterfaceFontFamily);
+    QFont font(marqen::documents::kInterfaceFontFamily);
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
@@ -147,10 +149,13 @@ MarqenEngine *marqen_engine_create(const MarqenProject *project)
     engine->deferredDeletes->start();
 
     try {
-        marqen::waitFor(marqen::services::initServices(marqen::services::ServiceRegistry::global(),
-                                                       std::move(parsed.startup)));
+        auto &registry = marqen::startup::ServiceRegistry::global();
+        const marqen::startup::StartupOptions options = parsed.startup;
+        marqen::waitFor(marqen::startup::initServices(registry, options));
+        marqen::startup::AppBinding::dependencies(registry, options);
+        marqen::app::setQmlServiceRegistry(&registry);
     } catch (const std::exception &e) {
-        marqen::services::ServiceRegistry::global().clear();
+        marqen::startup::ServiceRegistry::global().clear();
         std::fprintf(stderr, "marqen: could not start: %s\n", e.what());
         return nullptr;
     }
@@ -169,7 +174,7 @@ MarqenViewController *marqen_view_controller_create(int width, int height, Marqe
     qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (const QString deployed = owned->assetsPath + QStringLiteral("/qml"); QDir(deployed).exists())
         qml.addImportPath(deployed);
-    const auto &database = marqen::services::ServiceRegistry::global().get<marqen::services::DatabaseService>();
+    const auto &database = marqen::startup::ServiceRegistry::global().get<marqen::ledger::DatabaseService>();
     // Hidden until the host has made it its child; a root that shows itself would flash up as a window of its own.
     qml.setInitialProperties(
         {{QStringLiteral("ledgerPath"), database.db()->path()}, {QStringLiteral("visible"), false}});

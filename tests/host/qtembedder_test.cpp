@@ -3,8 +3,8 @@
 
 #include "app/embedder/marqenembedder.h"
 
-#include "core/services/databaseservice.h"
-#include "core/services/serviceregistry.h"
+#include "core/ledger/databaseservice.h"
+#include "startup/serviceregistry.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,8 +21,8 @@
 
 namespace {
 
-using marqen::services::DatabaseService;
-using marqen::services::ServiceRegistry;
+using marqen::ledger::DatabaseService;
+using marqen::startup::ServiceRegistry;
 
 struct Arguments
 {
