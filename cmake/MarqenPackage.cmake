@@ -2,10 +2,14 @@
 # icon and the desktop entry. The libraries go to a folder of their own, found through the programs' RPATH.
 include(GNUInstallDirs)
 
+# Every shared library of the project, in link order.
+set(MARQEN_LIBRARIES marqen_base marqen_ledger marqen_settings marqen_network marqen_backend marqen_auth marqen_sync
+    marqen_documents marqen_backup marqen_features marqen_startup)
+
 if(WIN32)
   # The installer folder: programs and libraries side by side, the project's data folder beside them;
   # windeployqt then adds Qt (README, "Windows").
-  foreach(target marqen marqen-cli app marqen_core marqen_features)
+  foreach(target marqen marqen-cli app ${MARQEN_LIBRARIES})
     if(TARGET ${target})
       install(TARGETS ${target} RUNTIME DESTINATION . LIBRARY DESTINATION .)
     endif()
@@ -22,7 +26,7 @@ foreach(program marqen marqen-cli)
   endif()
 endforeach()
 set(marqen_packaged_libraries)
-foreach(library marqen_core marqen_features app)
+foreach(library ${MARQEN_LIBRARIES} app)
   if(TARGET ${library})
     list(APPEND marqen_packaged_libraries ${library})
   endif()

@@ -41,6 +41,23 @@ QDateTime localAt(int year, int month, int day, int hour = 12, int minute = 0, i
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
 }
 
+// The service's days in these tests, around the real date: the backend takes a backup day only within a day of its
+// own, so day 12 is today, 11 yesterday and 13 tomorrow.
+QDate testDay(int day)
+{
+    return QDate::currentDate().addDays(day - 12);
+}
+
+QDateTime testAt(int day, int hour = 12, int minute = 0, int second = 0, int ms = 0)
+{
+    return QDateTime(testDay(day), QTime(hour, minute, second, ms));
+}
+
+QString dayText(int day)
+{
+    return testDay(day).toString(Qt::ISODate);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The day rule.
 
@@ -159,9 +176,9 @@ protected:
     // Day 1 seen (the day key stored), the clock on the next morning: the next check is due.
     void passFirstDay()
     {
-        m_now = localAt(2031, 5, 10, 9, 0);
+        m_now = testAt(10, 9, 0);
         ASSERT_FALSE(check());
-        m_now = localAt(2031, 5, 11, 8, 30);
+        m_now = testAt(11, 8, 30);
     }
 
     QTemporaryDir m_dir;
@@ -180,22 +197,22 @@ TEST_F(DailyBackupServiceTest, FirstDayStoresTheDayOnlyThenOneUploadAfterMidnigh
                                     {{QStringLiteral("name"), QStringLiteral("متجر")},
                                      {QStringLiteral("printer"), QStringLiteral("local-only")}});
 
-    m_now = localAt(2031, 5, 10, 9, 0);
+    m_now = testAt(10, 9, 0);
     EXPECT_FALSE(check());
     EXPECT_EQ(m_service->lastOutcome(), Outcome::FirstDay);
-    EXPECT_EQ(storedDay(m_user), QStringLiteral("2031-05-10"));
-    m_now = localAt(2031, 5, 10, 23, 59, 59, 999);
+    EXPECT_EQ(storedDay(m_user), dayText(10));
+    m_now = testAt(10, 23, 59, 59, 999);
     EXPECT_FALSE(check());
     EXPECT_TRUE(backups().empty());
     EXPECT_FALSE(m_service->lastBackupAt().isValid());
     EXPECT_FALSE(settings().contains(DailyBackupService::kDeviceIdKey));
 
-    m_now = localAt(2031, 5, 11, 0, 0, 1);
+    m_now = testAt(11, 0, 0, 1);
     QSignalSpy uploading(m_service.get(), &DailyBackupService::uploadingChanged);
     EXPECT_TRUE(check());
     EXPECT_EQ(uploading.count(), 2); // set, then cleared
     EXPECT_FALSE(m_service->uploading());
-    EXPECT_EQ(storedDay(m_user), QStringLiteral("2031-05-11"));
+    EXPECT_EQ(storedDay(m_user), dayText(11));
     EXPECT_EQ(m_service->lastBackupAt(), m_now);
     EXPECT_TRUE(m_service->backupError().isEmpty());
 
@@ -204,7 +221,7 @@ TEST_F(DailyBackupServiceTest, FirstDayStoresTheDayOnlyThenOneUploadAfterMidnigh
     EXPECT_EQ(QUuid::fromString(*device).version(), QUuid::Random);
     auto rows = backups();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].day, QStringLiteral("2031-05-11"));
+    EXPECT_EQ(rows[0].day, dayText(11));
     EXPECT_EQ(rows[0].device, *device);
     // The backup is the normalised snapshot with the profile's travelling members only.
     const Json expected = run(m_service->snapshotFor(m_user));
@@ -213,7 +230,7 @@ TEST_F(DailyBackupServiceTest, FirstDayStoresTheDayOnlyThenOneUploadAfterMidnigh
     EXPECT_EQ(rows[0].data.at("business_profile"), Json({{"name", "متجر"}}));
 
     // Later the same day: nothing more.
-    m_now = localAt(2031, 5, 11, 18, 0);
+    m_now = testAt(11, 18, 0);
     EXPECT_FALSE(check());
     EXPECT_EQ(m_service->lastOutcome(), Outcome::AlreadyBackedUp);
     EXPECT_EQ(backups().size(), 1u);
@@ -221,13 +238,13 @@ TEST_F(DailyBackupServiceTest, FirstDayStoresTheDayOnlyThenOneUploadAfterMidnigh
     // A new service (a program restart) shows the stored time of the last upload.
     DailyBackupService restarted(collaborators(), [this] { return m_now; });
     EXPECT_FALSE(run(restarted.check()));
-    EXPECT_EQ(restarted.lastBackupAt(), localAt(2031, 5, 11, 0, 0, 1));
+    EXPECT_EQ(restarted.lastBackupAt(), testAt(11, 0, 0, 1));
     // The device keeps its name across uploads.
-    m_now = localAt(2031, 5, 12, 7, 0);
+    m_now = testAt(12, 7, 0);
     EXPECT_TRUE(check());
     rows = backups();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].day, QStringLiteral("2031-05-12"));
+    EXPECT_EQ(rows[1].day, dayText(12));
     EXPECT_EQ(rows[1].device, *device);
 }
 
@@ -236,13 +253,13 @@ TEST_F(DailyBackupServiceTest, OfflineForThreeDaysThenOneUploadDatedTheDayItCome
     passFirstDay();
     useConnectivity(QString());
     for (int day = 11; day <= 13; ++day) {
-        m_now = localAt(2031, 5, day, 10, 0);
+        m_now = testAt(day, 10, 0);
         EXPECT_FALSE(check());
         EXPECT_EQ(m_service->lastOutcome(), Outcome::Offline);
         EXPECT_TRUE(m_service->backupError().isEmpty());
         EXPECT_FALSE(m_service->uploading());
     }
-    EXPECT_EQ(storedDay(m_user), QStringLiteral("2031-05-10"));
+    EXPECT_EQ(storedDay(m_user), dayText(10));
     EXPECT_TRUE(backups().empty());
 
     useConnectivity(BackendEnv::instance().config().url);
@@ -250,7 +267,7 @@ TEST_F(DailyBackupServiceTest, OfflineForThreeDaysThenOneUploadDatedTheDayItCome
     EXPECT_FALSE(check());
     const auto rows = backups();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].day, QStringLiteral("2031-05-13"));
+    EXPECT_EQ(rows[0].day, dayText(13));
 }
 
 TEST_F(DailyBackupServiceTest, StartChecksAtOnceAndAgainWhenTheConnectionReturns)
@@ -269,11 +286,11 @@ TEST_F(DailyBackupServiceTest, StartChecksAtOnceAndAgainWhenTheConnectionReturns
     ASSERT_TRUE(waitUntil([this] { return m_service->lastOutcome() == Outcome::Uploaded; }, 10000));
     const auto rows = backups();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].day, QStringLiteral("2031-05-11"));
+    EXPECT_EQ(rows[0].day, dayText(11));
 
     // Closed: reconnections start nothing.
     m_service->close();
-    m_now = localAt(2031, 5, 12, 8, 0);
+    m_now = testAt(12, 8, 0);
     probeTarget.stop();
     ASSERT_TRUE(waitUntil([&] { return !connectivity.isOnline(); }, 10000));
     probeTarget.start();
@@ -335,7 +352,7 @@ TEST_F(DailyBackupServiceTest, BackendRefusalKeepsTheDayAndSetsTheRetryMessageUn
     EXPECT_TRUE(m_service->lastFailureDetail().contains(QStringLiteral("INVALID_DEVICE")));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_FALSE(m_service->uploading());
-    EXPECT_EQ(storedDay(m_user), QStringLiteral("2031-05-10"));
+    EXPECT_EQ(storedDay(m_user), dayText(10));
     EXPECT_FALSE(settings().contains(DailyBackupService::kUploadedKeyPrefix + m_user));
     EXPECT_TRUE(backups().empty());
 
@@ -352,7 +369,7 @@ TEST_F(DailyBackupServiceTest, AnotherUserClearsTheShownValuesBeforeHisOwnAreRea
 {
     passFirstDay();
     ASSERT_TRUE(check());
-    m_now = localAt(2031, 5, 12, 9, 0);
+    m_now = testAt(12, 9, 0);
     settings().setText(DailyBackupService::kDeviceIdKey, QString(101, QLatin1Char('d')));
     ASSERT_FALSE(check());
     ASSERT_TRUE(m_service->lastBackupAt().isValid());
@@ -403,7 +420,7 @@ TEST_F(DailyBackupServiceTest, UserChangeDuringTheAttemptStoresNothingAndAConcur
     EXPECT_EQ(m_service->lastOutcome(), Outcome::Abandoned);
     EXPECT_FALSE(m_service->uploading());
     EXPECT_TRUE(m_service->backupError().isEmpty());
-    EXPECT_EQ(storedDay(m_user), QStringLiteral("2031-05-10"));
+    EXPECT_EQ(storedDay(m_user), dayText(10));
     EXPECT_FALSE(settings().contains(DailyBackupService::kUploadedKeyPrefix + m_user));
     EXPECT_FALSE(m_service->lastBackupAt().isValid());
 }
