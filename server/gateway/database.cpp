@@ -74,10 +74,21 @@ void Database::runAs(const Caller &caller, const std::function<void(pqxx::transa
         {
             pqxx::nontransaction tx(*connection);
             // BEGIN and the request settings travel in one round trip; the values are quoted by libpq.
-            tx.exec("begin; select set_config('role', " + tx.quote(caller.role)
-                    + ", true), set_config('request.jwt.claims', " + tx.quote(caller.claims.dump())
-                    + ", true), set_config('search_path', 'public, extensions', true)");
+            std::string sessionCheck;
+            if (m_sessionLifetime > 0 && caller.userId()) {
+                const auto session = caller.claims.value("session_id", nlohmann::json());
+                sessionCheck = ", auth.session_alive(" + tx.quote(session.is_string() ? session.get<std::string>() : "")
+                               + "::uuid, " + tx.quote(*caller.userId()) + "::uuid, "
+                               + std::to_string(m_sessionLifetime) + ")";
+            }
+            // Set first: when the statement fails after its BEGIN, the transaction must be rolled back.
             open = true;
+            const auto settings = tx.exec("begin; select set_config('role', " + tx.quote(caller.role)
+                                          + ", true), set_config('request.jwt.claims', " + tx.quote(caller.claims.dump())
+                                          + ", true), set_config('search_path', 'public, extensions', true)"
+                                          + sessionCheck);
+            if (!sessionCheck.empty() && !settings[0][3].as<bool>())
+                throw SessionEnded();
             work(tx);
             tx.exec("commit");
             open = false;

@@ -8,10 +8,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace marqen::backend {
+
+// The request's session has ended (signed out, banned, deleted, past its lifetime).
+class SessionEnded : public std::runtime_error
+{
+public:
+    SessionEnded() : std::runtime_error("the session has ended") {}
+};
 
 // A small pool of connections for one login role. pqxx connections are not thread-safe, so every
 // request leases one for the duration of a transaction.
@@ -28,7 +36,11 @@ public:
     // Runs work in one transaction as the login role and commits it when work returns.
     void run(const std::function<void(pqxx::work &)> &work);
     // The same, switched to the caller's role with the caller's JWT claims, as the hosted API does.
+    // With session checks on, a signed-in caller's session is checked in the same round trip and
+    // SessionEnded thrown when it is gone.
     void runAs(const Caller &caller, const std::function<void(pqxx::transaction_base &)> &work);
+
+    void checkSessions(int lifetimeSeconds) { m_sessionLifetime = lifetimeSeconds; }
 
 private:
     std::unique_ptr<pqxx::connection> acquire();
@@ -37,6 +49,7 @@ private:
     std::string m_url;
     std::string m_sessionSetup;
     std::size_t m_maxConnections;
+    int m_sessionLifetime = 0;
     std::size_t m_open = 0;
     std::vector<std::unique_ptr<pqxx::connection>> m_idle;
     std::mutex m_mutex;

@@ -36,6 +36,7 @@ Gateway::Gateway(GatewayConfig config) : m_config(std::move(config))
                         + "; set marqen.device_link_lifetime_seconds = " + std::to_string(m_config.deviceLinkLifetime)
                         + ";";
     m_restDatabase = std::make_unique<Database>(m_config.databaseUrl, m_config.connections, limits);
+    m_restDatabase->checkSessions(m_config.sessionLifetime);
     m_authDatabase = std::make_unique<Database>(m_config.authDatabaseUrl, m_config.connections, timeout);
     m_requestAuth = std::make_unique<RequestAuth>(m_config, *m_authDatabase);
     m_mailer = std::make_unique<Mailer>(m_config.mailDir);

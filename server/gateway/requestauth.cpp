@@ -78,7 +78,7 @@ std::optional<std::string> RequestAuth::bearer(const httplib::Request &request) 
     return value.substr(prefix.size());
 }
 
-RequestAuth::Outcome RequestAuth::resolve(const httplib::Request &request) const
+RequestAuth::Outcome RequestAuth::resolve(const httplib::Request &request, bool checkSession) const
 {
     Outcome outcome;
     const auto token = bearer(request);
@@ -103,7 +103,9 @@ RequestAuth::Outcome RequestAuth::resolve(const httplib::Request &request) const
             outcome.check = Jwt::Check::Malformed;
             return outcome;
         }
-        if (!sessionAlive(result.claims)) {
+        const auto session = result.claims.find("session_id");
+        if (session == result.claims.end() || !session->is_string() || !isUuid(session->get<std::string>())
+            || (checkSession && !sessionAlive(result.claims))) {
             outcome.check = Jwt::Check::SessionEnded;
             return outcome;
         }

@@ -33,7 +33,8 @@ public:
     // Anonymous when no token or the publishable key is presented; otherwise the verified claims.
     // A user's token counts only while its session lives (not signed out, not past its lifetime,
     // user neither banned nor deleted): one indexed lookup per request.
-    [[nodiscard]] Outcome resolve(const httplib::Request &request) const;
+    // checkSession false leaves the lookup to the caller (REST makes it inside its transaction).
+    [[nodiscard]] Outcome resolve(const httplib::Request &request, bool checkSession = true) const;
 
 private:
     [[nodiscard]] bool sessionAlive(const nlohmann::json &claims) const;

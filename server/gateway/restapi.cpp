@@ -270,7 +270,7 @@ RestApi::RestApi(const GatewayConfig &config, Database &database, const RequestA
 httplib::Server::Handler RestApi::wrap(Handler handler)
 {
     return [this, handler](const httplib::Request &request, httplib::Response &response) {
-        const auto outcome = m_requestAuth.resolve(request);
+        const auto outcome = m_requestAuth.resolve(request, false);
         if (outcome.check != Jwt::Check::Valid) {
             const bool expired = outcome.check == Jwt::Check::Expired;
             const std::string message = expired ? "JWT expired"
@@ -285,6 +285,10 @@ httplib::Server::Handler RestApi::wrap(Handler handler)
         }
         try {
             (this->*handler)(outcome.caller, request, response);
+        } catch (const SessionEnded &) {
+            response.set_header("WWW-Authenticate",
+                                "Bearer error=\"invalid_token\", error_description=\"JWT session ended\"");
+            sendError(response, 401, "PGRST301", "JWT session ended");
         } catch (const RestError &error) {
             sendError(response, error.status, error.code, error.what(), error.details, error.hint);
         } catch (const pqxx::sql_error &error) {

@@ -138,4 +138,16 @@ $$;
 grant execute on function auth.uid(), auth.role(), auth.email(), auth.jwt()
   to anon, authenticated, service_role;
 
+-- The gateway's check that a token's session still lives, made inside each REST request's
+-- transaction so that it costs no extra round trip.
+create or replace function auth.session_alive(uuid, uuid, integer) returns boolean
+language sql stable security definer set search_path = '' as $$
+  select exists (select 1 from auth.sessions s join auth.users u on u.id = s.user_id
+                 where s.id = $1 and s.user_id = $2 and s.created_at > now() - make_interval(secs => $3)
+                   and u.deleted_at is null and (u.banned_until is null or u.banned_until <= now()))
+$$;
+revoke all on function auth.session_alive(uuid, uuid, integer) from public;
+grant usage on schema auth to authenticator;
+grant execute on function auth.session_alive(uuid, uuid, integer) to authenticator;
+
 reset role;
