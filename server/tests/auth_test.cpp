@@ -121,6 +121,8 @@ TEST_F(AuthTest, ErrorShapeFollowsTheApiVersionHeader)
 {
     const auto body = json{{"email", BackendClient::uniqueEmail()}, {"password", "secret-1"}}.dump();
     httplib::Client client(backend.url());
+    // A password check (Argon2id) on a loaded machine can take longer than the client's default 5 s.
+    client.set_read_timeout(60);
     const httplib::Headers plain = {{"apikey", backend.key()}};
     const auto old = client.Post("/auth/v1/token?grant_type=password", plain, body, "application/json");
     ASSERT_TRUE(old);
