@@ -1,6 +1,6 @@
 // marqen-cli's merge of snapshot files and its sync run against the backend stand-in.
-#include "../core/services/authfixture.h"
-#include "../core/services/authtestbackend.h"
+#include "support/authfixture.h"
+#include "support/authtestbackend.h"
 
 #include "core/ledger/databaseservice.h"
 #include "core/sync/cloudsnapshot.h"

@@ -3,7 +3,7 @@
 #include "core/settings/noticeservice.h"
 #include "core/base/waitfor.h"
 #include "features/auth/authcontroller.h"
-#include "tests/core/services/authfixture.h"
+#include "support/authfixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "core/base/waitfor.h"
 #include "features/auth/deviceapprovalcontroller.h"
 #include "features/auth/devicelogincontroller.h"
-#include "tests/core/services/authfixture.h"
+#include "support/authfixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
