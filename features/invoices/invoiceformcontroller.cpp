@@ -2,6 +2,7 @@
 
 #include "core/settings/noticeservice.h"
 #include "core/base/errors.h"
+#include "core/base/localday.h"
 #include "core/base/moneyutils.h"
 #include "features/invoices/paymentschedule.h"
 
@@ -29,11 +30,6 @@ std::optional<qint64> parse(const QString &text)
     return MoneyUtils::parseToMinor(text);
 }
 
-qint64 startOfDayMs(const QDateTime &dateTime)
-{
-    return dateTime.date().startOfDay().toMSecsSinceEpoch();
-}
-
 } // namespace
 
 InvoiceFormController::InvoiceFormController(InvoiceRepository repository, settings::NoticeService &notices,
@@ -51,8 +47,12 @@ InvoiceFormController::~InvoiceFormController() = default;
 
 QDateTime InvoiceFormController::firstDueDate() const
 {
-    if (!m_firstDueDate)
+    if (!m_firstDueDate) {
+        // No default from a date that cannot be read; the save refuses it instead.
+        if (!m_invoiceDate.isValid())
+            return {};
         m_firstDueDate = installmentDate(m_invoiceDate, 1);
+    }
     return *m_firstDueDate;
 }
 
@@ -131,6 +131,11 @@ void InvoiceFormController::refreshPlan()
     const auto amounts = planAmounts();
     const QDateTime base = firstDueDate();
     std::vector<InstallmentPlanModel::Row> rows;
+    if (!base.isValid()) {
+        m_planModel.setRows(std::move(rows));
+        emit planChanged();
+        return;
+    }
     rows.reserve(amounts.size());
     for (std::size_t k = 0; k < amounts.size(); ++k)
         rows.push_back({static_cast<int>(k) + 1, installmentDate(base, static_cast<int>(k)), amounts[k],
@@ -152,7 +157,8 @@ QString InvoiceFormController::formattedMonthlyInstallment() const
 
 QDateTime InvoiceFormController::lastInstallmentDate() const
 {
-    return installmentDate(firstDueDate(), m_months - 1);
+    const QDateTime first = firstDueDate();
+    return first.isValid() ? installmentDate(first, m_months - 1) : QDateTime();
 }
 
 void InvoiceFormController::setManualAmount(bool manual)
@@ -189,10 +195,7 @@ void InvoiceFormController::setMonths(int months)
 
 void InvoiceFormController::setInvoiceDate(const QDateTime &date)
 {
-    if (!date.isValid()) {
-        qCWarning(lcInvoiceForm) << "Ignoring an invalid invoice date";
-        return;
-    }
+    // Kept even when invalid, so that saving refuses it rather than storing the date shown before.
     if (m_invoiceDate == date)
         return;
     m_invoiceDate = date;
@@ -201,10 +204,7 @@ void InvoiceFormController::setInvoiceDate(const QDateTime &date)
 
 void InvoiceFormController::setFirstDueDate(const QDateTime &date)
 {
-    if (!date.isValid()) {
-        qCWarning(lcInvoiceForm) << "Ignoring an invalid first due date";
-        return;
-    }
+    // Kept even when invalid, as the invoice date is.
     if (m_firstDueDate && *m_firstDueDate == date)
         return;
     m_firstDueDate = date;
@@ -315,6 +315,9 @@ bool InvoiceFormController::linesAndAmountsValid() const
 
 bool InvoiceFormController::termsValid() const
 {
+    // Both dates are stored whatever the method; one that cannot be read is refused, never replaced.
+    if (!m_invoiceDate.isValid() || !firstDueDate().isValid())
+        return false;
     const qint64 upfront = upfrontMinor();
     if (upfront < 0)
         return false;
@@ -323,7 +326,7 @@ bool InvoiceFormController::termsValid() const
     if (m_method == u"installments") {
         if (principalMinor() < m_months)
             return false;
-        if (firstDueDate().toMSecsSinceEpoch() < startOfDayMs(m_invoiceDate))
+        if (firstDueDate() < base::LocalDay::startOf(m_invoiceDate))
             return false;
     }
     return true;
