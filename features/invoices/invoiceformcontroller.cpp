@@ -126,10 +126,17 @@ std::vector<std::int64_t> InvoiceFormController::planAmounts() const
     return installmentAmounts(principal, m_months);
 }
 
+QDateTime InvoiceFormController::plannedFirstDueDate() const
+{
+    if (m_firstDueDate)
+        return *m_firstDueDate;
+    return m_invoiceDate.isValid() ? installmentDate(m_invoiceDate, 1) : QDateTime();
+}
+
 void InvoiceFormController::refreshPlan()
 {
     const auto amounts = planAmounts();
-    const QDateTime base = firstDueDate();
+    const QDateTime base = plannedFirstDueDate();
     std::vector<InstallmentPlanModel::Row> rows;
     if (!base.isValid()) {
         m_planModel.setRows(std::move(rows));
@@ -157,7 +164,7 @@ QString InvoiceFormController::formattedMonthlyInstallment() const
 
 QDateTime InvoiceFormController::lastInstallmentDate() const
 {
-    const QDateTime first = firstDueDate();
+    const QDateTime first = plannedFirstDueDate();
     return first.isValid() ? installmentDate(first, m_months - 1) : QDateTime();
 }
 
@@ -200,6 +207,10 @@ void InvoiceFormController::setInvoiceDate(const QDateTime &date)
         return;
     m_invoiceDate = date;
     emit invoiceDateChanged();
+    if (!m_firstDueDate) {
+        emit firstDueDateChanged();
+        refreshPlan();
+    }
 }
 
 void InvoiceFormController::setFirstDueDate(const QDateTime &date)
