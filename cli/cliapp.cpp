@@ -6,6 +6,7 @@
 #include "startup/bindings.h"
 #include "startup/initservices.h"
 #include "core/base/errors.h"
+#include "core/base/localday.h"
 #include "core/base/moneyutils.h"
 #include "core/base/strictjson.h"
 #include "core/base/waitfor.h"
@@ -223,7 +224,7 @@ bool awaitConnectivity(startup::ServiceRegistry &registry)
 
 std::string localDate(std::int64_t ms)
 {
-    return QDateTime::fromMSecsSinceEpoch(ms).date().toString(Qt::ISODate).toStdString();
+    return base::LocalDay::ofMs(ms).toString(Qt::ISODate).toStdString();
 }
 
 std::string localDateTime(std::int64_t ms)

@@ -11,6 +11,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/documents/systemdocumentprinter.h"
 #include "core/base/errors.h"
+#include "core/base/localday.h"
 #include "core/base/waitfor.h"
 #include "features/customers/customerrepository.h"
 #include "features/customers/statementpdfservice.h"
@@ -99,8 +100,8 @@ int statementPdf(CommandContext &ctx)
         throw CliError(QStringLiteral("No customer %1").arg(id));
     auto movements = firstDelivery<std::vector<customers::StatementMovement>>(
         [&](auto onData, auto onError) { return repository.watchLedger(id, onData, onError); });
-    const customers::AccountStatement statement(QDateTime(from, QTime(0, 0)), std::move(movements),
-                                                QDateTime(to, QTime(0, 0)));
+    const customers::AccountStatement statement(base::LocalDay::start(from), std::move(movements),
+                                                base::LocalDay::start(to));
     const QByteArray bytes = customers::StatementPdfService().generate(customer->name, customer->phone, statement, false);
     writeDocument(ctx, ctx.positional(1), bytes);
     return 0;

@@ -5,6 +5,7 @@
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
+#include "core/base/localday.h"
 #include "core/base/moneyutils.h"
 #include "core/base/waitfor.h"
 #include "features/customers/accountstatement.h"
@@ -110,11 +111,6 @@ QString lastError(const settings::NoticeService &notices, const QString &fallbac
     return fallback;
 }
 
-QDateTime midnight(const QDate &date)
-{
-    return QDateTime(date, QTime(0, 0));
-}
-
 int invoiceAdd(CommandContext &ctx)
 {
     ctx.parse({{QStringLiteral("customer"), QString(), QStringLiteral("ID")},
@@ -150,9 +146,9 @@ int invoiceAdd(CommandContext &ctx)
     }
     form.setUpfrontText(ctx.optValue(QStringLiteral("upfront")).value_or(QStringLiteral("0")));
     if (const auto date = ctx.optDate(QStringLiteral("date")))
-        form.setInvoiceDate(midnight(*date));
+        form.setInvoiceDate(base::LocalDay::start(*date));
     if (const auto firstDue = ctx.optDate(QStringLiteral("first-due")))
-        form.setFirstDueDate(midnight(*firstDue));
+        form.setFirstDueDate(base::LocalDay::start(*firstDue));
     form.setNotesText(ctx.optValue(QStringLiteral("notes")).value_or(QString()));
 
     if (!marqen::waitFor(form.save(customerId)))
@@ -182,7 +178,7 @@ int paymentAdd(CommandContext &ctx)
     form->setAmountText(amountText);
     form->setNotesText(ctx.optValue(QStringLiteral("notes")).value_or(QString()));
     if (const auto date = ctx.optDate(QStringLiteral("date")))
-        form->setPaymentDate(midnight(*date));
+        form->setPaymentDate(base::LocalDay::start(*date));
     if (!marqen::waitFor(form->submit(customerId)))
         throw CliError(lastError(notices, QStringLiteral("The payment was not recorded")));
     ctx.print({{"idempotency_key", form->idempotencyKey().toStdString()}}, form->idempotencyKey());
@@ -219,8 +215,8 @@ const char *stateName(invoices::ScheduledDue::State state)
 int dues(CommandContext &ctx)
 {
     ctx.parse({{QStringLiteral("at"), QString(), QStringLiteral("D")}});
-    const QDate at = ctx.optDate(QStringLiteral("at")).value_or(QDate::currentDate());
-    const QDateTime moment(at, QTime(12, 0));
+    const auto at = ctx.optDate(QStringLiteral("at"));
+    const QDateTime moment = at ? base::LocalDay::start(*at) : QDateTime::currentDateTime();
     invoices::AccountData data(ctx.database());
     settle(ctx, data);
 
@@ -258,7 +254,7 @@ int statement(CommandContext &ctx)
     customers::CustomerRepository repository(ctx.database());
     auto movements = firstDelivery<std::vector<customers::StatementMovement>>(
         [&](auto onData, auto onError) { return repository.watchLedger(id, onData, onError); });
-    const customers::AccountStatement st(midnight(from), std::move(movements), midnight(to));
+    const customers::AccountStatement st(base::LocalDay::start(from), std::move(movements), base::LocalDay::start(to));
 
     ordered_json lines = ordered_json::array();
     QString text = QStringLiteral("%1  %2 .. %3\nopening  %4\n")

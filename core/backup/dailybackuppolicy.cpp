@@ -1,6 +1,7 @@
 #include "core/backup/dailybackuppolicy.h"
 
 #include "core/base/errors.h"
+#include "core/base/localday.h"
 
 namespace marqen::backup {
 
@@ -8,7 +9,7 @@ QString DailyBackupPolicy::day(const QDateTime &moment)
 {
     if (!moment.isValid())
         throw ArgumentError(QStringLiteral("Invalid moment"));
-    const QDate date = moment.toLocalTime().date();
+    const QDate date = base::LocalDay::of(moment);
     return QStringLiteral("%1-%2-%3")
         .arg(date.year())
         .arg(date.month(), 2, 10, QLatin1Char('0'))

@@ -4,11 +4,11 @@
 
 #include "core/base/errors.h"
 #include "core/base/jsonfields.h"
+#include "core/base/localday.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QTime>
 #include <QUuid>
 
 #include <charconv>
@@ -145,9 +145,12 @@ private:
         if (s.size() == 10) {
             const QDate date = QDate::fromString(s, Qt::ISODate);
             if (date.isValid())
-                at = QDateTime(date, QTime(0, 0));
+                at = base::LocalDay::start(date);
         } else if (s.size() > 10 && (s.at(10) == QLatin1Char('T') || s.at(10) == QLatin1Char(' '))) {
             at = QDateTime::fromString(s, Qt::ISODateWithMs);
+            // A local time without a zone that the clocks skipped; read past the jump rather than refused.
+            if (!at.isValid() && at.timeSpec() == Qt::LocalTime)
+                at = base::LocalDay::instant(at.date(), at.time());
         }
         if (!at.isValid())
             refuse(kBadDate);

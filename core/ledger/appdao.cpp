@@ -5,6 +5,7 @@
 #include "core/ledger/schema.h"
 #include "core/base/errors.h"
 #include "core/base/ids.h"
+#include "core/base/localday.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -16,11 +17,6 @@ namespace marqen::ledger {
 using nlohmann::ordered_json;
 
 namespace {
-
-std::int64_t startOfLocalDay(const QDateTime &dateTime)
-{
-    return QDateTime(dateTime.toLocalTime().date(), QTime(0, 0)).toMSecsSinceEpoch();
-}
 
 struct PostableInvoice
 {
@@ -210,7 +206,7 @@ void AppDao::validateInvoiceTerms(const NewInvoice &in)
     const bool cashNotPaid = in.method == u"cash" && in.upfrontMinor != net;
     const bool installmentsPaid = in.method == u"installments" && in.upfrontMinor == net;
     const bool dueBeforeInvoice = in.method == u"installments"
-        && in.firstDueDate.toMSecsSinceEpoch() < startOfLocalDay(in.invoiceDate);
+        && in.firstDueDate.toMSecsSinceEpoch() < base::LocalDay::startOf(in.invoiceDate).toMSecsSinceEpoch();
     if (cashNotPaid || installmentsPaid || dueBeforeInvoice)
         throw ArgumentError("Invalid payment schedule");
 }
@@ -398,6 +394,9 @@ bool AppDao::addPaymentIn(SQLite::Database &c, std::int64_t amountMinor, const s
 QCoro::Task<> AppDao::addPayment(std::int64_t amountMinor, QString customerId, QString idempotencyKey,
                                  std::optional<QString> notes, QDateTime paymentDate)
 {
+    // An invalid date has no instant to store; refused rather than written as some other day.
+    if (!paymentDate.isValid())
+        throw ArgumentError("Invalid payment date");
     // Taken before the first wait: this DAO may be replaced (an account switch) while the write runs.
     const std::shared_ptr<LocalQueryChanges> changes = m_database->changes();
     // The key is read and the payment written in one job, so a repeated request can never slip in between.

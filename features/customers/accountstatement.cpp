@@ -1,6 +1,7 @@
 #include "features/customers/accountstatement.h"
 
 #include "core/base/errors.h"
+#include "core/base/localday.h"
 
 #include <algorithm>
 
@@ -56,9 +57,8 @@ AccountStatement::AccountStatement(QDateTime from, std::vector<StatementMovement
     if (!m_from.isValid() || !m_to.isValid())
         throw ArgumentError("Invalid statement period");
 
-    // startOfDay() rather than a 00:00 date-time: where midnight falls in a daylight-saving gap it gives the
-    // day's first real instant instead of an invalid time.
-    m_end = m_to.date().addDays(1).startOfDay();
+    // The day after, not 24 hours after: a day can last 23 or 25 hours.
+    m_end = base::LocalDay::start(base::LocalDay::of(m_to).addDays(1));
 
     std::stable_sort(movements.begin(), movements.end(), [](const StatementMovement &a, const StatementMovement &b) {
         const qint64 ta = a.occurredAt.toMSecsSinceEpoch();

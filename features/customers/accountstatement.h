@@ -34,7 +34,8 @@ struct StatementLine
 };
 
 // One customer's statement for a period, computed once from the movements and read-only afterwards.
-// The period starts at `from` (inclusive) and ends, exclusive, at local midnight after `to`'s calendar day.
+// The period starts at `from` (inclusive) and ends, exclusive, at the first instant of the local day after
+// `to`'s calendar day.
 // Balances are positive when the customer owes, negative for a credit in the customer's favour.
 class AccountStatement
 {
@@ -44,7 +45,7 @@ public:
 
     [[nodiscard]] const QDateTime &from() const { return m_from; }
     [[nodiscard]] const QDateTime &to() const { return m_to; }
-    // The first instant after the period: local midnight at the start of the day after `to`.
+    // The first instant after the period: the start of the local day after `to`'s.
     [[nodiscard]] const QDateTime &periodEnd() const { return m_end; }
     [[nodiscard]] std::int64_t openingMinor() const { return m_opening; }
     [[nodiscard]] std::int64_t debitMinor() const { return m_debit; }

@@ -2,6 +2,8 @@
 
 #include "features/invoices/paymentschedule.h"
 
+#include "core/base/localday.h"
+
 #include <QDateTime>
 #include <QHash>
 
@@ -13,7 +15,7 @@ QDate LocalDays::dayOf(std::int64_t ms)
 {
     auto it = m_days.find(ms);
     if (it == m_days.end())
-        it = m_days.emplace(ms, QDateTime::fromMSecsSinceEpoch(ms).date()).first;
+        it = m_days.emplace(ms, base::LocalDay::ofMs(ms)).first;
     return it->second;
 }
 

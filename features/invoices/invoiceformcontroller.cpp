@@ -2,6 +2,7 @@
 
 #include "core/settings/noticeservice.h"
 #include "core/base/errors.h"
+#include "core/base/localday.h"
 #include "core/base/moneyutils.h"
 #include "features/invoices/paymentschedule.h"
 
@@ -29,11 +30,6 @@ std::optional<qint64> parse(const QString &text)
     return MoneyUtils::parseToMinor(text);
 }
 
-qint64 startOfDayMs(const QDateTime &dateTime)
-{
-    return dateTime.date().startOfDay().toMSecsSinceEpoch();
-}
-
 } // namespace
 
 InvoiceFormController::InvoiceFormController(InvoiceRepository repository, settings::NoticeService &notices,
@@ -51,8 +47,12 @@ InvoiceFormController::~InvoiceFormController() = default;
 
 QDateTime InvoiceFormController::firstDueDate() const
 {
-    if (!m_firstDueDate)
+    if (!m_firstDueDate) {
+        // No default from a date that cannot be read; the save refuses it instead.
+        if (!m_invoiceDate.isValid())
+            return {};
         m_firstDueDate = installmentDate(m_invoiceDate, 1);
+    }
     return *m_firstDueDate;
 }
 
@@ -126,12 +126,23 @@ std::vector<std::int64_t> InvoiceFormController::planAmounts() const
     return installmentAmounts(principal, m_months);
 }
 
+QDateTime InvoiceFormController::plannedFirstDueDate() const
+{
+    if (m_firstDueDate)
+        return *m_firstDueDate;
+    return m_invoiceDate.isValid() ? installmentDate(m_invoiceDate, 1) : QDateTime();
+}
+
 void InvoiceFormController::refreshPlan()
 {
     const auto amounts = planAmounts();
-    // Read without fixing the default: until the first due date is chosen or read, it follows the invoice date.
-    const QDateTime base = m_firstDueDate ? *m_firstDueDate : installmentDate(m_invoiceDate, 1);
+    const QDateTime base = plannedFirstDueDate();
     std::vector<InstallmentPlanModel::Row> rows;
+    if (!base.isValid()) {
+        m_planModel.setRows(std::move(rows));
+        emit planChanged();
+        return;
+    }
     rows.reserve(amounts.size());
     for (std::size_t k = 0; k < amounts.size(); ++k)
         rows.push_back({static_cast<int>(k) + 1, installmentDate(base, static_cast<int>(k)), amounts[k],
@@ -153,7 +164,8 @@ QString InvoiceFormController::formattedMonthlyInstallment() const
 
 QDateTime InvoiceFormController::lastInstallmentDate() const
 {
-    return installmentDate(firstDueDate(), m_months - 1);
+    const QDateTime first = plannedFirstDueDate();
+    return first.isValid() ? installmentDate(first, m_months - 1) : QDateTime();
 }
 
 void InvoiceFormController::setManualAmount(bool manual)
@@ -190,24 +202,20 @@ void InvoiceFormController::setMonths(int months)
 
 void InvoiceFormController::setInvoiceDate(const QDateTime &date)
 {
-    if (!date.isValid()) {
-        qCWarning(lcInvoiceForm) << "Ignoring an invalid invoice date";
-        return;
-    }
+    // Kept even when invalid, so that saving refuses it rather than storing the date shown before.
     if (m_invoiceDate == date)
         return;
     m_invoiceDate = date;
     emit invoiceDateChanged();
-    if (!m_firstDueDate)
+    if (!m_firstDueDate) {
+        emit firstDueDateChanged();
         refreshPlan();
+    }
 }
 
 void InvoiceFormController::setFirstDueDate(const QDateTime &date)
 {
-    if (!date.isValid()) {
-        qCWarning(lcInvoiceForm) << "Ignoring an invalid first due date";
-        return;
-    }
+    // Kept even when invalid, as the invoice date is.
     if (m_firstDueDate && *m_firstDueDate == date)
         return;
     m_firstDueDate = date;
@@ -318,6 +326,9 @@ bool InvoiceFormController::linesAndAmountsValid() const
 
 bool InvoiceFormController::termsValid() const
 {
+    // Both dates are stored whatever the method; one that cannot be read is refused, never replaced.
+    if (!m_invoiceDate.isValid() || !firstDueDate().isValid())
+        return false;
     const qint64 upfront = upfrontMinor();
     if (upfront < 0)
         return false;
@@ -326,7 +337,7 @@ bool InvoiceFormController::termsValid() const
     if (m_method == u"installments") {
         if (principalMinor() < m_months)
             return false;
-        if (firstDueDate().toMSecsSinceEpoch() < startOfDayMs(m_invoiceDate))
+        if (firstDueDate() < base::LocalDay::startOf(m_invoiceDate))
             return false;
     }
     return true;

@@ -160,6 +160,9 @@ signals:
 
 private:
     void refreshPlan();
+    // The first due date without fixing the default: the plan shown before the first due date is first used
+    // follows the invoice date.
+    [[nodiscard]] QDateTime plannedFirstDueDate() const;
     [[nodiscard]] bool linesAndAmountsValid() const;
     [[nodiscard]] bool termsValid() const;
     [[nodiscard]] ledger::NewInvoice buildInvoice(const QString &customerId) const;

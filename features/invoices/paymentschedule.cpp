@@ -2,7 +2,7 @@
 
 #include "core/base/errors.h"
 
-#include <QTime>
+#include "core/base/localday.h"
 
 namespace marqen::invoices {
 
@@ -22,7 +22,7 @@ QDateTime installmentDate(const QDateTime &base, int index)
     if (index < 0)
         throw ArgumentError("Invalid installment index");
     // QDate::addMonths carries into the year and keeps the day, or takes the last day of a shorter month.
-    return QDateTime(base.toLocalTime().date().addMonths(index), QTime(0, 0));
+    return base::LocalDay::start(base::LocalDay::of(base).addMonths(index));
 }
 
 } // namespace marqen::invoices

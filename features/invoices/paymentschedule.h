@@ -18,7 +18,7 @@ struct InvoiceTerms;
 [[nodiscard]] std::vector<std::int64_t> installmentAmounts(std::int64_t principal, int months);
 
 // The date of installment `index` (from 0): `index` months after `base`, on base's day of the month or the last
-// day of a shorter month, at local midnight.
+// day of a shorter month, at the first instant of that local day (see base::LocalDay).
 [[nodiscard]] QDateTime installmentDate(const QDateTime &base, int index);
 
 } // namespace marqen::invoices

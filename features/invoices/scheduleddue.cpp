@@ -1,18 +1,18 @@
 #include "features/invoices/scheduleddue.h"
 
-#include <QTime>
+#include "core/base/localday.h"
 
 namespace marqen::invoices {
 
 QDateTime ScheduledDue::dueDateTime() const
 {
-    return QDateTime(dueDate, QTime(0, 0));
+    return base::LocalDay::start(dueDate);
 }
 
 bool ScheduledDue::overdueAt(const QDateTime &moment) const
 {
-    // Comparing local days is comparing the midnights that start them.
-    return !isPaid() && dueDate < moment.toLocalTime().date();
+    // Comparing local days is comparing the instants that start them.
+    return !isPaid() && dueDate < base::LocalDay::of(moment);
 }
 
 ScheduledDue::State ScheduledDue::stateAt(const QDateTime &moment) const

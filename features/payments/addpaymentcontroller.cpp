@@ -69,10 +69,8 @@ void AddPaymentController::setNotesText(const QString &text)
 
 void AddPaymentController::setPaymentDate(const QDateTime &date)
 {
-    if (!date.isValid()) {
-        qCWarning(lcPaymentForm) << "Ignoring an invalid payment date";
-        return;
-    }
+    // Kept even when invalid: the write refuses it, where ignoring it would record the payment on the date
+    // shown before (today, by default).
     if (m_paymentDate == date)
         return;
     m_paymentDate = date;

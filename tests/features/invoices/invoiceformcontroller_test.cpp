@@ -422,6 +422,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{"SELECT t.first_due_date < i.invoice_date FROM invoice_terms t JOIN invoices i ON i.id = t.invoice_id",
                    "1"}}},
+        // A date that cannot be read is refused, never replaced by the one the form showed before.
+        SaveCase{"unreadable_invoice_date_is_refused",
+                 [](auto &f) {
+                     manual(f, "600", "credit");
+                     f.setInvoiceDate(QDateTime());
+                 },
+                 kCheckTerms, {}},
+        SaveCase{"unreadable_first_due_date_is_refused",
+                 [](auto &f) {
+                     manual(f, "600", "installments");
+                     f.setFirstDueDate(QDateTime(QDate(2024, 2, 30), QTime(0, 0)));
+                 },
+                 kCheckTerms, {}},
         SaveCase{"credit_first_due_before_invoice_day_is_not_checked",
                  [](auto &f) {
                      manual(f, "600", "credit");

@@ -153,6 +153,24 @@ TEST_F(AddPaymentTest, SendsTrimmedNotesAndTheChosenDate)
     }
 }
 
+TEST_F(AddPaymentTest, AnUnreadableDateIsRefusedNotReplacedByToday)
+{
+    m_form->setAmountText(QStringLiteral("12"));
+    m_form->setPaymentDate(QDateTime(QDate(2024, 2, 30), QTime(0, 0)));
+    EXPECT_FALSE(m_form->paymentDate().isValid());
+    EXPECT_FALSE(run(m_form->submit(m_customer)));
+    EXPECT_FALSE(m_form->submitting());
+    const NoticeService::Notice n = m_notices.history().last();
+    EXPECT_EQ(n.kind, NoticeService::Kind::Error);
+    EXPECT_EQ(n.message, m_locale->text(QStringLiteral("error_generic")) + QStringLiteral(": Invalid payment date"));
+    EXPECT_EQ(count("payments"), 0);
+
+    m_form->setPaymentDate(QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
+    EXPECT_TRUE(run(m_form->submit(m_customer)));
+    EXPECT_EQ(scalar("SELECT payment_date FROM payments"),
+              std::to_string(QDateTime(QDate(2024, 2, 29), QTime(10, 0)).toMSecsSinceEpoch()));
+}
+
 TEST_F(AddPaymentTest, AFailedWriteShowsTheErrorAndARetryStillRecordsOnce)
 {
     scalar("CREATE TRIGGER refuse_payments BEFORE INSERT ON payments BEGIN SELECT RAISE(ABORT, 'disk full'); END");
