@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Marqen.App
+
+// Where every user without a session lands: sign in, or create an account; or sign in from a phone.
+Rectangle {
+    id: root
+
+    property string routeKey
+    required property AuthController controller
+
+    objectName: "signInView"
+    color: AppTheme.current.background
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: Math.max(height, form.implicitHeight + 64)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ColumnLayout {
+            id: form
+            width: Math.min(420, flick.width - 32)
+            x: (flick.width - width) / 2
+            y: Math.max(32, (flick.contentHeight - implicitHeight) / 2)
+            spacing: 14
+
+            Image {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 72
+                Layout.preferredHeight: 72
+                source: "qrc:/assets/images/logo.png"
+                sourceSize: Qt.size(144, 144)
+                fillMode: Image.PreserveAspectFit
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: FrameTexts.t.app_title
+                font.pixelSize: 24
+                font.weight: Font.Bold
+                color: AppTheme.current.text
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 8
+                text: LocaleService.texts.app_tagline
+                font.pixelSize: 14
+                color: AppTheme.current.mutedText
+            }
+
+            ModeSwitch {
+                Layout.fillWidth: true
+                signUp: root.controller.isSignUp
+                onModeChosen: signUp => root.controller.isSignUp = signUp
+            }
+
+            AuthTextField {
+                objectName: "businessNameField"
+                Layout.fillWidth: true
+                visible: root.controller.isSignUp
+                label: FrameTexts.t.business_name
+                text: root.controller.businessName
+                onEdited: text => root.controller.businessName = text
+                onAccepted: root.submit()
+            }
+            AuthTextField {
+                objectName: "emailField"
+                Layout.fillWidth: true
+                label: FrameTexts.t.email
+                text: root.controller.email
+                leftToRight: true
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                onEdited: text => root.controller.email = text
+                onAccepted: root.submit()
+            }
+            AuthTextField {
+                objectName: "passwordField"
+                Layout.fillWidth: true
+                label: FrameTexts.t.password
+                text: root.controller.password
+                leftToRight: true
+                echoMode: root.controller.obscurePassword ? TextInput.Password : TextInput.Normal
+                trailingIcon: root.controller.obscurePassword ? "visibility" : "visibility_off"
+                trailingText: root.controller.obscurePassword ? FrameTexts.t.show_password : FrameTexts.t.hide_password
+                onTrailingClicked: root.controller.togglePasswordVisibility()
+                onEdited: text => root.controller.password = text
+                onAccepted: root.submit()
+            }
+
+            Button {
+                id: submitButton
+                objectName: "submitButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                implicitHeight: 50
+                highlighted: true
+                enabled: !AuthService.isLoading
+                text: root.controller.isSignUp ? FrameTexts.t.create_account : FrameTexts.t.sign_in
+                font.pixelSize: 16
+                font.weight: Font.Bold
+                Accessible.name: text
+                onClicked: root.submit()
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    running: AuthService.isLoading
+                    visible: running
+                }
+            }
+
+            Button {
+                objectName: "quickQrButton"
+                Layout.fillWidth: true
+                implicitHeight: 48
+                flat: false
+                Material.background: "transparent"
+                Material.foreground: AppTheme.current.primary
+                text: FrameTexts.t.quick_qr
+                icon.source: "qrc:/qt/qml/Marqen/App/icons/qr_code_2.svg"
+                icon.color: AppTheme.current.primary
+                Accessible.name: text
+                onClicked: deviceDialog.open()
+
+                background: Rectangle {
+                    radius: 8
+                    color: parent.hovered ? Qt.alpha(AppTheme.current.primary, 0.06) : "transparent"
+                    border.color: AppTheme.current.primary
+                    border.width: parent.visualFocus ? 2 : 1
+                }
+            }
+
+            Label {
+                objectName: "versionLine"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                text: ShellRules.versionLine
+                LayoutMirroring.enabled: false
+                font.pixelSize: 12
+                color: AppTheme.current.mutedText
+            }
+        }
+    }
+
+    function submit() {
+        if (!AuthService.isLoading)
+            root.controller.startSubmit();
+    }
+
+    Dialog {
+        id: deviceDialog
+        objectName: "deviceLoginDialog"
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(520, root.width - 24)
+        height: Math.min(700, root.height - 24)
+        modal: true
+        padding: 0
+        // A fresh request each time it opens; closing stops polling.
+        onClosed: codeScreen.active = false
+        onAboutToShow: codeScreen.active = true
+
+        Loader {
+            id: codeScreen
+            anchors.fill: parent
+            active: false
+            sourceComponent: DeviceLoginView {
+                asDialog: true
+                onCloseRequested: deviceDialog.close()
+            }
+        }
+    }
+}
