@@ -3,6 +3,7 @@
 #include "core/ledger/databaseservice.h"
 #include "app/approot.h"
 #include "app/shell/apppages.h"
+#include "app/shell/navigator.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/themeservice.h"
 #include "startup/bindings.h"
@@ -77,6 +78,10 @@ struct Options
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("With --screenshot: the language, ar or en (nothing is stored)."),
                             QStringLiteral("ar|en")};
+    // For the start-up benchmark: open --route (default "/home") as --screenshot does, print "first-frame" once
+    // its page has been drawn, and quit; with --empty-window, an empty window instead of the program's.
+    QCommandLineOption firstFrame{QStringLiteral("first-frame"), QStringLiteral("For benchmarks.")};
+    QCommandLineOption emptyWindow{QStringLiteral("empty-window"), QStringLiteral("For benchmarks.")};
     QCommandLineOption theme{QStringLiteral("theme"),
                              QStringLiteral("With --screenshot: the look, light or dark (nothing is stored)."),
                              QStringLiteral("light|dark")};
@@ -97,6 +102,32 @@ void describe(QCommandLineParser &parser, const Options &options)
     parser.addOption(options.size);
     parser.addOption(options.lang);
     parser.addOption(options.theme);
+    for (QCommandLineOption hidden : {options.firstFrame, options.emptyWindow}) {
+        hidden.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(hidden);
+    }
+}
+
+// Prints "first-frame" when a frame has been drawn after the page (or, for the empty window, the window) was
+// created, then quits.
+void reportFirstFrame(QQuickWindow *window, marqen::app::Navigator *navigator)
+{
+    auto report = [window] {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+            static bool reported = false;
+            if (reported)
+                return;
+            reported = true;
+            std::printf("first-frame\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    };
+    if (!navigator) {
+        report();
+        return;
+    }
+    QObject::connect(navigator, &marqen::app::Navigator::pageShown, window, report, Qt::SingleShotConnection);
 }
 
 // The screenshot's settings, or an error text.
@@ -206,7 +237,8 @@ int marqen_app_main(int argc, char **argv)
     }
 
     marqen::app::RootOptions root;
-    if (parser.isSet(screenshot)) {
+    const bool benchmark = parser.isSet(options.firstFrame);
+    if (parser.isSet(screenshot) || benchmark) {
         auto chosen = screenshotOptions(parser, options);
         if (const QString *error = std::get_if<QString>(&chosen)) {
             std::fprintf(stderr, "marqen: %s\n", qPrintable(*error));
@@ -214,6 +246,9 @@ int marqen_app_main(int argc, char **argv)
             return 2;
         }
         root = std::get<marqen::app::RootOptions>(chosen);
+        if (benchmark && !parser.isSet(options.route))
+            root.initialRoute = QStringLiteral("/home");
+        root.emptyWindow = benchmark && parser.isSet(options.emptyWindow);
         // Shown in the chosen language and look without changing what the user chose.
         auto &locale = registry.get<marqen::settings::LocaleService>();
         if (parser.isSet(options.lang))
@@ -238,7 +273,9 @@ int marqen_app_main(int argc, char **argv)
             registry.clear();
             return 1;
         }
-        if (parser.isSet(screenshot))
+        if (benchmark)
+            reportFirstFrame(window, root.emptyWindow ? nullptr : &registry.get<marqen::app::Navigator>());
+        else if (parser.isSet(screenshot))
             grabWhenDrawn(window, parser.value(screenshot));
         code = QGuiApplication::exec();
     }

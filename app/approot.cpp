@@ -88,8 +88,13 @@ QQuickWindow *loadRoot(QQmlApplicationEngine &engine, startup::ServiceRegistry &
         properties.insert(QStringLiteral("width"), options.size.width());
         properties.insert(QStringLiteral("height"), options.size.height());
     }
+    if (options.emptyWindow) {
+        properties.remove(QStringLiteral("initialRoute"));
+        properties.remove(QStringLiteral("initialArgs"));
+    }
     engine.setInitialProperties(properties);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Marqen/App/qml/MarqenApp.qml")));
+    engine.load(QUrl(options.emptyWindow ? QStringLiteral("qrc:/qt/qml/Marqen/App/qml/EmptyWindow.qml")
+                                         : QStringLiteral("qrc:/qt/qml/Marqen/App/qml/MarqenApp.qml")));
     if (engine.rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

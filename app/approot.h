@@ -23,6 +23,8 @@ struct RootOptions
     QSize size;
     // Off for a rendered screenshot: the route is shown as asked.
     bool guard = true;
+    // An empty window instead of the program's: what start-up costs without any screen (benchmarks).
+    bool emptyWindow = false;
 };
 
 // What the window's QML needs beyond the services start-up registered: the navigator. Call once, after

@@ -17,6 +17,7 @@ Item {
         id: loader
         anchors.fill: parent
         focus: true
+        onLoaded: Navigator.reportShown(root.routeKey)
     }
 
     // An entry form fades in over the page beneath.

@@ -47,8 +47,10 @@ public:
     Q_INVOKABLE void push(const QString &route, const QVariantMap &args = {});
     Q_INVOKABLE void replaceAll(const QString &route, const QVariantMap &args = {});
     Q_INVOKABLE void back();
-    // The view has removed the page: its registrations and the objects it owned go.
+    // The view has removed the page: its registrations go.
     Q_INVOKABLE void release(const QString &key);
+    // The view has created the page's screen.
+    Q_INVOKABLE void reportShown(const QString &key) { emit pageShown(key); }
 
     // The splash page's delay is over: if it is still on top, go where a signed-in user lands (or sign in).
     Q_INVOKABLE void leaveSplash(const QString &splashKey);
@@ -66,6 +68,7 @@ signals:
                        bool fadeIn, bool opaque);
     void popRequested();
     void stackChanged();
+    void pageShown(const QString &key);
 
 private:
     struct Page;
