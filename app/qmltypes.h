@@ -132,6 +132,28 @@ public:
     }
 };
 
+// The values of a look, read by the screens through AppTheme.current.
+struct ThemeLookForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::ThemeLook)
+    QML_ANONYMOUS
+};
+
+struct TextStylesForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::TextStyles)
+    QML_ANONYMOUS
+};
+
+struct TextStyleForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::TextStyle)
+    QML_ANONYMOUS
+};
+
 // Amounts typed and shown on screens; one per engine.
 struct MoneyFormatterForeign
 {

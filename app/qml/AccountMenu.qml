@@ -16,7 +16,7 @@ RoundButton {
     padding: 0
     text: FrameTexts.t.account
     display: AbstractButton.IconOnly
-    icon.source: "qrc:/qt/qml/Marqen/App/icons/person.svg"
+    icon.source: DesignRules.iconUrl("person")
     icon.color: root.onDark ? "white" : AppTheme.current.primary
     icon.width: 24
     icon.height: 24
@@ -72,14 +72,14 @@ RoundButton {
         MenuItem {
             objectName: "switchLanguage"
             text: FrameTexts.t.switch_language
-            icon.source: "qrc:/qt/qml/Marqen/App/icons/translate.svg"
+            icon.source: DesignRules.iconUrl("translate")
             Accessible.name: text
             onTriggered: LocaleService.toggleLocale()
         }
         MenuItem {
             objectName: "signOut"
             text: FrameTexts.t.sign_out
-            icon.source: "qrc:/qt/qml/Marqen/App/icons/logout.svg"
+            icon.source: DesignRules.iconUrl("logout")
             Accessible.name: text
             onTriggered: Navigator.signOut()
         }

@@ -55,7 +55,7 @@ Rectangle {
                 implicitHeight: 48
                 text: FrameTexts.t[modelData.textKey]
                 display: AbstractButton.IconOnly
-                icon.source: "qrc:/qt/qml/Marqen/App/icons/" + modelData.icon + ".svg"
+                icon.source: DesignRules.iconUrl(modelData.icon)
                 icon.color: "white"
                 icon.width: 24
                 icon.height: 24

@@ -38,7 +38,7 @@ Rectangle {
             objectName: "duesButton"
             text: FrameTexts.t.dues
             display: AbstractButton.IconOnly
-            icon.source: "qrc:/qt/qml/Marqen/App/icons/notifications.svg"
+            icon.source: DesignRules.iconUrl("notifications")
             icon.color: AppTheme.current.text
             icon.width: 24
             icon.height: 24

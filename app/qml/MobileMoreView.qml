@@ -113,7 +113,7 @@ ScrollView {
                     objectName: "moreSignOut"
                     flat: true
                     text: FrameTexts.t.sign_out
-                    icon.source: "qrc:/qt/qml/Marqen/App/icons/logout.svg"
+                    icon.source: DesignRules.iconUrl("logout")
                     icon.color: AppTheme.current.error
                     Material.foreground: AppTheme.current.error
                     Accessible.name: text

@@ -27,7 +27,7 @@ Rectangle {
                 objectName: "backButton"
                 text: FrameTexts.t.back
                 display: AbstractButton.IconOnly
-                icon.source: "qrc:/qt/qml/Marqen/App/icons/arrow_back.svg"
+                icon.source: DesignRules.iconUrl("arrow_back")
                 icon.color: AppTheme.current.text
                 icon.width: 24
                 icon.height: 24

@@ -8,7 +8,7 @@ ToolButton {
 
     readonly property color tone: SyncStatus.state === SyncStatus.Failed ? AppTheme.current.error
                                 : SyncStatus.state === SyncStatus.Synced ? AppTheme.current.primary
-                                : (SyncStatus.state === SyncStatus.Offline || SyncStatus.state === SyncStatus.OfflinePending) ? "#E8830C"
+                                : (SyncStatus.state === SyncStatus.Offline || SyncStatus.state === SyncStatus.OfflinePending) ? AppTheme.current.dueSoon
                                 : AppTheme.current.mutedText
 
     objectName: "syncStatusBadge"
@@ -18,7 +18,7 @@ ToolButton {
     text: SyncStatus.tooltip
     display: AbstractButton.IconOnly
     icon.source: SyncStatus.state === SyncStatus.Syncing ? ""
-                 : "qrc:/qt/qml/Marqen/App/icons/" + SyncStatus.iconName + ".svg"
+                 : DesignRules.iconUrl(SyncStatus.iconName)
     icon.color: tone
     icon.width: 24
     icon.height: 24

@@ -38,7 +38,7 @@ Item {
             objectName: "openDeviceApproval"
             visible: root.offersDeviceApproval
             text: FrameTexts.t.approval_title
-            icon.source: "qrc:/qt/qml/Marqen/App/icons/qr_code_2.svg"
+            icon.source: DesignRules.iconUrl("qr_code_2")
             icon.color: AppTheme.current.primary
             Accessible.name: text
             onClicked: approvalDialog.open()

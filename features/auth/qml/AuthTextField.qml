@@ -60,7 +60,7 @@ ColumnLayout {
             anchors.verticalCenter: parent.verticalCenter
             text: root.trailingText
             display: AbstractButton.IconOnly
-            icon.source: root.trailingIcon === "" ? "" : "qrc:/qt/qml/Marqen/App/icons/" + root.trailingIcon + ".svg"
+            icon.source: root.trailingIcon === "" ? "" : DesignRules.iconUrl(root.trailingIcon)
             icon.color: AppTheme.current.mutedText
             icon.width: 20
             icon.height: 20

@@ -101,7 +101,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     flat: true
                     text: FrameTexts.t.copy_link_code
-                    icon.source: "qrc:/qt/qml/Marqen/App/icons/content_copy.svg"
+                    icon.source: DesignRules.iconUrl("content_copy")
                     icon.color: AppTheme.current.primary
                     Accessible.name: text
                     onClicked: root.controller.copyManualCode()

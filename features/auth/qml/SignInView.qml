@@ -121,7 +121,7 @@ Rectangle {
                 Material.background: "transparent"
                 Material.foreground: AppTheme.current.primary
                 text: FrameTexts.t.quick_qr
-                icon.source: "qrc:/qt/qml/Marqen/App/icons/qr_code_2.svg"
+                icon.source: DesignRules.iconUrl("qr_code_2")
                 icon.color: AppTheme.current.primary
                 Accessible.name: text
                 onClicked: deviceDialog.open()
