@@ -38,8 +38,16 @@ RoundButton {
     Menu {
         id: menu
         objectName: "accountMenu"
-        y: root.height - height
-        x: root.mirrored ? -width - 8 : root.width + 8
+        // Beside the sidebar; under the button in the narrow header, towards the middle of the window.
+        y: root.onDark ? root.height - height : root.height + 4
+        x: root.onDark ? (root.mirrored ? -width - 8 : root.width + 8) : (root.mirrored ? 0 : root.width - width)
+
+        background: Rectangle {
+            implicitWidth: 240
+            radius: 10
+            color: AppTheme.current.surface
+            border.color: AppTheme.current.outline
+        }
 
         MenuItem {
             enabled: false

@@ -33,10 +33,10 @@ Rectangle {
             font.pixelSize: 14
             color: AppTheme.current.mutedText
         }
-        Button {
+        DesignAction {
             Layout.alignment: Qt.AlignHCenter
-            text: FrameTexts.t.sign_out
-            Accessible.name: text
+            label: FrameTexts.t.sign_out
+            iconName: "logout"
             onClicked: Navigator.signOut()
         }
     }

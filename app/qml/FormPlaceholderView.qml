@@ -27,9 +27,8 @@ AccountingFormFrame {
     }
 
     footer: [
-        Button {
-            text: FrameTexts.t.close
-            Accessible.name: text
+        DesignAction {
+            label: FrameTexts.t.close
             onClicked: root.backRequested()
         }
     ]

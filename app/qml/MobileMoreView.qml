@@ -109,15 +109,36 @@ ScrollView {
                 anchors.margins: 12
                 spacing: 12
 
-                Button {
+                ItemDelegate {
+                    id: signOut
                     objectName: "moreSignOut"
-                    flat: true
                     text: FrameTexts.t.sign_out
-                    icon.source: DesignRules.iconUrl("logout")
-                    icon.color: AppTheme.current.error
-                    Material.foreground: AppTheme.current.error
                     Accessible.name: text
+                    Accessible.role: Accessible.Button
                     onClicked: Navigator.signOut()
+
+                    background: Rectangle {
+                        radius: 8
+                        color: signOut.hovered ? Qt.alpha(AppTheme.current.overdue, 0.08) : "transparent"
+                        border.width: signOut.visualFocus ? 2 : 0
+                        border.color: AppTheme.current.overdue
+                    }
+                    contentItem: Row {
+                        spacing: 6
+
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "logout"
+                            color: AppTheme.current.overdue
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: signOut.text
+                            font.pixelSize: 14
+                            font.weight: Font.Bold
+                            color: AppTheme.current.overdue
+                        }
+                    }
                 }
                 Label {
                     objectName: "lastBackupLine"
@@ -146,12 +167,10 @@ ScrollView {
             root.shell.selectTab(tile.tab);
     }
 
-    Dialog {
+    AppDialog {
         id: help
         objectName: "helpDialog"
-        anchors.centerIn: Overlay.overlay
         width: Math.min(420, root.width - 32)
-        modal: true
         title: FrameTexts.t.help
 
         Label {
@@ -162,23 +181,36 @@ ScrollView {
             color: AppTheme.current.text
         }
 
-        footer: DialogButtonBox {
-            Button {
-                text: FrameTexts.t.ok
-                flat: true
-                Accessible.name: text
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        footer: Item {
+            implicitHeight: 56
+
+            DesignTextButton {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                label: FrameTexts.t.ok
+                onClicked: help.accept()
             }
         }
     }
 
-    Dialog {
+    AppDialog {
         id: about
         objectName: "aboutDialog"
-        anchors.centerIn: Overlay.overlay
         width: Math.min(360, root.width - 32)
-        modal: true
-        standardButtons: Dialog.Ok
+        title: FrameTexts.t.about
+
+        footer: Item {
+            implicitHeight: 56
+
+            DesignTextButton {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                label: FrameTexts.t.ok
+                onClicked: about.accept()
+            }
+        }
 
         ColumnLayout {
             width: about.availableWidth

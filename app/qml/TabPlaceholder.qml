@@ -34,13 +34,11 @@ Item {
             SyncStatusBadge {}
         }
 
-        Button {
+        DesignAction {
             objectName: "openDeviceApproval"
             visible: root.offersDeviceApproval
-            text: FrameTexts.t.approval_title
-            icon.source: DesignRules.iconUrl("qr_code_2")
-            icon.color: AppTheme.current.primary
-            Accessible.name: text
+            label: FrameTexts.t.approval_title
+            iconName: "qr_code_2"
             onClicked: approvalDialog.open()
         }
 
@@ -63,13 +61,11 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: approvalDialog
         objectName: "deviceApprovalDialog"
-        anchors.centerIn: Overlay.overlay
         width: Math.min(520, root.width - 24)
         height: Math.min(640, root.height - 24)
-        modal: true
         padding: 0
         onAboutToShow: approval.active = true
         onClosed: approval.active = false

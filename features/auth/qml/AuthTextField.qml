@@ -37,6 +37,7 @@ ColumnLayout {
         leftPadding: 14
         rightPadding: root.trailingIcon !== "" ? 48 : 14
         LayoutMirroring.enabled: root.leftToRight ? false : root.LayoutMirroring.enabled
+        LayoutMirroring.childrenInherit: true
         font.pixelSize: 16
         color: AppTheme.current.text
         selectByMouse: true

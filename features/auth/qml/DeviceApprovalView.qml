@@ -62,12 +62,11 @@ Item {
                 onEdited: text => root.controller.input = text
                 onAccepted: root.controller.startInspect()
             }
-            Button {
+            DesignAction {
                 objectName: "inspectButton"
                 Layout.fillWidth: true
                 enabled: !root.controller.busy
-                text: FrameTexts.t.approval_inspect
-                Accessible.name: text
+                label: FrameTexts.t.approval_inspect
                 onClicked: root.controller.startInspect()
             }
 
@@ -107,13 +106,12 @@ Item {
                     Accessible.name: text
                     onToggled: root.controller.confirmed = checked
                 }
-                Button {
+                DesignAction {
                     objectName: "approveButton"
                     Layout.fillWidth: true
-                    highlighted: true
+                    primary: true
                     enabled: root.controller.canApprove
-                    text: FrameTexts.t.approval_approve
-                    Accessible.name: text
+                    label: FrameTexts.t.approval_approve
                     onClicked: root.controller.startApprove()
                 }
             }
@@ -131,11 +129,9 @@ Item {
                 running: root.controller.busy
                 visible: running
             }
-            Button {
+            DesignTextButton {
                 Layout.alignment: Qt.AlignHCenter
-                flat: true
-                text: FrameTexts.t.approval_sign_in_phone
-                Accessible.name: text
+                label: FrameTexts.t.approval_sign_in_phone
                 onClicked: Navigator.push("/auth/login")
             }
         }

@@ -96,14 +96,11 @@ Item {
                     color: AppTheme.current.mutedText
                     wrapMode: Text.WordWrap
                 }
-                Button {
+                DesignTextButton {
                     objectName: "copyLinkCode"
                     Layout.alignment: Qt.AlignHCenter
-                    flat: true
-                    text: FrameTexts.t.copy_link_code
-                    icon.source: DesignRules.iconUrl("content_copy")
-                    icon.color: AppTheme.current.primary
-                    Accessible.name: text
+                    label: FrameTexts.t.copy_link_code
+                    iconName: "content_copy"
                     onClicked: root.controller.copyManualCode()
                 }
             }
@@ -122,21 +119,18 @@ Item {
                 Layout.fillWidth: true
                 spacing: 12
 
-                Button {
+                DesignAction {
                     objectName: "newCodeButton"
                     Layout.fillWidth: true
-                    highlighted: true
+                    primary: true
                     enabled: !root.controller.creating
-                    text: FrameTexts.t.new_code
-                    Accessible.name: text
+                    label: FrameTexts.t.new_code
                     onClicked: root.controller.startCreate()
                 }
-                Button {
+                DesignAction {
                     objectName: "withEmailButton"
                     Layout.fillWidth: true
-                    flat: true
-                    text: FrameTexts.t.with_email
-                    Accessible.name: text
+                    label: FrameTexts.t.with_email
                     onClicked: {
                         if (root.asDialog)
                             root.closeRequested();

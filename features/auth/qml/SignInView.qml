@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Marqen.App
 
@@ -90,18 +89,17 @@ Rectangle {
                 onAccepted: root.submit()
             }
 
-            Button {
+            DesignAction {
                 id: submitButton
                 objectName: "submitButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
                 implicitHeight: 50
-                highlighted: true
+                primary: true
                 enabled: !AuthService.isLoading
-                text: root.controller.isSignUp ? FrameTexts.t.create_account : FrameTexts.t.sign_in
-                font.pixelSize: 16
-                font.weight: Font.Bold
-                Accessible.name: text
+                // While the request runs the ring stands alone.
+                label: AuthService.isLoading ? ""
+                       : root.controller.isSignUp ? FrameTexts.t.create_account : FrameTexts.t.sign_in
                 onClicked: root.submit()
 
                 BusyIndicator {
@@ -113,25 +111,13 @@ Rectangle {
                 }
             }
 
-            Button {
+            DesignAction {
                 objectName: "quickQrButton"
                 Layout.fillWidth: true
                 implicitHeight: 48
-                flat: false
-                Material.background: "transparent"
-                Material.foreground: AppTheme.current.primary
-                text: FrameTexts.t.quick_qr
-                icon.source: DesignRules.iconUrl("qr_code_2")
-                icon.color: AppTheme.current.primary
-                Accessible.name: text
+                label: FrameTexts.t.quick_qr
+                iconName: "qr_code_2"
                 onClicked: deviceDialog.open()
-
-                background: Rectangle {
-                    radius: 8
-                    color: parent.hovered ? Qt.alpha(AppTheme.current.primary, 0.06) : "transparent"
-                    border.color: AppTheme.current.primary
-                    border.width: parent.visualFocus ? 2 : 1
-                }
             }
 
             Label {
@@ -151,13 +137,11 @@ Rectangle {
             root.controller.startSubmit();
     }
 
-    Dialog {
+    AppDialog {
         id: deviceDialog
         objectName: "deviceLoginDialog"
-        anchors.centerIn: Overlay.overlay
         width: Math.min(520, root.width - 24)
         height: Math.min(700, root.height - 24)
-        modal: true
         padding: 0
         // A fresh request each time it opens; closing stops polling.
         onClosed: codeScreen.active = false
