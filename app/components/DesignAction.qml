@@ -11,7 +11,7 @@ Button {
     property string iconName: ""
     property bool primary: false
 
-    readonly property color foreground: primary ? AppTheme.current.onPrimary : AppTheme.current.primary
+    readonly property color foreground: primary ? AppTheme.current.onPrimary : AppTheme.current.primaryText
 
     text: label
     focusPolicy: Qt.StrongFocus

@@ -30,7 +30,7 @@ Button {
         Label {
             horizontalAlignment: Text.AlignLeft
             text: root.label
-            color: AppTheme.current.primary
+            color: AppTheme.current.primaryText
             font.pixelSize: 14
             font.weight: Font.Bold
             verticalAlignment: Text.AlignVCenter
@@ -39,17 +39,17 @@ Button {
             visible: root.iconName !== ""
             name: root.iconName
             size: 18
-            color: AppTheme.current.primary
+            color: AppTheme.current.primaryText
             mirrorInRtl: root.mirrorIconInRtl
         }
     }
 
     background: Rectangle {
         radius: AppTheme.current.controlRadius
-        color: AppTheme.current.primary
+        color: AppTheme.current.primaryText
         opacity: root.down ? 0.14 : (root.hovered ? 0.07 : 0)
         border.width: root.visualFocus ? 2 : 0
-        border.color: AppTheme.current.primary
+        border.color: AppTheme.current.primaryText
     }
 
     Keys.onReturnPressed: root.clicked()

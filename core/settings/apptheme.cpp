@@ -142,6 +142,7 @@ ThemeLook AppTheme::lightLook()
         .error = QColor(0xE6, 0x10, 0x10),
     };
     ThemeLook look = buildLook(scheme, QColor(0x10, 0x13, 0x26), QColor(Qt::white), QColor(0x59, 0x69, 0x8D));
+    look.primaryText = QColor(0x00, 0x84, 0x5B);
     look.settled = QColor(0x00, 0x84, 0x5B);
     // Red and orange dark enough for 4.5:1 on white at the small sizes of pills and captions.
     look.overdue = QColor(0xD3, 0x2F, 0x2F);
@@ -172,6 +173,8 @@ ThemeLook AppTheme::darkLook()
     };
     ThemeLook look = buildLook(scheme, QColor(0xF3, 0xF5, 0xF4), QColor(0x12, 0x16, 0x19), QColor(0x8F, 0xA4, 0xAE));
     // The light look's meaning colours, lightened until they read on the dark surfaces.
+    // The dark primary reads at 3.6:1 on the dark surfaces; its text form is lighter.
+    look.primaryText = QColor(0x5B, 0xC5, 0x9A);
     look.settled = QColor(0x5B, 0xC5, 0x9A);
     look.overdue = QColor(0xFF, 0x8A, 0x80);
     look.dueSoon = QColor(0xFF, 0xB7, 0x4D);

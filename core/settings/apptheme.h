@@ -86,6 +86,8 @@ class ThemeLook
     // Brand colour: selected items, buttons, focused field borders.
     Q_PROPERTY(QColor primary MEMBER primary)
     Q_PROPERTY(QColor onPrimary MEMBER onPrimary)
+    // The brand colour as text or icon on a surface (outlined and text buttons); readable at 4.5:1.
+    Q_PROPERTY(QColor primaryText MEMBER primaryText)
     Q_PROPERTY(QColor text MEMBER text)
     // Hints, captions, small labels.
     Q_PROPERTY(QColor mutedText MEMBER mutedText)
@@ -132,6 +134,7 @@ public:
     bool isDark = false;
     QColor primary;
     QColor onPrimary;
+    QColor primaryText;
     QColor text;
     QColor mutedText;
     QColor background;

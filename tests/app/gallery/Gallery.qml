@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Marqen.App
 
@@ -15,6 +16,12 @@ Item {
     }
 
     implicitHeight: page.implicitHeight
+    // What the application root sets for the whole window.
+    Material.theme: AppTheme.current.isDark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.current.primary
+    Material.primary: AppTheme.current.primary
+    Material.foreground: AppTheme.current.text
+    Material.background: AppTheme.current.background
     LayoutMirroring.enabled: arabic
     LayoutMirroring.childrenInherit: true
 
@@ -344,12 +351,14 @@ Item {
                 footer: [
                     DesignAction {
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         label: root.t("حفظ", "Save")
                         iconName: "check"
                         primary: true
                     },
                     DesignAction {
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         label: root.t("إلغاء", "Cancel")
                     }
                 ]
