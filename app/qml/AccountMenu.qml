@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Marqen.App
 
 // The account button: who is signed in, the language, and signing out.
@@ -8,7 +7,7 @@ RoundButton {
     id: root
 
     // On the sidebar's green the avatar is drawn light.
-    property bool onDark: false
+    property bool darkBackground: false
 
     objectName: "accountMenuButton"
     implicitWidth: 44
@@ -17,7 +16,7 @@ RoundButton {
     text: FrameTexts.t.account
     display: AbstractButton.IconOnly
     icon.source: DesignRules.iconUrl("person")
-    icon.color: root.onDark ? "white" : AppTheme.current.primary
+    icon.color: root.darkBackground ? "white" : AppTheme.current.primary
     icon.width: 24
     icon.height: 24
     Accessible.name: text
@@ -29,18 +28,18 @@ RoundButton {
 
     background: Rectangle {
         radius: width / 2
-        color: root.onDark ? Qt.rgba(1, 1, 1, root.hovered ? 0.28 : 0.18)
+        color: root.darkBackground ? Qt.rgba(1, 1, 1, root.hovered ? 0.28 : 0.18)
                            : Qt.alpha(AppTheme.current.primary, root.hovered ? 0.18 : 0.10)
         border.width: root.visualFocus ? 2 : 0
-        border.color: root.onDark ? "white" : AppTheme.current.primary
+        border.color: root.darkBackground ? "white" : AppTheme.current.primary
     }
 
     Menu {
         id: menu
         objectName: "accountMenu"
         // Beside the sidebar; under the button in the narrow header, towards the middle of the window.
-        y: root.onDark ? root.height - height : root.height + 4
-        x: root.onDark ? (root.mirrored ? -width - 8 : root.width + 8) : (root.mirrored ? 0 : root.width - width)
+        y: root.darkBackground ? root.height - height : root.height + 4
+        x: root.darkBackground ? (root.mirrored ? -width - 8 : root.width + 8) : (root.mirrored ? 0 : root.width - width)
 
         background: Rectangle {
             implicitWidth: 240

@@ -36,10 +36,13 @@ Rectangle {
             Layout.preferredHeight: 42
             Layout.bottomMargin: 12
             source: "qrc:/assets/images/logo.png"
-            sourceSize: Qt.size(84, 84)
+            sourceSize.width: 84
+            sourceSize.height: 84
             fillMode: Image.PreserveAspectFit
         }
 
+        // Delegates reach this file's ids; Qt 6.4's qmllint cannot tell that they are bound to it.
+        // qmllint disable unqualified
         Repeater {
             model: ShellRules.sidebarEntries
 
@@ -83,6 +86,7 @@ Rectangle {
                 }
             }
         }
+        // qmllint enable unqualified
 
         Item {
             Layout.fillHeight: true
@@ -90,7 +94,7 @@ Rectangle {
 
         AccountMenu {
             Layout.alignment: Qt.AlignHCenter
-            onDark: true
+            darkBackground: true
         }
     }
 }

@@ -10,16 +10,20 @@ Item {
     // "/invoices" with "installments": the invoices body opens on its installments view.
     property bool showInstallments: false
 
+    objectName: "homeShellView"
+
     HomeShellController {
-        id: shell
+        id: shellState
         objectName: "homeShell"
         Component.onCompleted: selectTab(root.initialTab)
     }
 
+    // The inline components reach this page's ids; Qt 6.4's qmllint cannot tell that they are bound to it.
+    // qmllint disable unqualified
     Component {
-        id: body
+        id: tabBody
         TabBodies {
-            shell: shell
+            shell: shellState
             showInstallments: root.showInstallments
         }
     }
@@ -27,8 +31,8 @@ Item {
     Component {
         id: rail
         RailShell {
-            shell: shell
-            body: body
+            shell: shellState
+            body: tabBody
         }
     }
 
@@ -36,11 +40,12 @@ Item {
         anchors.fill: parent
         narrow: Component {
             MobileShell {
-                shell: shell
-                body: body
+                shell: shellState
+                body: tabBody
             }
         }
         medium: rail
         wide: rail
     }
+    // qmllint enable unqualified
 }

@@ -21,7 +21,8 @@ Rectangle {
             Layout.preferredWidth: 38
             Layout.preferredHeight: 38
             source: "qrc:/assets/images/logo.png"
-            sourceSize: Qt.size(76, 76)
+            sourceSize.width: 76
+            sourceSize.height: 76
             fillMode: Image.PreserveAspectFit
         }
         Label {

@@ -221,7 +221,8 @@ ScrollView {
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 source: "qrc:/assets/images/logo.png"
-                sourceSize: Qt.size(88, 88)
+                sourceSize.width: 88
+                sourceSize.height: 88
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter

@@ -40,13 +40,17 @@ Item {
             color: AppTheme.current.surface
 
             RowLayout {
+                id: items
+
+                readonly property real itemWidth: (width - 2 * spacing) / 3
+
                 anchors.fill: parent
                 anchors.margins: 6
                 spacing: 6
 
                 BottomBarItem {
                     objectName: "bottomInvoices"
-                    Layout.fillWidth: true
+                    Layout.preferredWidth: items.itemWidth
                     Layout.fillHeight: true
                     text: FrameTexts.t.bar_my_invoices
                     iconName: "receipt_long"
@@ -57,7 +61,7 @@ Item {
                 ItemDelegate {
                     id: addInvoice
                     objectName: "bottomAddInvoice"
-                    Layout.fillWidth: true
+                    Layout.preferredWidth: items.itemWidth
                     Layout.fillHeight: true
                     text: FrameTexts.t.bar_add_invoice
                     Accessible.name: text
@@ -96,7 +100,7 @@ Item {
 
                 BottomBarItem {
                     objectName: "bottomMore"
-                    Layout.fillWidth: true
+                    Layout.preferredWidth: items.itemWidth
                     Layout.fillHeight: true
                     text: FrameTexts.t.tab_more
                     iconName: "grid_view"

@@ -23,9 +23,13 @@ ColumnLayout {
     }
 
     Flow {
-        Layout.fillWidth: true
+        // Three tiles a row, the row centred in the page.
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredWidth: 3 * root.tileWidth + 2 * spacing
         spacing: 8
 
+        // Delegates reach this file's ids; Qt 6.4's qmllint cannot tell that they are bound to it.
+        // qmllint disable unqualified
         Repeater {
             model: root.tiles
 
@@ -77,5 +81,6 @@ ColumnLayout {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -23,19 +23,12 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
 
-            ToolButton {
+            DesignIconButton {
                 objectName: "backButton"
-                text: FrameTexts.t.back
-                display: AbstractButton.IconOnly
-                icon.source: DesignRules.iconUrl("arrow_back")
-                icon.color: AppTheme.current.text
-                icon.width: 24
-                icon.height: 24
+                iconName: "arrow_back"
+                toolTipText: FrameTexts.t.back
                 // The arrow points to where the reading started.
-                mirror: root.LayoutMirroring.enabled
-                Accessible.name: text
-                ToolTip.visible: hovered || visualFocus
-                ToolTip.text: text
+                mirrorInRtl: true
                 enabled: Navigator.depth > 1
                 onClicked: Navigator.back()
             }

@@ -17,8 +17,7 @@ ToolButton {
     implicitHeight: 44
     text: SyncStatus.tooltip
     display: AbstractButton.IconOnly
-    icon.source: SyncStatus.state === SyncStatus.Syncing ? ""
-                 : DesignRules.iconUrl(SyncStatus.iconName)
+    icon.source: SyncStatus.iconName !== "" ? DesignRules.iconUrl(SyncStatus.iconName) : ""
     icon.color: tone
     icon.width: 24
     icon.height: 24

@@ -12,6 +12,8 @@ Loader {
     focus: true
     sourceComponent: root.shell.bodyIndex === 6 ? more : placeholder
 
+    // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
+    // qmllint disable unqualified
     Component {
         id: more
         MobileMoreView {
@@ -27,4 +29,5 @@ Loader {
             offersDeviceApproval: root.shell.bodyIndex === 4
         }
     }
+    // qmllint enable unqualified
 }

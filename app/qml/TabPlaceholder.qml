@@ -74,9 +74,12 @@ Item {
             id: approval
             anchors.fill: parent
             active: false
+            // The inline component reaches the dialog by its id; Qt 6.4's qmllint cannot tell that it is bound to it.
+            // qmllint disable unqualified
             sourceComponent: DeviceApprovalView {
                 onCloseRequested: approvalDialog.close()
             }
+            // qmllint enable unqualified
         }
     }
 }

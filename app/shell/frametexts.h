@@ -15,12 +15,14 @@ namespace marqen::app {
 class FrameTexts final : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantMap t READ texts NOTIFY textsChanged)
+    // A map from key to text; a plain value to QML, so that `FrameTexts.t.some_key` reads without a type check.
+    Q_PROPERTY(QVariant t READ textsValue NOTIFY textsChanged)
 
 public:
     explicit FrameTexts(settings::LocaleService &locale, QObject *parent = nullptr);
 
     [[nodiscard]] const QVariantMap &texts() const { return m_texts; }
+    [[nodiscard]] QVariant textsValue() const { return m_texts; }
     // The text of `key` in Arabic or English; the key itself when the table has no such key.
     [[nodiscard]] static QString text(const QString &key, bool arabic);
 

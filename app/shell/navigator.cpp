@@ -71,6 +71,16 @@ void Navigator::replaceAll(const QString &route, const QVariantMap &args)
     open(ReplaceAll, route, args);
 }
 
+void Navigator::openCustomer(const QString &customerId)
+{
+    push(QStringLiteral("/customers/detail"), {{QStringLiteral("id"), customerId}});
+}
+
+void Navigator::customerAction(const QString &route, const QString &customerId)
+{
+    push(route, {{QStringLiteral("customer_id"), customerId}});
+}
+
 void Navigator::replaceAllFrom(const QString &route)
 {
     replaceAll(route);

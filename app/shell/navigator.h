@@ -47,6 +47,10 @@ public:
     Q_INVOKABLE void push(const QString &route, const QVariantMap &args = {});
     Q_INVOKABLE void replaceAll(const QString &route, const QVariantMap &args = {});
     Q_INVOKABLE void back();
+    // A customer's page ("/customers/detail" with "id").
+    Q_INVOKABLE void openCustomer(const QString &customerId);
+    // An entry form for a customer ("/invoices/create", "/payments/create") with "customer_id".
+    Q_INVOKABLE void customerAction(const QString &route, const QString &customerId);
     // The view has removed the page: its registrations go.
     Q_INVOKABLE void release(const QString &key);
     // The view has created the page's screen.

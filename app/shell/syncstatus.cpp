@@ -15,7 +15,7 @@ SyncStatus::Badge SyncStatus::describe(const Inputs &in, const std::function<QSt
     if (!in.hasService)
         return {State::Hidden, {}, {}, {}};
     if (in.syncing)
-        return {State::Syncing, QStringLiteral("sync"), text(QStringLiteral("status_syncing")), {}};
+        return {State::Syncing, {}, text(QStringLiteral("status_syncing")), {}};
     if (in.hasError) {
         return {State::Failed, QStringLiteral("sync_problem"),
                 text(QStringLiteral("status_sync_failed")) + QStringLiteral(": ") + in.error, {}};

@@ -52,6 +52,7 @@ public:
         bool syncedSinceStart = false;
     };
 
+    // The icon's name is empty while syncing: a progress ring stands there instead.
     struct Badge
     {
         State state = State::Hidden;

@@ -50,26 +50,48 @@ protected:
         ASSERT_NE(m_window, nullptr);
     }
 
-    // The first object with this name that is shown.
+    // Every shown item of the window's scene with this name (pages the stack made are not QObject children).
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+    {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, found);
+    }
+
+    [[nodiscard]] QList<QQuickItem *> shownItems(const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        collect(m_window->contentItem(), name, found);
+        return found;
+    }
+
+    // The first shown item with this name, waiting for it.
     QQuickItem *shown(const QString &name)
     {
         QQuickItem *found = nullptr;
         waitUntil([&] {
-            for (QQuickItem *item : m_window->contentItem()->findChildren<QQuickItem *>(name)) {
-                if (item->isVisible()) {
-                    found = item;
-                    return true;
-                }
-            }
-            return false;
+            const auto items = shownItems(name);
+            found = items.isEmpty() ? nullptr : items.constFirst();
+            return found != nullptr;
         });
         return found;
     }
 
-    [[nodiscard]] bool isShown(const QString &name) const
+    [[nodiscard]] bool isShown(const QString &name) const { return !shownItems(name).isEmpty(); }
+
+    // The home shell's state object, a child of the shown shell page.
+    QObject *shellState()
     {
-        const auto items = m_window->contentItem()->findChildren<QQuickItem *>(name);
-        return std::any_of(items.begin(), items.end(), [](QQuickItem *item) { return item->isVisible(); });
+        QObject *state = nullptr;
+        waitUntil([&] {
+            for (QQuickItem *item : shownItems(QStringLiteral("homeShellView")))
+                state = item->findChild<QObject *>(QStringLiteral("homeShell"));
+            return state != nullptr;
+        });
+        return state;
     }
 
     app::Navigator &navigator() { return m_app->registry().get<app::Navigator>(); }
@@ -123,7 +145,9 @@ TEST_F(ScreenTest, HomeWithTabThreeShowsThePaymentsBody)
     signIn();
     open(QStringLiteral("/home"), {{QStringLiteral("tab"), 3}}, QSize(1280, 800));
     ASSERT_NE(shown(QStringLiteral("tabPlaceholder3")), nullptr);
-    EXPECT_EQ(shown(QStringLiteral("homeShell"))->property("selectedIndex").toInt(), 3);
+    QObject *state = shellState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->property("selectedIndex").toInt(), 3);
 }
 
 TEST_F(ScreenTest, NarrowWindowOnTheHomeTabHighlightsNoBottomItem)

@@ -21,6 +21,8 @@ Rectangle {
         anchors.margins: 4
         spacing: 4
 
+        // Delegates reach this file's ids; Qt 6.4's qmllint cannot tell that they are bound to it.
+        // qmllint disable unqualified
         Repeater {
             model: [false, true]
 
@@ -56,5 +58,6 @@ Rectangle {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

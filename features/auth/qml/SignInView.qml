@@ -32,7 +32,8 @@ Rectangle {
                 Layout.preferredWidth: 72
                 Layout.preferredHeight: 72
                 source: "qrc:/assets/images/logo.png"
-                sourceSize: Qt.size(144, 144)
+                sourceSize.width: 144
+                sourceSize.height: 144
                 fillMode: Image.PreserveAspectFit
             }
             Label {
@@ -151,10 +152,13 @@ Rectangle {
             id: codeScreen
             anchors.fill: parent
             active: false
+            // The inline component reaches the dialog by its id; Qt 6.4's qmllint cannot tell that it is bound to it.
+            // qmllint disable unqualified
             sourceComponent: DeviceLoginView {
                 asDialog: true
                 onCloseRequested: deviceDialog.close()
             }
+            // qmllint enable unqualified
         }
     }
 }
