@@ -9,7 +9,7 @@
 namespace marqen::sync {
 
 // The stored conflicts as a list for the settings screen: one row per record, with the fields that differ.
-class SyncConflictModel final : public QAbstractListModel
+class SyncConflictModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
