@@ -169,7 +169,8 @@ void CloudDao::applyIn(SQLite::Database &c, const ordered_json &expectedLocal, c
             auto &statement = statements[sql];
             if (!statement)
                 statement = std::make_unique<SQLite::Statement>(c, sql);
-            statement->reset();
+            // A reset after a failed step reports that failure again; it is known here, so it is not thrown twice.
+            (void)statement->tryReset();
             statement->clearBindings();
             int index = 1;
             for (auto it = row.begin(); it != row.end(); ++it)
@@ -303,15 +304,12 @@ QCoro::Task<int> CloudDao::resolveConflicts(std::optional<QString> id, ConflictC
             return 0;
         }
 
-        std::int64_t revision = 0;
         ordered_json baseline = CloudSnapshot::empty();
         {
-            SQLite::Statement s(c, "SELECT revision,snapshot_json FROM cloud_baseline WHERE workspace_id=?");
+            SQLite::Statement s(c, "SELECT snapshot_json FROM cloud_baseline WHERE workspace_id=?");
             s.bind(1, kWorkspace);
-            if (s.executeStep()) {
-                revision = s.getColumn(0).getInt64();
-                baseline = ordered_json::parse(s.getColumn(1).getString());
-            }
+            if (s.executeStep())
+                baseline = ordered_json::parse(s.getColumn(0).getString());
         }
         SQLite::Statement remove(c, "DELETE FROM sync_conflicts WHERE workspace_id=? AND id=?");
         for (const SyncConflict &conflict : chosen) {
@@ -321,11 +319,13 @@ QCoro::Task<int> CloudDao::resolveConflicts(std::optional<QString> id, ConflictC
             remove.bind(2, conflict.id());
             remove.exec();
         }
-        // Without a baseline the new one has revision 0, which no cloud row has: the next run reads the cloud.
+        // Revision 0, which no cloud row has: the next run must read the cloud copy itself, because a baseline
+        // that still named the cloud's revision would stand in for that copy, settled rows and all.
         SQLite::Statement save(c, "INSERT INTO cloud_baseline(workspace_id,revision,snapshot_json) VALUES(?,?,?) "
-                                  "ON CONFLICT(workspace_id) DO UPDATE SET snapshot_json=excluded.snapshot_json");
+                                  "ON CONFLICT(workspace_id) DO UPDATE SET revision=excluded.revision,"
+                                  "snapshot_json=excluded.snapshot_json");
         save.bind(1, kWorkspace);
-        save.bind(2, static_cast<std::int64_t>(revision));
+        save.bind(2, static_cast<std::int64_t>(0));
         save.bind(3, CloudSnapshot::normalize(std::move(baseline)).dump());
         save.exec();
         return int(chosen.size());

@@ -51,7 +51,7 @@ public:
     QCoro::Task<> replaceConflicts(std::vector<SyncConflict> conflicts);
     // Settles the stored conflict `id` (none: every stored one that is no money record) in one transaction that
     // changes only the baseline, so that the next merge takes the chosen side: the baseline's row becomes the
-    // side the merge must not take. A row missing on one side leaves the baseline, so the side that has it
+    // side the merge must not take, and its revision 0 makes the next run read the cloud copy. A row missing on one side leaves the baseline, so the side that has it
     // brings it back (nothing is ever deleted by a resolution). Gives how many were settled. Throws StateError
     // with kMoneyRecordMessage for a money record (nothing written), StateError "Unknown conflict" for an id that
     // is not stored.
