@@ -505,7 +505,7 @@ void SyncService::startResolving(std::optional<QString> conflictId, ConflictChoi
     }(this, std::move(conflictId), choice);
 }
 
-void SyncService::resolveConflict(const QString &conflictId, Choice choice)
+void SyncService::resolve(const QString &conflictId, Choice choice)
 {
     startResolving(conflictId, ConflictChoice(int(choice)));
 }

@@ -115,7 +115,7 @@ public:
     // run's result. Throws StateError (money record, unknown id) without writing or running.
     QCoro::Task<bool> resolve(std::optional<QString> conflictId, ConflictChoice choice);
     // The same for the screen: failures arrive as resolveFailed.
-    Q_INVOKABLE void resolveConflict(const QString &conflictId, marqen::sync::SyncService::Choice choice);
+    Q_INVOKABLE void resolve(const QString &conflictId, marqen::sync::SyncService::Choice choice);
     Q_INVOKABLE void resolveAll(marqen::sync::SyncService::Choice choice);
 
     // The message shown for a failed run.
