@@ -11,6 +11,8 @@
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/settings/themeservice.h"
+#include "core/sync/syncconflictmodel.h"
+#include "core/sync/syncservice.h"
 #include "features/auth/authcontroller.h"
 #include "features/auth/deviceapprovalcontroller.h"
 #include "features/auth/devicelogincontroller.h"
@@ -225,6 +227,22 @@ public:
         return new SessionSummary(registry.find<auth::AuthService>(), registry.find<backup::DailyBackupService>(),
                                   registry.get<settings::LocaleService>());
     }
+// Replaced on every account switch, so no singleton: the screen that shows sync state gets the current one handed
+// in, with its conflicts and the two ways to settle them.
+struct SyncServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::sync::SyncService)
+    QML_NAMED_ELEMENT(SyncService)
+    QML_UNCREATABLE("Owned by the service registry")
+};
+
+struct SyncConflictModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::sync::SyncConflictModel)
+    QML_NAMED_ELEMENT(SyncConflictModel)
+    QML_UNCREATABLE("Owned by the sync service")
 };
 
 // Created by the route bindings.

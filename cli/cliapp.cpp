@@ -78,7 +78,8 @@ CommandContext::CommandContext(QStringList arguments, GlobalOptions globals, sta
 {
 }
 
-void CommandContext::parse(const QList<QCommandLineOption> &options, const QStringList &positional)
+void CommandContext::parse(const QList<QCommandLineOption> &options, const QStringList &positional,
+                           const QStringList &optionalPositional)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -93,8 +94,9 @@ void CommandContext::parse(const QList<QCommandLineOption> &options, const QStri
     m_positional = parser.positionalArguments();
     if (m_positional.size() < positional.size())
         throw CliError(QStringLiteral("Missing %1").arg(positional.at(m_positional.size())), 2);
-    if (m_positional.size() > positional.size())
-        throw CliError(QStringLiteral("Unexpected argument: %1").arg(m_positional.at(positional.size())), 2);
+    const qsizetype allowed = positional.size() + optionalPositional.size();
+    if (m_positional.size() > allowed)
+        throw CliError(QStringLiteral("Unexpected argument: %1").arg(m_positional.at(allowed)), 2);
 }
 
 bool CommandContext::isSet(const QString &name) const

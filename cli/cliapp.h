@@ -58,11 +58,13 @@ public:
     [[nodiscard]] bool json() const { return m_globals.json; }
 
     // Parses the command's arguments against `options`; `positional` names the required positional arguments.
-    void parse(const QList<QCommandLineOption> &options, const QStringList &positional = {});
+    void parse(const QList<QCommandLineOption> &options, const QStringList &positional = {},
+               const QStringList &optionalPositional = {});
     [[nodiscard]] bool isSet(const QString &name) const;
     [[nodiscard]] QString value(const QString &name) const;
     [[nodiscard]] std::optional<QString> optValue(const QString &name) const;
     [[nodiscard]] QString positional(int index) const;
+    [[nodiscard]] int positionalCount() const { return int(m_positional.size()); }
     // A typed amount (Western or Arabic digits), refused with a clear message when it is not an amount.
     [[nodiscard]] std::int64_t amount(const QString &name) const;
     [[nodiscard]] std::optional<std::int64_t> optAmount(const QString &name) const;

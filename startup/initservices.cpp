@@ -8,6 +8,7 @@
 #include "core/backup/dailybackupservice.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
 #include "core/settings/themeservice.h"
 #include "core/backend/securestore.h"
 #include "startup/serviceregistry.h"
@@ -59,7 +60,16 @@ void registerSync(ServiceRegistry &registry, bool startBackgroundWork)
     const sync::SyncService::Collaborators with{registry.get<ledger::DatabaseService>(), registry.get<backend::SupabaseService>(),
                                                 registry.get<network::ConnectivityService>(),
                                                 registry.get<settings::SettingsStore>()};
+    // Renamed clashes are told through the notices, once a screen has registered them.
+    const auto announce = [&registry](sync::SyncService &service) {
+        QObject::connect(&service, &sync::SyncService::clashesRenamed, &service, [&registry](const QStringList &texts) {
+            if (auto *notices = registry.find<settings::NoticeService>())
+                for (const QString &text : texts)
+                    notices->showInfo(text);
+        });
+    };
     auto &syncService = registry.put(std::make_unique<sync::SyncService>(with));
+    announce(syncService);
     if (startBackgroundWork)
         syncService.start();
     // Replaced around every account switch, so that no run of the old account writes into the new one.
@@ -67,9 +77,10 @@ void registerSync(ServiceRegistry &registry, bool startBackgroundWork)
     QObject::connect(&auth, &auth::AuthService::accountSwitching, &auth, [&registry] {
         registry.remove<sync::SyncService>();
     });
-    QObject::connect(&auth, &auth::AuthService::accountSwitched, &auth, [&registry, with, startBackgroundWork] {
+    QObject::connect(&auth, &auth::AuthService::accountSwitched, &auth, [&registry, with, startBackgroundWork, announce] {
         registry.remove<sync::SyncService>();
         auto &next = registry.put(std::make_unique<sync::SyncService>(with));
+        announce(next);
         if (startBackgroundWork)
             next.start();
     });

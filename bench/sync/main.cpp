@@ -3,12 +3,16 @@
 // The account is a new backend user whose ledger holds the generated ~9 MB snapshot (photos included), committed
 // once. Then:
 //   - unchanged run: what every 30-second run costs when nothing changed anywhere;
-//   - one payment: a run that applies nothing from the cloud but commits the ledger with one new payment.
+//   - one payment: a run that applies nothing from the cloud but commits the ledger with one new payment;
+//   - 100 conflicts settled: the owner keeps this device's version of 100 customers that were also changed in the
+//     cloud copy; the one transaction that settles them and the run that follows (download, merge, commit),
+//     reported against one unchanged run.
 // Reference: exporting the local ledger and serialising it to JSON text once. Median of several runs.
 
 #include "../common/snapshotgenerator.h"
 
 #include "core/ledger/appdao.h"
+#include "core/ledger/appdatabase.h"
 #include "core/sync/clouddao.h"
 #include "core/network/connectivityservice.h"
 #include "core/auth/authservice.h"
@@ -18,6 +22,11 @@
 #include "startup/serviceregistry.h"
 #include "core/sync/syncservice.h"
 #include "core/base/waitfor.h"
+#include "core/sync/cloudsnapshot.h"
+#include "core/sync/syncconflict.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -138,11 +147,61 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // 100 conflicts: this device renames 100 customers while its baseline is made to say that the cloud changed
+    // them too (an older revision with other names, written through a second connection as another program would).
+    const QString userId = registry.get<ledger::DatabaseService>().currentAccount().value_or(QString());
+    int round = 0;
+    std::vector<double> settleTimes;
+    for (int i = 0; i < kRuns && ok; ++i) {
+        ++round;
+        std::vector<std::string> ids;
+        for (int n = 0; n < 100; ++n) {
+            const QString customerId = QString::fromStdString(bench::id("c", n));
+            marqen::waitFor(dao.updateCustomer(customerId, QStringLiteral("هنا %1-%2").arg(round).arg(n), std::nullopt,
+                                               std::nullopt));
+            ids.push_back(customerId.toStdString());
+        }
+        {
+            const auto other = ledger::AppDatabase::openBlocking(dir.path(), ledger::DatabaseService::fileNameFor(userId));
+            other->run([&ids, round](SQLite::Database &c) {
+                     SQLite::Statement read(c, "SELECT revision,snapshot_json FROM cloud_baseline");
+                     read.executeStep();
+                     const std::int64_t revision = read.getColumn(0).getInt64();
+                     nlohmann::ordered_json baseline = nlohmann::ordered_json::parse(read.getColumn(1).getString());
+                     read.reset();
+                     for (auto &row : baseline["customers"])
+                         if (std::find(ids.begin(), ids.end(), row["id"].get<std::string>()) != ids.end())
+                             row["name"] = "قديم " + std::to_string(round);
+                     SQLite::Statement write(c, "UPDATE cloud_baseline SET revision=?, snapshot_json=?");
+                     write.bind(1, static_cast<std::int64_t>(revision - 1));
+                     write.bind(2, baseline.dump());
+                     write.exec();
+                 })
+                .waitForFinished();
+            other->close().waitForFinished();
+        }
+        if (marqen::waitFor(syncService.syncNow()) || syncService.conflicts()->count() != 100) {
+            std::fprintf(stderr, "bench_sync: expected 100 conflicts, got %d\n", syncService.conflicts()->count());
+            return 1;
+        }
+        const auto start = Clock::now();
+        ok = marqen::waitFor(syncService.resolve(std::nullopt, sync::ConflictChoice::KeepMine)) && ok;
+        settleTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    if (!ok) {
+        std::fprintf(stderr, "bench_sync: settling failed: %s\n", qPrintable(syncService.error()));
+        return 1;
+    }
+    std::sort(settleTimes.begin(), settleTimes.end());
+    const double settle = settleTimes[settleTimes.size() / 2];
+
     std::printf("ledger: %.1f MB exported\n", double(bytes) / 1e6);
     std::printf("reference: export + serialise once        %8.1f ms\n", reference);
     std::printf("sync run, nothing changed                 %8.1f ms  ratio %.2f (target <= 2)\n", unchanged,
                 unchanged / reference);
     std::printf("sync run carrying one new payment         %8.1f ms  ratio %.2f\n", onePayment,
                 onePayment / reference);
+    std::printf("100 conflicts settled, then one run       %8.1f ms  ratio %.2f to the unchanged run\n", settle,
+                settle / unchanged);
     return 0;
 }

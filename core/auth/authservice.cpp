@@ -56,6 +56,51 @@ AuthService::AuthService(backend::SupabaseService &supabase, ledger::DatabaseSer
     , m_supabase(&supabase)
     , m_database(database)
 {
+    // A refused refresh drops the session inside the client; the program must follow it at once, or screens and
+    // services would go on as a user the backend no longer knows.
+    connect(&supabase, &backend::SupabaseService::sessionChanged, this, [this] {
+        const backend::BackendClient *client = m_supabase ? m_supabase->client() : nullptr;
+        const bool dropped = client && !client->currentSession();
+        if (!dropped || !m_session || m_isLoading || m_followingDrop)
+            return;
+        [](QPointer<AuthService> self) -> QCoro::Task<> {
+            try {
+                auto following = self->followDroppedSession();
+                co_await std::move(following);
+            } catch (const std::exception &e) {
+                qCWarning(lcAuth) << "Following the ended session failed:" << e.what();
+            }
+        }(this);
+    });
+}
+
+QCoro::Task<> AuthService::followDroppedSession()
+{
+    QPointer<AuthService> self(this);
+    m_followingDrop = true;
+    qCInfo(lcAuth) << "The backend ended the session; signing out here";
+    // Nobody may act as the old user from here on, even while the ledger is being switched.
+    setSession(std::nullopt);
+    try {
+        if (QPointer<backend::SupabaseService> supabase = m_supabase) {
+            auto clearing = supabase->clearSecureSession();
+            co_await std::move(clearing);
+        }
+        if (self) {
+            auto switching = switchLedger(std::nullopt);
+            co_await std::move(switching);
+        }
+    } catch (...) {
+        if (self) {
+            m_followingDrop = false;
+            emit sessionExpired();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_followingDrop = false;
+    emit sessionExpired();
 }
 
 void AuthService::restore()

@@ -71,12 +71,17 @@ signals:
     void accountSwitching();
     // …and a new one, bound to the new ledger, is created and registered here.
     void accountSwitched();
+    // The backend ended the session by itself (a refused refresh): the program is signed out and the shared
+    // ledger is open. The window goes to "/auth/login" on it.
+    void sessionExpired();
 
 private:
     // Sign-in and sign-up: set up the client, make the call, adopt the session it opened.
     QCoro::Task<bool> authenticate(std::function<QCoro::Task<backend::BackendClient::AuthAnswer>(backend::BackendClient &)> call,
                                    QString (*refusal)(const QString &code));
     QCoro::Task<> switchLedger(std::optional<QString> accountId);
+    // The client dropped its session without a sign-out of ours: sign out here too.
+    QCoro::Task<> followDroppedSession();
     void setLoading(bool loading);
     void setError(std::optional<QString> message);
     void setSession(std::optional<UserSession> session);
@@ -85,6 +90,7 @@ private:
     ledger::DatabaseService &m_database;
     std::optional<UserSession> m_session;
     bool m_isLoading = false;
+    bool m_followingDrop = false;
     std::optional<QString> m_errorMessage;
 };
 

@@ -183,9 +183,25 @@ QCoro::Task<BackendClient::HttpAnswer> BackendClient::send(QByteArray method, QS
         request.setRawHeader(name, value);
 
     QPointer<QNetworkReply> reply = m_network->sendCustomRequest(request, method, body);
+    // The transfer time-out above only notices silence; a reply trickling in byte by byte must end too, so the
+    // time-out is also a deadline for the whole call.
+    bool deadlinePassed = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, reply.data(), [&deadlinePassed, target = reply.data()] {
+        deadlinePassed = true;
+        target->abort();
+    });
+    deadline.start(timeoutMs);
     co_await reply.data();
+    deadline.stop();
     if (!reply)
         throw BackendError(0, QStringLiteral("network"), QStringLiteral("The request was abandoned"));
+    if (deadlinePassed) {
+        reply->deleteLater();
+        throw BackendError(0, QStringLiteral("timeout"),
+                           QStringLiteral("No complete answer within %1 ms").arg(timeoutMs));
+    }
     HttpAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = reply->readAll();

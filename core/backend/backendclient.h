@@ -32,6 +32,7 @@ class BackendClient final : public QObject
     Q_OBJECT
 
 public:
+    // Deadlines for a whole call (not only for silence): table reads, and commits and uploads.
     static constexpr int kReadTimeoutMs = 30000;
     static constexpr int kWriteTimeoutMs = 45000;
 

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,11 @@ public:
     // Older-layout product photos recompressed as WebP (one after another, off the event loop); nothing for a
     // current-layout file.
     void prepareLegacyImages();
+    // The same without blocking the event loop: each photo is compressed on a worker thread and awaited, and
+    // `progress` hears (converted, total) before the first and after each photo. The plan must outlive the task.
+    QCoro::Task<> prepareLegacyImagesAsync(std::function<void(int converted, int total)> progress = {});
+    // Older-layout photos still to convert.
+    [[nodiscard]] int pendingLegacyImages() const { return int(m_legacyImages.size()); }
 
     // The decoded root object, unchanged.
     [[nodiscard]] const Json &source() const { return m_source; }
@@ -61,6 +68,7 @@ public:
 
 private:
     BackupImportPlan(Json source, ledger::LedgerDocument document, std::vector<QString> notes, bool legacy);
+    void storeLegacyImages(std::vector<std::pair<std::size_t, std::string>> converted);
 
     Json m_source;
     ledger::LedgerDocument m_document;

@@ -53,6 +53,16 @@ BackupImportPlan BackupService::preparePlan(const QByteArray &text, const std::o
     return plan;
 }
 
+QCoro::Task<BackupImportPlan> BackupService::preparePlanAsync(QByteArray text, std::optional<QString> account,
+                                                             std::function<void(int, int)> progress)
+{
+    BackupImportPlan plan = BackupImportPlan::parse(std::string_view(text.constData(), std::size_t(text.size())),
+                                                    account);
+    auto converting = plan.prepareLegacyImagesAsync(std::move(progress));
+    co_await std::move(converting);
+    co_return plan;
+}
+
 QString BackupService::reviewText(const BackupImportPlan &plan)
 {
     const std::int64_t balance = plan.balanceMinor();

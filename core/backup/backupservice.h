@@ -55,6 +55,9 @@ public:
     [[nodiscard]] static QString backupFileName(const QDateTime &now);
     // Parses with `account` as the owner check and converts older-layout photos: the plan a review is shown for.
     [[nodiscard]] static BackupImportPlan preparePlan(const QByteArray &text, const std::optional<QString> &account);
+    // The same with the photos converted off the event loop; `progress` hears (converted, total).
+    [[nodiscard]] static QCoro::Task<BackupImportPlan> preparePlanAsync(QByteArray text, std::optional<QString> account,
+                                                                        std::function<void(int, int)> progress);
     // The confirmation text shown before an import.
     [[nodiscard]] static QString reviewText(const BackupImportPlan &plan);
     // The stored profile with every member of the imported one written over it, nulls included.

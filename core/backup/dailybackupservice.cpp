@@ -225,7 +225,14 @@ void DailyBackupService::start()
                                                        trigger();
                                                });
     }
-    trigger();
+    // The first reachability answer sends no reconnect, so the start-up check waits for that answer itself.
+    if (m_connectivity && !m_connectivity->hasAnswered() && !m_connectivity->isClosed())
+        m_firstAnswerConnection = connect(m_connectivity, &network::ConnectivityService::firstAnswer, this, [this] {
+            disconnect(m_firstAnswerConnection);
+            trigger();
+        });
+    else
+        trigger();
 }
 
 void DailyBackupService::close()
@@ -235,6 +242,7 @@ void DailyBackupService::close()
     m_closed = true;
     m_timer.stop();
     disconnect(m_reconnectConnection);
+    disconnect(m_firstAnswerConnection);
     disconnect(m_applicationStateConnection);
 }
 

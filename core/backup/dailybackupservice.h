@@ -100,7 +100,8 @@ public:
     // normalised as the cloud copy is.
     QCoro::Task<Json> snapshotFor(QString userId);
 
-    // One check now, then every minute, on every reconnection and whenever the application becomes active.
+    // One check as soon as connectivity has its first answer, then every minute, on every reconnection and whenever
+    // the application becomes active.
     void start();
     // Stops the timer and the listeners; a check under way stores nothing more.
     void close();
@@ -139,6 +140,7 @@ private:
     QTimer m_timer;
     QPointer<network::ConnectivityService> m_connectivity;
     QMetaObject::Connection m_reconnectConnection;
+    QMetaObject::Connection m_firstAnswerConnection;
     QMetaObject::Connection m_applicationStateConnection;
 };
 

@@ -43,6 +43,18 @@ void Schema::createCloudBaselineTable(SQLite::Database &c)
            "(workspace_id TEXT PRIMARY KEY, revision INTEGER NOT NULL, snapshot_json TEXT NOT NULL)");
 }
 
+void Schema::createSyncConflictsTable(SQLite::Database &c)
+{
+    c.exec("CREATE TABLE IF NOT EXISTS sync_conflicts ("
+           "id TEXT PRIMARY KEY, "
+           "workspace_id TEXT NOT NULL, "
+           "table_name TEXT NOT NULL, "
+           "row_key TEXT NOT NULL, "
+           "money_record INTEGER NOT NULL DEFAULT 0, "
+           "conflict_json TEXT NOT NULL, "
+           "detected_at INTEGER NOT NULL)");
+}
+
 void Schema::createTables(SQLite::Database &c)
 {
     const int stored = c.execAndGet("PRAGMA user_version").getInt();

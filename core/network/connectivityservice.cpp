@@ -34,6 +34,10 @@ QCoro::Task<> ConnectivityService::start()
     if (!self || m_closed)
         co_return;
     apply(first, false);
+    m_answered = true;
+    emit firstAnswer();
+    if (!self || m_closed)
+        co_return;
 
     connect(m_checker.get(), &ReachabilityChecker::statusChanged, this,
             [this](bool reachable) { apply(reachable, true); });

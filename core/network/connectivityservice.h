@@ -25,6 +25,8 @@ public:
 
     [[nodiscard]] bool isOnline() const { return m_online; }
     [[nodiscard]] bool isClosed() const { return m_closed; }
+    // The first reachability answer is in (online or not).
+    [[nodiscard]] bool hasAnswered() const { return m_answered; }
 
     // Asks the checker once (no reconnect event for that first answer), then listens. Not awaited at start-up.
     QCoro::Task<> start();
@@ -35,6 +37,8 @@ signals:
     void isOnlineChanged();
     // onReconnect: one event per change from not online to online.
     void reconnected();
+    // Once, when the first answer is in: the moment the services' start-up work can tell whether it may go out.
+    void firstAnswer();
 
 private:
     void apply(bool online, bool mayAnnounce);
@@ -45,6 +49,7 @@ private:
     bool m_online = false;
     bool m_closed = false;
     bool m_started = false;
+    bool m_answered = false;
 };
 
 } // namespace marqen::network

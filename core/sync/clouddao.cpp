@@ -12,10 +12,13 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <qcoro/qcorofuture.h>
 
 #include <map>
+#include <optional>
+#include <vector>
 #include <string>
 
 namespace marqen::sync {
@@ -140,6 +143,11 @@ QCoro::Task<> CloudDao::saveCloudBaseline(std::optional<ordered_json> snapshot, 
                     throw StateError("No cloud baseline to keep");
             }
             ledger::AppDao::markOutboxAcknowledgedIn(c, ids);
+            // A completed run leaves no conflict behind.
+            ledger::Schema::createSyncConflictsTable(c);
+            SQLite::Statement clear(c, "DELETE FROM sync_conflicts WHERE workspace_id=?");
+            clear.bind(1, kWorkspace);
+            clear.exec();
             const std::int64_t now = nowMs();
             ledger::AppDao::updateSyncStateIn(c, ledger::SyncStateUpdate{QString::number(revision), std::nullopt, now}, now);
         });
@@ -156,19 +164,174 @@ void CloudDao::applyIn(SQLite::Database &c, const ordered_json &expectedLocal, c
     // Rows of one table usually share one field list, so each distinct statement is prepared once.
     for (const ledger::SnapshotTable &table : ledger::kSnapshotTables) {
         std::map<std::string, std::unique_ptr<SQLite::Statement>> statements;
-        for (const ordered_json &row : tables.at(std::string(table.name))) {
+        const auto upsert = [&](const ordered_json &row) {
             std::string sql = upsertSql(table.name, table.key, row);
             auto &statement = statements[sql];
             if (!statement)
                 statement = std::make_unique<SQLite::Statement>(c, sql);
-            statement->reset();
+            // A reset after a failed step reports that failure again; it is known here, so it is not thrown twice.
+            (void)statement->tryReset();
             statement->clearBindings();
             int index = 1;
             for (auto it = row.begin(); it != row.end(); ++it)
                 bindJson(*statement, index++, it.value());
             statement->exec();
+        };
+        // A unique name or barcode may move from one row to another within the merge (a renamed clash): a row
+        // that still collides waits until the rows before it have moved away, and fails only when a whole pass
+        // makes no progress. A failed statement is rolled back alone; the transaction goes on.
+        std::vector<const ordered_json *> waiting;
+        for (const ordered_json &row : tables.at(std::string(table.name)))
+            waiting.push_back(&row);
+        while (!waiting.empty()) {
+            std::vector<const ordered_json *> colliding;
+            std::optional<SQLite::Exception> lastCollision;
+            for (const ordered_json *row : waiting) {
+                try {
+                    upsert(*row);
+                } catch (const SQLite::Exception &e) {
+                    if (e.getExtendedErrorCode() != SQLITE_CONSTRAINT_UNIQUE)
+                        throw;
+                    colliding.push_back(row);
+                    lastCollision = e;
+                }
+            }
+            if (colliding.size() == waiting.size())
+                throw *lastCollision;
+            waiting = std::move(colliding);
         }
     }
+}
+
+QCoro::Task<std::vector<SyncConflict>> CloudDao::conflicts() const
+{
+    auto done = m_database->run([](SQLite::Database &c) {
+        ledger::Schema::createSyncConflictsTable(c);
+        std::vector<SyncConflict> out;
+        SQLite::Statement s(c, "SELECT conflict_json FROM sync_conflicts WHERE workspace_id=? "
+                               "ORDER BY detected_at, rowid");
+        s.bind(1, kWorkspace);
+        while (s.executeStep())
+            out.push_back(SyncConflict::fromJson(ordered_json::parse(s.getColumn(0).getString())));
+        return out;
+    });
+    std::vector<SyncConflict> out = co_await done;
+    co_return out;
+}
+
+QCoro::Task<> CloudDao::replaceConflicts(std::vector<SyncConflict> conflicts)
+{
+    auto done = m_database->transaction([conflicts = std::move(conflicts)](SQLite::Database &c) {
+        ledger::Schema::createSyncConflictsTable(c);
+        SQLite::Statement clear(c, "DELETE FROM sync_conflicts WHERE workspace_id=?");
+        clear.bind(1, kWorkspace);
+        clear.exec();
+        const std::int64_t now = nowMs();
+        SQLite::Statement insert(c, "INSERT OR REPLACE INTO sync_conflicts(id,workspace_id,table_name,row_key,"
+                                    "money_record,conflict_json,detected_at) VALUES(?,?,?,?,?,?,?)");
+        for (const SyncConflict &conflict : conflicts) {
+            insert.reset();
+            insert.bind(1, conflict.id());
+            insert.bind(2, kWorkspace);
+            insert.bind(3, conflict.table);
+            insert.bind(4, conflict.key);
+            insert.bind(5, conflict.moneyRecord ? 1 : 0);
+            insert.bind(6, conflict.toJson().dump());
+            insert.bind(7, static_cast<std::int64_t>(now));
+            insert.exec();
+        }
+    });
+    co_await done;
+}
+
+namespace {
+
+// The baseline with one conflict settled: the merge then sees an unchanged side and takes the other.
+void settleInBaseline(ordered_json &baseline, const SyncConflict &conflict, ConflictChoice choice)
+{
+    const bool keepMine = choice == ConflictChoice::KeepMine;
+    if (conflict.table == SyncConflict::kProfile) {
+        const ordered_json &side = keepMine ? conflict.cloud : conflict.mine;
+        baseline[kProfile] = side.is_object() ? side : ordered_json::object();
+        return;
+    }
+    const ledger::SnapshotTable *table = ledger::findSnapshotTable(conflict.table);
+    if (!table)
+        throw StateError("Unknown conflict");
+    ordered_json &rows = baseline[std::string(table->name)];
+    if (!rows.is_array())
+        rows = ordered_json::array();
+    const std::string keyField(table->key);
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        if (it->is_object() && it->value(keyField, std::string()) == conflict.key) {
+            rows.erase(it);
+            break;
+        }
+    // Present on both sides: the baseline takes the side that is to give way. Missing on a side: the row leaves
+    // the baseline and counts as new where it exists.
+    if (!conflict.mine.is_null() && !conflict.cloud.is_null())
+        rows.push_back(keepMine ? conflict.cloud : conflict.mine);
+}
+
+} // namespace
+
+QCoro::Task<int> CloudDao::resolveConflicts(std::optional<QString> id, ConflictChoice choice)
+{
+    auto done = m_database->transaction([id = std::move(id), choice](SQLite::Database &c) {
+        ledger::Schema::createSyncConflictsTable(c);
+        ledger::Schema::createCloudBaselineTable(c);
+        std::vector<SyncConflict> chosen;
+        bool moneyOnly = false;
+        {
+            SQLite::Statement s(c, id ? "SELECT conflict_json FROM sync_conflicts WHERE workspace_id=? AND id=?"
+                                      : "SELECT conflict_json FROM sync_conflicts WHERE workspace_id=? ORDER BY rowid");
+            s.bind(1, kWorkspace);
+            if (id)
+                s.bind(2, id->toStdString());
+            while (s.executeStep()) {
+                SyncConflict conflict = SyncConflict::fromJson(ordered_json::parse(s.getColumn(0).getString()));
+                if (conflict.moneyRecord)
+                    moneyOnly = true;
+                else
+                    chosen.push_back(std::move(conflict));
+            }
+        }
+        if (chosen.empty() && moneyOnly)
+            throw StateError(kMoneyRecordMessage);
+        if (chosen.empty()) {
+            if (id)
+                throw StateError("Unknown conflict");
+            return 0;
+        }
+
+        ordered_json baseline = CloudSnapshot::empty();
+        {
+            SQLite::Statement s(c, "SELECT snapshot_json FROM cloud_baseline WHERE workspace_id=?");
+            s.bind(1, kWorkspace);
+            if (s.executeStep())
+                baseline = ordered_json::parse(s.getColumn(0).getString());
+        }
+        SQLite::Statement remove(c, "DELETE FROM sync_conflicts WHERE workspace_id=? AND id=?");
+        for (const SyncConflict &conflict : chosen) {
+            settleInBaseline(baseline, conflict, choice);
+            remove.reset();
+            remove.bind(1, kWorkspace);
+            remove.bind(2, conflict.id());
+            remove.exec();
+        }
+        // Revision 0, which no cloud row has: the next run must read the cloud copy itself, because a baseline
+        // that still named the cloud's revision would stand in for that copy, settled rows and all.
+        SQLite::Statement save(c, "INSERT INTO cloud_baseline(workspace_id,revision,snapshot_json) VALUES(?,?,?) "
+                                  "ON CONFLICT(workspace_id) DO UPDATE SET revision=excluded.revision,"
+                                  "snapshot_json=excluded.snapshot_json");
+        save.bind(1, kWorkspace);
+        save.bind(2, static_cast<std::int64_t>(0));
+        save.bind(3, CloudSnapshot::normalize(std::move(baseline)).dump());
+        save.exec();
+        return int(chosen.size());
+    });
+    const int settled = co_await done;
+    co_return settled;
 }
 
 QCoro::Task<> CloudDao::applyCloudSnapshot(ordered_json expectedLocal, ordered_json merged)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ledger/appdatabase.h"
+#include "core/sync/syncconflict.h"
 
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace marqen::sync {
 
@@ -43,6 +45,20 @@ public:
     // Upserts every row of `merged`. Throws StateError "LOCAL_CHANGED_RETRY" (writing nothing) when the ledger no
     // longer matches `expectedLocal`, FormatError when `merged` does not validate.
     QCoro::Task<> applyCloudSnapshot(nlohmann::ordered_json expectedLocal, nlohmann::ordered_json merged);
+
+    // The conflicts of the last run that failed on them; replaced as a whole, cleared by a completed run.
+    [[nodiscard]] QCoro::Task<std::vector<SyncConflict>> conflicts() const;
+    QCoro::Task<> replaceConflicts(std::vector<SyncConflict> conflicts);
+    // Settles the stored conflict `id` (none: every stored one that is no money record) in one transaction that
+    // changes only the baseline, so that the next merge takes the chosen side: the baseline's row becomes the
+    // side the merge must not take, and its revision 0 makes the next run read the cloud copy. A row missing on one side leaves the baseline, so the side that has it
+    // brings it back (nothing is ever deleted by a resolution). Gives how many were settled. Throws StateError
+    // with kMoneyRecordMessage for a money record (nothing written), StateError "Unknown conflict" for an id that
+    // is not stored.
+    QCoro::Task<int> resolveConflicts(std::optional<QString> id, ConflictChoice choice);
+
+    static inline const QString kMoneyRecordMessage =
+        QStringLiteral("تعارض في سجل مالي محفوظ. لم يتم استبداله؛ احتفظ بنسخة وراجع الدعم.");
 
     static void applyIn(SQLite::Database &c, const nlohmann::ordered_json &expectedLocal,
                         const nlohmann::ordered_json &tables);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <deque>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -322,23 +323,110 @@ struct TableIndex
 };
 
 // The three-way rule for one record: the side that changed wins; both changing it differently is a conflict.
-const Json *mergeOne(const Json *b, const Json *l, const Json *c, std::string_view group)
+enum class Pick { Local, Cloud, Conflict };
+
+Pick pickOne(const Json *b, const Json *l, const Json *c)
 {
     if (sameOrAbsent(l, c))
-        return l;
+        return Pick::Local;
     if (sameOrAbsent(l, b))
-        return c;
+        return Pick::Cloud;
     if (sameOrAbsent(c, b))
-        return l;
-    throw CloudConflict(std::string(group));
+        return Pick::Local;
+    return Pick::Conflict;
+}
+
+Json copyOrNull(const Json *row)
+{
+    return row ? *row : Json();
+}
+
+// ASCII case folding: what COLLATE NOCASE of the local unique indexes compares.
+std::string folded(std::string_view text)
+{
+    std::string out(text);
+    for (char &ch : out)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = char(ch - 'A' + 'a');
+    return out;
+}
+
+bool isLive(const Json &row)
+{
+    const auto it = row.find("deleted_at");
+    return it == row.end() || it->is_null();
+}
+
+std::vector<RenamedClash> healTable(Json &rows, const Json &cloudRows, const std::string &table,
+                                    const std::string &field, bool nameStyle, std::int64_t nowMs)
+{
+    std::unordered_map<std::string, const Json *> cloudById;
+    for (const Json &row : cloudRows)
+        if (row.is_object() && row.contains("id") && row["id"].is_string())
+            cloudById.emplace(row["id"].get<std::string>(), &row);
+
+    // Rows by folded value, in key order (the snapshot is normalised).
+    std::unordered_map<std::string, std::vector<Json *>> byValue;
+    std::unordered_map<std::string, bool> taken;
+    for (Json &row : rows) {
+        if (!row.is_object() || !isLive(row) || !row.contains(field) || !row[field].is_string())
+            continue;
+        const std::string value = folded(row[field].get_ref<const std::string &>());
+        byValue[value].push_back(&row);
+        taken[value] = true;
+    }
+    std::vector<RenamedClash> renamed;
+    for (Json &row : rows) {
+        if (!row.is_object() || !isLive(row) || !row.contains(field) || !row[field].is_string())
+            continue;
+        const std::string value = folded(row[field].get_ref<const std::string &>());
+        std::vector<Json *> &group = byValue[value];
+        if (group.size() < 2 || group.front() != &row)
+            continue;
+        const auto fromCloud = [&](const Json *candidate) {
+            const auto it = cloudById.find(candidate->at("id").get<std::string>());
+            return it != cloudById.end() && isLive(*it->second) && it->second->contains(field)
+                   && (*it->second)[field].is_string() && folded((*it->second)[field].get<std::string>()) == value;
+        };
+        // The keeper: the first row (key order) whose value the cloud already holds, else the first row.
+        Json *keeper = group.front();
+        for (Json *candidate : group)
+            if (fromCloud(candidate)) {
+                keeper = candidate;
+                break;
+            }
+        for (Json *other : group) {
+            if (other == keeper)
+                continue;
+            const std::string original = (*other)[field].get<std::string>();
+            std::string next;
+            for (int n = 2;; ++n) {
+                next = nameStyle ? original + " (" + std::to_string(n) + ")" : original + "-" + std::to_string(n);
+                if (!taken.contains(folded(next)))
+                    break;
+            }
+            taken[folded(next)] = true;
+            (*other)[field] = next;
+            if (other->contains("version") && (*other)["version"].is_number_integer())
+                (*other)["version"] = (*other)["version"].get<std::int64_t>() + 1;
+            std::int64_t updated = nowMs;
+            if (other->contains("updated_at") && (*other)["updated_at"].is_number_integer())
+                updated = std::max(updated, (*other)["updated_at"].get<std::int64_t>() + 1);
+            (*other)["updated_at"] = updated;
+            renamed.push_back({table, other->at("id").get<std::string>(), field, original, next});
+        }
+        group.clear();
+    }
+    return renamed;
 }
 
 } // namespace
 
-CloudConflict::CloudConflict(std::string group)
+CloudConflict::CloudConflict(std::string group, std::vector<SyncConflict> records)
     : std::runtime_error("يوجد تعارض بين جهازين في سجل " + group
                          + ". التغييرات المحلية محفوظة؛ راجع السجل قبل المزامنة.")
     , m_group(std::move(group))
+    , m_records(std::move(records))
 {
 }
 
@@ -383,6 +471,8 @@ bool CloudSnapshot::same(const Json &a, const Json &b)
 Json CloudSnapshot::merge(const Json &baseline, const Json &local, const Json &cloud)
 {
     Json result = empty();
+    // Every conflicting record is collected; the first group found names the error.
+    std::vector<SyncConflict> conflicts;
     for (const SnapshotTable &table : kSnapshotTables) {
         const TableIndex base(baseline, table);
         const TableIndex mine(local, table);
@@ -393,9 +483,13 @@ Json CloudSnapshot::merge(const Json &baseline, const Json &local, const Json &c
             const Json *b = base.find(key);
             const Json *l = mine.find(key);
             const Json *c = theirs.find(key);
-            if (b && (!l || !c))
-                throw CloudConflict(std::string(table.name));
-            if (const Json *merged = mergeOne(b, l, c, table.name))
+            // A row known to the baseline never disappears from one side by itself.
+            const Pick pick = b && (!l || !c) ? Pick::Conflict : pickOne(b, l, c);
+            if (pick == Pick::Conflict) {
+                conflicts.push_back(SyncConflict::forRow(table.name, key, copyOrNull(b), copyOrNull(l), copyOrNull(c)));
+                return;
+            }
+            if (const Json *merged = pick == Pick::Local ? l : c)
                 out.push_back(*merged);
         };
         for (const auto &entry : base.rows)
@@ -421,15 +515,40 @@ Json CloudSnapshot::merge(const Json &baseline, const Json &local, const Json &c
         const auto it = side.find(name);
         return it == side.end() ? nullptr : &*it;
     };
+    bool profileConflict = false;
     for (const std::string &name : names) {
-        const Json *merged = mergeOne(member(b, name), member(l, name), member(c, name), kProfile);
+        const Json *mb = member(b, name);
+        const Json *ml = member(l, name);
+        const Json *mc = member(c, name);
+        const Pick pick = pickOne(mb, ml, mc);
+        profileConflict = profileConflict || pick == Pick::Conflict;
+        const Json *merged = pick == Pick::Cloud ? mc : ml;
         profile[name] = merged ? *merged : Json(nullptr);
+    }
+    if (profileConflict)
+        conflicts.push_back(SyncConflict::forProfile(b, l, c));
+    if (!conflicts.empty()) {
+        std::string group = conflicts.front().table;
+        throw CloudConflict(std::move(group), std::move(conflicts));
     }
 
     Json normalizedResult = normalize(std::move(result));
     // The merged copy must pass the same gate as a backup file before anybody applies or commits it.
     (void)ledger::LedgerDocument::parse(normalizedResult);
     return normalizedResult;
+}
+
+std::vector<RenamedClash> CloudSnapshot::healUniqueClashes(Json &merged, const Json &cloud, std::int64_t nowMs)
+{
+    std::vector<RenamedClash> renamed;
+    for (auto [table, field, nameStyle] : {std::tuple{"product_categories", "name", true},
+                                           std::tuple{"catalog_products", "barcode", false}}) {
+        if (!merged.contains(table) || !merged[table].is_array())
+            continue;
+        auto healed = healTable(merged[table], tableOf(cloud, table), table, field, nameStyle, nowMs);
+        renamed.insert(renamed.end(), healed.begin(), healed.end());
+    }
+    return renamed;
 }
 
 } // namespace marqen::sync

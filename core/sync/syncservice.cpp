@@ -8,11 +8,13 @@
 #include "core/backend/supabaseservice.h"
 #include "core/sync/cloudsnapshot.h"
 #include "core/base/jsonvariant.h"
+#include "core/base/ids.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <string_view>
@@ -81,10 +83,10 @@ SyncService::SyncService(Collaborators with, Timing timing, QObject *parent)
     , m_cloud(m_dao.database())
 {
     m_periodic.setInterval(m_timing.periodMs);
-    connect(&m_periodic, &QTimer::timeout, this, &SyncService::requestRun);
+    connect(&m_periodic, &QTimer::timeout, this, [this] { requestRun(Trigger::Periodic); });
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(m_timing.debounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, &SyncService::requestRun);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { requestRun(Trigger::OutboxChange); });
 }
 
 SyncService::~SyncService()
@@ -101,7 +103,7 @@ void SyncService::start()
         m_lifecycle = connect(application, &QGuiApplication::applicationStateChanged, this,
                               [this](Qt::ApplicationState state) {
                                   if (state == Qt::ApplicationActive)
-                                      requestRun();
+                                      requestRun(Trigger::Resume);
                               });
     m_outboxCounter = m_dao.watchPendingOutboxCount(
         [this](std::int64_t count) {
@@ -116,9 +118,24 @@ void SyncService::start()
         [](const QString &) {});
     if (m_connectivity)
         m_reconnect = connect(m_connectivity, &network::ConnectivityService::reconnected, this,
-                              &SyncService::requestRun);
+                              [this] { requestRun(Trigger::Reconnect); });
     m_periodic.start();
-    QTimer::singleShot(0, this, &SyncService::requestRun);
+    // The first reachability answer sends no reconnect, so the start-up run waits for that answer itself.
+    if (m_connectivity && !m_connectivity->hasAnswered() && !m_connectivity->isClosed())
+        m_firstAnswer = connect(m_connectivity, &network::ConnectivityService::firstAnswer, this, [this] {
+            disconnect(m_firstAnswer);
+            QTimer::singleShot(0, this, [this] { requestRun(Trigger::StartUp); });
+        });
+    else
+        QTimer::singleShot(0, this, [this] { requestRun(Trigger::StartUp); });
+    [](QPointer<SyncService> self) -> QCoro::Task<> {
+        try {
+            auto loading = self->reloadConflicts();
+            co_await std::move(loading);
+        } catch (const std::exception &e) {
+            qCWarning(lcSync) << "The stored conflicts could not be read:" << e.what();
+        }
+    }(this);
 }
 
 void SyncService::close()
@@ -128,14 +145,17 @@ void SyncService::close()
     m_life->closed = true;
     disconnect(m_lifecycle);
     disconnect(m_reconnect);
+    disconnect(m_firstAnswer);
     m_outboxCounter.reset();
     m_periodic.stop();
     m_debounce.stop();
 }
 
-void SyncService::requestRun()
+void SyncService::requestRun(Trigger trigger)
 {
-    (void)syncNow();
+    if (m_life->closed)
+        return;
+    (void)syncNow(trigger);
 }
 
 void SyncService::publish(SyncSummary summary)
@@ -178,7 +198,7 @@ struct SyncService::Run
     }
 };
 
-QCoro::Task<bool> SyncService::syncNow()
+QCoro::Task<bool> SyncService::syncNow(Trigger trigger)
 {
     if (m_running || m_life->closed)
         co_return false;
@@ -189,6 +209,10 @@ QCoro::Task<bool> SyncService::syncNow()
 
     m_running = true;
     const Run run{m_life, client, client->currentUserId()};
+    m_recentTriggers.append(trigger);
+    if (m_recentTriggers.size() > 16)
+        m_recentTriggers.removeFirst();
+    emit runStarted(trigger);
     {
         SyncSummary next = m_summary;
         next.syncing = true;
@@ -198,6 +222,7 @@ QCoro::Task<bool> SyncService::syncNow()
 
     bool completed = false;
     std::optional<QString> failure;
+    std::optional<std::vector<SyncConflict>> conflicts;
     try {
         auto running = runStages(run);
         co_await std::move(running);
@@ -210,6 +235,12 @@ QCoro::Task<bool> SyncService::syncNow()
             publish(std::move(next));
         }
     } catch (const RunAbandoned &) {
+    } catch (const CloudConflict &e) {
+        qCWarning(lcSync) << "Sync run failed:" << e.what();
+        if (run.valid()) {
+            failure = failureMessage(e);
+            conflicts = e.records();
+        }
     } catch (const std::exception &e) {
         // The detail behind the user's message, for support; it carries codes and texts, never the session.
         qCWarning(lcSync) << "Sync run failed:" << e.what();
@@ -231,6 +262,13 @@ QCoro::Task<bool> SyncService::syncNow()
         } catch (const std::exception &) {
             // The summary already shows the failure; a ledger that cannot record it changes nothing for the user.
         }
+        if (conflicts && run.valid()) {
+            auto storing = recordConflicts(std::move(*conflicts));
+            co_await std::move(storing);
+        }
+    } else if (completed && !run.life->closed && m_conflicts.count() > 0) {
+        // The completed run cleared the stored conflicts with its baseline.
+        m_conflicts.setConflicts({});
     }
 
     // The end, touching this service only while it is still open (and therefore still alive).
@@ -263,6 +301,9 @@ QCoro::Task<> SyncService::runStages(const Run &run)
     // baseline that passed validation when it was merged, so the whole merge is skipped.
     const bool unchanged = cloudCopy.isBaseline && CloudSnapshot::same(local.snapshot, base);
     Json merged = unchanged ? local.snapshot : CloudSnapshot::merge(base, local.snapshot, cloud);
+    // Names and barcodes both devices used: the cloud's row keeps them, this device's row gives way.
+    const std::vector<RenamedClash> renamed =
+        unchanged ? std::vector<RenamedClash>{} : CloudSnapshot::healUniqueClashes(merged, cloud, nowMs());
     run.check();
     if (!CloudSnapshot::same(local.snapshot, merged)) {
         auto applying = m_cloud.applyCloudSnapshot(local.snapshot, merged);
@@ -288,6 +329,14 @@ QCoro::Task<> SyncService::runStages(const Run &run)
     if (!run.life->closed)
         m_baselineCache = CachedBaseline{{revision, baseline.dataVersion},
                                          unchanged ? baseline.data : std::make_shared<const Json>(std::move(merged))};
+    if (!renamed.empty() && run.valid()) {
+        QStringList messages;
+        for (const RenamedClash &clash : renamed)
+            messages << (clash.field == "name" ? QStringLiteral("اسم القسم «%1» مستخدم على جهاز آخر؛ أصبح «%2»")
+                                               : QStringLiteral("الباركود «%1» مستخدم على جهاز آخر؛ أصبح «%2»"))
+                            .arg(QString::fromStdString(clash.from), QString::fromStdString(clash.to));
+        emit clashesRenamed(messages);
+    }
 }
 
 QCoro::Task<SyncService::Baseline> SyncService::readBaseline(const Run &run)
@@ -392,6 +441,78 @@ void SyncService::saveBusinessProfile(const Run &run, const Json &local, const J
     for (auto it = profile.begin(); it != profile.end(); ++it)
         stored.insert(QString::fromStdString(it.key()), variantFromJson(it.value()));
     settings::BusinessProfile::save(m_settings, run.user, stored);
+}
+
+QCoro::Task<> SyncService::recordConflicts(std::vector<SyncConflict> conflicts)
+{
+    const std::shared_ptr<Life> life = m_life;
+    try {
+        auto storing = m_cloud.replaceConflicts(conflicts);
+        co_await std::move(storing);
+    } catch (const std::exception &e) {
+        // Shown all the same; the next failing run stores them again.
+        qCWarning(lcSync) << "The conflicts could not be stored:" << e.what();
+    }
+    if (!life->closed)
+        m_conflicts.setConflicts(std::move(conflicts));
+}
+
+QCoro::Task<> SyncService::reloadConflicts()
+{
+    const std::shared_ptr<Life> life = m_life;
+    auto reading = m_cloud.conflicts();
+    std::vector<SyncConflict> stored = co_await std::move(reading);
+    if (!life->closed)
+        m_conflicts.setConflicts(std::move(stored));
+}
+
+QCoro::Task<bool> SyncService::resolve(std::optional<QString> conflictId, ConflictChoice choice)
+{
+    const std::shared_ptr<Life> life = m_life;
+    if (life->closed)
+        co_return false;
+    // A run under way read the old baseline: it would only store the same conflicts again over the settlement.
+    while (m_running) {
+        auto finishing = qCoro(this, &SyncService::runFinished);
+        co_await std::move(finishing);
+        if (life->closed)
+            co_return false;
+    }
+    auto settling = m_cloud.resolveConflicts(std::move(conflictId), choice);
+    co_await std::move(settling);
+    if (life->closed)
+        co_return false;
+    // The baseline changed through this connection, which its stamp does not notice.
+    m_baselineCache.reset();
+    auto reloading = reloadConflicts();
+    co_await std::move(reloading);
+    if (life->closed)
+        co_return false;
+    auto running = syncNow(Trigger::User);
+    co_return co_await std::move(running);
+}
+
+void SyncService::startResolving(std::optional<QString> conflictId, ConflictChoice choice)
+{
+    [](QPointer<SyncService> self, std::optional<QString> id, ConflictChoice choice) -> QCoro::Task<> {
+        try {
+            auto resolving = self->resolve(std::move(id), choice);
+            co_await std::move(resolving);
+        } catch (const std::exception &e) {
+            if (self)
+                emit self->resolveFailed(QString::fromUtf8(e.what()));
+        }
+    }(this, std::move(conflictId), choice);
+}
+
+void SyncService::resolve(const QString &conflictId, Choice choice)
+{
+    startResolving(conflictId, ConflictChoice(int(choice)));
+}
+
+void SyncService::resolveAll(Choice choice)
+{
+    startResolving(std::nullopt, ConflictChoice(int(choice)));
 }
 
 } // namespace marqen::sync

@@ -2,8 +2,11 @@
 
 #include "core/ledger/appdao.h"
 #include "core/sync/clouddao.h"
+#include "core/sync/syncconflict.h"
+#include "core/sync/syncconflictmodel.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace marqen::backend {
 class SupabaseService;
@@ -53,8 +57,17 @@ class SyncService final : public QObject
     Q_PROPERTY(bool syncing READ syncing NOTIFY summaryChanged)
     Q_PROPERTY(QString error READ error NOTIFY summaryChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY summaryChanged)
+    // The conflicts of the last run that failed on them, for the settings screen.
+    Q_PROPERTY(marqen::sync::SyncConflictModel *conflicts READ conflicts CONSTANT)
 
 public:
+    // What asked for a run.
+    enum class Trigger { StartUp, Periodic, Resume, Reconnect, OutboxChange, User };
+    Q_ENUM(Trigger)
+    // The two ways to settle a conflict, for QML.
+    enum Choice { KeepMine = int(ConflictChoice::KeepMine), TakeCloud = int(ConflictChoice::TakeCloud) };
+    Q_ENUM(Choice)
+
     struct Timing
     {
         int periodMs = 30000;
@@ -83,13 +96,27 @@ public:
     [[nodiscard]] bool hasError() const { return m_summary.hasError(); }
     [[nodiscard]] bool isClosed() const { return m_life->closed; }
 
-    // Starts the triggers: the outbox counter, reconnects, resumes, the periodic timer, and one run right away.
+    [[nodiscard]] SyncConflictModel *conflicts() { return &m_conflicts; }
+    // The triggers of the latest runs this instance started (the last few), oldest first.
+    [[nodiscard]] const QList<Trigger> &recentTriggers() const { return m_recentTriggers; }
+
+    // Starts the triggers: the outbox counter, reconnects, resumes, the periodic timer, and one run as soon as
+    // connectivity has its first answer (a run before it would only find the program offline).
     void start();
     // Stops every trigger; a run in flight ends at its next check without writing.
     void close();
 
     // One run. True when it completed; false when it did not start or failed (the failure is in the summary).
-    QCoro::Task<bool> syncNow();
+    QCoro::Task<bool> syncNow(Trigger trigger = Trigger::User);
+
+    // Reads the stored conflicts into `conflicts`.
+    QCoro::Task<> reloadConflicts();
+    // Settles one stored conflict (none: all that are no money record) in one transaction, then runs; gives the
+    // run's result. Throws StateError (money record, unknown id) without writing or running.
+    QCoro::Task<bool> resolve(std::optional<QString> conflictId, ConflictChoice choice);
+    // The same for the screen: failures arrive as resolveFailed.
+    Q_INVOKABLE void resolve(const QString &conflictId, marqen::sync::SyncService::Choice choice);
+    Q_INVOKABLE void resolveAll(marqen::sync::SyncService::Choice choice);
 
     // The message shown for a failed run.
     [[nodiscard]] static QString failureMessage(const std::exception &error);
@@ -100,6 +127,12 @@ signals:
     void runFinished(bool completed);
     // A run has read the local ledger it will merge; what is written from now on waits for a later run.
     void localLedgerRead();
+    // A run is starting, and what asked for it.
+    void runStarted(marqen::sync::SyncService::Trigger trigger);
+    // A settlement was refused (its message is the user's text).
+    void resolveFailed(const QString &message);
+    // Rows of this device gave way to a unique name or barcode of the cloud's; one text per renamed row.
+    void clashesRenamed(const QStringList &messages);
 
 private:
     struct Life
@@ -134,7 +167,9 @@ private:
     };
 
     void publish(SyncSummary summary);
-    void requestRun();
+    void requestRun(Trigger trigger);
+    void startResolving(std::optional<QString> conflictId, ConflictChoice choice);
+    QCoro::Task<> recordConflicts(std::vector<SyncConflict> conflicts);
 
     // The stages of one run, in order; each checks the run is still valid after every await.
     QCoro::Task<> runStages(const Run &run);
@@ -162,6 +197,9 @@ private:
     QTimer m_debounce;
     QMetaObject::Connection m_reconnect;
     QMetaObject::Connection m_lifecycle;
+    QMetaObject::Connection m_firstAnswer;
+    SyncConflictModel m_conflicts;
+    QList<Trigger> m_recentTriggers;
 };
 
 } // namespace marqen::sync

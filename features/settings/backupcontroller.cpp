@@ -77,6 +77,8 @@ void BackupController::importFile(const QString &path)
     if (m_busy || m_closed || path.isEmpty())
         return;
     setBusy(true);
+    QByteArray text;
+    std::optional<QString> user;
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -84,20 +86,61 @@ void BackupController::importFile(const QString &path)
         // The parser refuses more anyway; this keeps such a file from being read into memory at all.
         if (file.size() > static_cast<qint64>(kStrictJsonMaxBytes))
             throw FormatError("ملف النسخة غير صالح");
-        const QByteArray text = file.readAll();
-        const std::optional<QString> user = m_currentUser();
+        text = file.readAll();
+        user = m_currentUser();
         if (!user) {
             m_notices.showErrorSnack(kSignInFirst);
             setBusy(false);
             return;
         }
-        m_pending = backup::BackupService::preparePlan(text, user);
-        m_pendingUser = user;
     } catch (...) {
         fail(std::current_exception(), kImportFailed);
         setBusy(false);
         return;
     }
+    [](QPointer<BackupController> self, QByteArray text, std::optional<QString> user) -> QCoro::Task<> {
+        auto preparing = self->prepareImport(std::move(text), std::move(user));
+        co_await std::move(preparing);
+    }(this, std::move(text), std::move(user));
+}
+
+void BackupController::setPhotoProgress(int converted, int total)
+{
+    if (m_photosConverted == converted && m_photosTotal == total)
+        return;
+    m_photosConverted = converted;
+    m_photosTotal = total;
+    emit photoProgressChanged();
+}
+
+QCoro::Task<> BackupController::prepareImport(QByteArray text, std::optional<QString> user)
+{
+    QPointer<BackupController> self(this);
+    std::optional<backup::BackupImportPlan> plan;
+    std::exception_ptr error;
+    try {
+        auto preparing = backup::BackupService::preparePlanAsync(std::move(text), user, [self](int converted, int total) {
+            if (self)
+                self->setPhotoProgress(converted, total);
+        });
+        plan = co_await std::move(preparing);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    setPhotoProgress(0, 0);
+    if (m_closed) {
+        setBusy(false);
+        co_return;
+    }
+    if (error) {
+        fail(error, kImportFailed);
+        setBusy(false);
+        co_return;
+    }
+    m_pending = std::move(plan);
+    m_pendingUser = user;
     // Busy until the dialog is answered.
     emit reviewRequested(kReviewTitle, backup::BackupService::reviewText(*m_pending));
 }

@@ -19,6 +19,9 @@ class BackupController final : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // Older-layout photos converted so far and in all, while an import is being prepared (0 and 0 otherwise).
+    Q_PROPERTY(int photosConverted READ photosConverted NOTIFY photoProgressChanged)
+    Q_PROPERTY(int photosTotal READ photosTotal NOTIFY photoProgressChanged)
 
 public:
     static inline const QString kReviewTitle = QStringLiteral("مراجعة الاستيراد");
@@ -32,9 +35,12 @@ public:
                      QObject *parent = nullptr);
 
     [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] int photosConverted() const { return m_photosConverted; }
+    [[nodiscard]] int photosTotal() const { return m_photosTotal; }
 
     Q_INVOKABLE void exportBackup();
-    // The file the user picked (empty: none, the flow ends). Emits reviewRequested when the file can be imported.
+    // The file the user picked (empty: none, the flow ends). Emits reviewRequested when the file can be imported;
+    // older-layout photos are converted on worker threads first, with photoProgressChanged after each.
     Q_INVOKABLE void importFile(const QString &path);
     Q_INVOKABLE void confirmImport();
     Q_INVOKABLE void cancelImport();
@@ -43,12 +49,15 @@ public:
 
 signals:
     void busyChanged();
+    void photoProgressChanged();
     void reviewRequested(const QString &title, const QString &text);
     // The stored profile after an import merged into it; the screen refreshes its name, phone and address inputs.
     void profileImported(const QVariantMap &profile);
 
 private:
     QCoro::Task<> runExport();
+    QCoro::Task<> prepareImport(QByteArray text, std::optional<QString> user);
+    void setPhotoProgress(int converted, int total);
     QCoro::Task<> runImport(backup::BackupImportPlan plan, std::optional<QString> user);
     void setBusy(bool busy);
     void fail(const std::exception_ptr &error, const QString &fallback);
@@ -59,6 +68,8 @@ private:
     std::optional<backup::BackupImportPlan> m_pending;
     std::optional<QString> m_pendingUser;
     bool m_busy = false;
+    int m_photosConverted = 0;
+    int m_photosTotal = 0;
     bool m_closed = false;
 };
 

@@ -122,5 +122,66 @@ TEST(SyncCliTest, SyncsTheSignedInAccountsLedger)
     EXPECT_TRUE(QString::fromUtf8(listed.out).contains(QStringLiteral("من البرنامج"))) << listed.out.toStdString();
 }
 
+// The command line as the second device: a conflict it runs into is listed and settled from there.
+TEST(SyncCliTest, ListsAndSettlesConflicts)
+{
+    const backend::BackendConfig backend = BackendEnv::instance().config();
+    QTemporaryDir deviceDir;
+    AppInstance device(deviceDir.path(), backend);
+    const QString email = uniqueEmail(QStringLiteral("conflictcli"));
+    device.signUpNew(email);
+    auto &dao = device.registry().get<ledger::DatabaseService>().dao();
+    const QString id = run(dao.createCustomer(QStringLiteral("الاسم الأول"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(run(device.registry().get<sync::SyncService>().syncNow()));
+
+    QTemporaryDir cliDir;
+    const QStringList global = {QStringLiteral("--backend"), backend.url, QStringLiteral("--backend-key"), backend.key};
+    const auto cli = [&](QStringList arguments) { return runCli(cliDir.path(), global + arguments); };
+    qputenv("MARQEN_EMAIL", email.toUtf8());
+    qputenv("MARQEN_PASSWORD", "secret-pass");
+    ASSERT_EQ(cli({QStringLiteral("sync")}).exitCode, 0);
+    ASSERT_EQ(cli({QStringLiteral("customer"), QStringLiteral("edit"), id, QStringLiteral("--name"),
+                   QStringLiteral("تعديل السطر")})
+                  .exitCode,
+              0);
+    run(dao.updateCustomer(id, QStringLiteral("تعديل البرنامج"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(run(device.registry().get<sync::SyncService>().syncNow()));
+
+    const CliResult failed = cli({QStringLiteral("sync")});
+    EXPECT_NE(failed.exitCode, 0);
+    const CliResult listed = cli({QStringLiteral("--json"), QStringLiteral("conflicts")});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const Json list = Json::parse(listed.out.toStdString());
+    ASSERT_EQ(list.size(), 1u) << list.dump();
+    EXPECT_EQ(list[0].at("id"), "customers:" + id.toStdString());
+    EXPECT_EQ(list[0].at("label"), "تعديل السطر");
+    EXPECT_EQ(list[0].at("money_record"), false);
+    EXPECT_EQ(list[0].at("fields")[0].at("cloud"), "تعديل البرنامج");
+
+    const struct
+    {
+        QStringList arguments;
+        int exitCode;
+    } refusals[] = {
+        {{QStringLiteral("resolve"), QStringLiteral("--keep"), QStringLiteral("cloud")}, 2},
+        {{QStringLiteral("resolve"), QStringLiteral("--all"), QStringLiteral("--keep"), QStringLiteral("both")}, 2},
+        {{QStringLiteral("resolve"), QStringLiteral("customers:nobody"), QStringLiteral("--keep"), QStringLiteral("mine")},
+         1},
+    };
+    for (const auto &refusal : refusals)
+        EXPECT_EQ(cli(refusal.arguments).exitCode, refusal.exitCode) << refusal.arguments.join(' ').toStdString();
+
+    const CliResult resolved = cli({QStringLiteral("--json"), QStringLiteral("resolve"),
+                                    QStringLiteral("customers:") + id, QStringLiteral("--keep"), QStringLiteral("cloud")});
+    ASSERT_EQ(resolved.exitCode, 0) << resolved.err.toStdString();
+    EXPECT_EQ(Json::parse(resolved.out.toStdString()).at("conflicts_left"), 0);
+    const CliResult none = cli({QStringLiteral("--json"), QStringLiteral("conflicts")});
+    EXPECT_EQ(Json::parse(none.out.toStdString()), Json::array());
+    const CliResult customers = cli({QStringLiteral("--json"), QStringLiteral("customer"), QStringLiteral("list")});
+    qunsetenv("MARQEN_EMAIL");
+    qunsetenv("MARQEN_PASSWORD");
+    EXPECT_TRUE(QString::fromUtf8(customers.out).contains(QStringLiteral("تعديل البرنامج"))) << customers.out.toStdString();
+}
+
 } // namespace
 } // namespace marqen::test

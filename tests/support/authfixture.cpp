@@ -35,8 +35,11 @@ void AppInstance::start()
     options.backendUrl = m_backend.url;
     options.backendKey = m_backend.key;
     options.startBackgroundWork = m_background;
-    if (!m_useKeyring)
-        options.secureStore = std::make_shared<backend::MemorySecureStore>();
+    if (!m_useKeyring) {
+        if (!m_keepSession || !m_secureStore)
+            m_secureStore = std::make_shared<backend::MemorySecureStore>();
+        options.secureStore = m_secureStore;
+    }
     run(startup::initServices(*m_registry, options));
     startup::AppBinding::dependencies(*m_registry, options);
 }
@@ -46,6 +49,15 @@ void AppInstance::stop()
     if (m_registry)
         m_registry->clear();
     m_registry.reset();
+}
+
+void AppInstance::restartKeepingSession(bool background)
+{
+    stop();
+    m_keepSession = true;
+    m_background = background;
+    start();
+    m_keepSession = false;
 }
 
 QString AppInstance::signUpNew(const QString &email, const QString &password)

@@ -29,6 +29,9 @@ public:
 
     void start();
     void stop();
+    // Stops and starts again as the program would after a restart, keeping the session of this data folder (as
+    // the keyring would) and choosing whether the background work starts.
+    void restartKeepingSession(bool background);
     [[nodiscard]] startup::ServiceRegistry &registry() { return *m_registry; }
     [[nodiscard]] const QString &dataDirectory() const { return m_dataDirectory; }
 
@@ -42,6 +45,8 @@ private:
     backend::BackendConfig m_backend;
     bool m_useKeyring;
     bool m_background;
+    bool m_keepSession = false;
+    std::shared_ptr<backend::SecureStore> m_secureStore;
     std::unique_ptr<startup::ServiceRegistry> m_registry;
 };
 

@@ -8,11 +8,16 @@
 #include "core/backend/keychainsecurestore.h"
 #include "core/backend/memorysecurestore.h"
 #include "core/auth/sessionguard.h"
+#include "core/sync/syncservice.h"
 #include "core/backend/supabaseservice.h"
 #include "core/base/waitfor.h"
 #include "features/customers/customerrepository.h"
 
 #include <QDirIterator>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSignalSpy>
 #include <QEventLoop>
 #include <QTest>
 #include <QFile>
@@ -245,6 +250,36 @@ TEST_F(AuthFlowTest, AnExpiredAccessTokenIsRefreshedBeforeTheCall)
     EXPECT_TRUE(answer.is_boolean());
     ASSERT_TRUE(client->currentSession().has_value());
     EXPECT_NE(client->currentSession()->accessToken, firstToken);
+}
+
+// The backend ends the session (a sign-out elsewhere, an administrator): the next refresh is refused and the
+// client drops the session; the program follows at once instead of going on as a user the backend no longer knows.
+TEST_F(AuthFlowTest, ARefusedRefreshSignsTheProgramOut)
+{
+    AppInstance app(m_dir.path(), BackendEnv::instance().config());
+    app.signUpNew(uniqueEmail(QStringLiteral("ended")));
+    auto *client = app.registry().get<SupabaseService>().client();
+    QSignalSpy expired(&auth(app), &AuthService::sessionExpired);
+
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(BackendEnv::instance().config().url + QStringLiteral("/auth/v1/logout?scope=local")));
+    request.setRawHeader("apikey", BackendEnv::instance().config().key.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + client->currentSession()->accessToken.toUtf8());
+    QNetworkReply *reply = network.post(request, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
+    ASSERT_LT(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 300);
+    reply->deleteLater();
+
+    EXPECT_THROW(run(client->refreshSession()), backend::AuthError);
+    ASSERT_TRUE(waitUntil([&] { return expired.count() == 1; }, 10000));
+    EXPECT_FALSE(auth(app).isAuthenticated());
+    EXPECT_FALSE(client->currentSession().has_value());
+    EXPECT_EQ(app.ledgerFileName(), "marqen.db");
+    EXPECT_EQ(auth::SessionGuard(app.registry().get<SupabaseService>(), auth(app)).redirect(),
+              QStringLiteral("/auth/login"));
+    // Nothing goes out as the old user any more: the new sync service has nobody to sync for.
+    EXPECT_FALSE(run(app.registry().get<sync::SyncService>().syncNow()));
+    EXPECT_EQ(expired.count(), 1);
 }
 
 TEST_F(AuthFlowTest, TableReadsAndProcedureRefusalsCarryTheBackendsCodes)

@@ -30,10 +30,14 @@ TEST(ConnectivityTest, StoppingTheBackendGoesOfflineAndItsReturnEmitsOneReconnec
     ExtraGateway gateway;
     auto service = serviceFor(gateway.url());
     QSignalSpy reconnects(service.get(), &ConnectivityService::reconnected);
+    QSignalSpy answers(service.get(), &ConnectivityService::firstAnswer);
     EXPECT_FALSE(service->isOnline());
+    EXPECT_FALSE(service->hasAnswered());
 
     run(service->start());
     EXPECT_TRUE(service->isOnline());
+    EXPECT_TRUE(service->hasAnswered());
+    EXPECT_EQ(answers.count(), 1);
     // The first answer is no reconnection.
     QTest::qWait(300);
     EXPECT_EQ(reconnects.count(), 0);
@@ -47,6 +51,7 @@ TEST(ConnectivityTest, StoppingTheBackendGoesOfflineAndItsReturnEmitsOneReconnec
     // Later probes that find it still online announce nothing more.
     QTest::qWait(500);
     EXPECT_EQ(reconnects.count(), 1);
+    EXPECT_EQ(answers.count(), 1);
 }
 
 TEST(ConnectivityTest, FirstAnswerOfflineThenOnlineIsAReconnect)
@@ -57,6 +62,8 @@ TEST(ConnectivityTest, FirstAnswerOfflineThenOnlineIsAReconnect)
     QSignalSpy reconnects(service.get(), &ConnectivityService::reconnected);
     run(service->start());
     EXPECT_FALSE(service->isOnline());
+    // An offline answer is an answer all the same: the start-up work may now decide it has nothing to do.
+    EXPECT_TRUE(service->hasAnswered());
     gateway.start();
     ASSERT_TRUE(waitUntil([&] { return service->isOnline(); }, 10000));
     EXPECT_EQ(reconnects.count(), 1);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 namespace marqen::sync {
 namespace {
@@ -258,6 +259,152 @@ TEST(CloudSnapshotMerge, ConflictsNameTheirRecordGroup)
             EXPECT_EQ(std::string(conflict.what()), "يوجد تعارض بين جهازين في سجل " + c.group
                                                         + ". التغييرات المحلية محفوظة؛ راجع السجل قبل المزامنة.");
         }
+    }
+}
+
+Json product(const std::string &id, const std::string &category, const std::string &barcode,
+             const std::string &name = "P", Json deletedAt = nullptr)
+{
+    return Json{{"id", id},          {"workspace_id", "default"}, {"category_id", category},
+                {"barcode", barcode}, {"name", name},              {"price_minor", 100},
+                {"image_webp", nullptr}, {"description", nullptr}, {"created_at", 1},
+                {"updated_at", 1},   {"version", 0},              {"deleted_at", deletedAt}};
+}
+
+Json invoiceOf(const std::string &id, const std::string &customerId, const std::string &notes)
+{
+    return Json{{"id", id},          {"workspace_id", "default"}, {"customer_id", customerId},
+                {"invoice_number", nullptr}, {"status", "posted"}, {"total_minor", 500},
+                {"discount_minor", 0}, {"notes", notes},         {"is_manual_amount", 1},
+                {"invoice_date", 1},  {"due_date", nullptr},      {"version", 0},
+                {"created_at", 1},    {"updated_at", 1},          {"deleted_at", nullptr}};
+}
+
+Json paymentOf(const std::string &id, const std::string &customerId, const std::string &notes)
+{
+    return Json{{"id", id},         {"workspace_id", "default"}, {"customer_id", customerId},
+                {"amount_minor", 700}, {"notes", notes},         {"payment_date", 1},
+                {"idempotency_key", id}, {"version", 0},         {"created_at", 1},
+                {"updated_at", 1},  {"deleted_at", nullptr}};
+}
+
+// Every conflicting record is reported with what a person recognises it by, not only the first group.
+TEST(CloudSnapshotMerge, AConflictListsEveryRecordWithItsLabelAndDifferingFields)
+{
+    const std::string invoiceId = "0a1b2c3d-1111-4222-8333-444455556666";
+    Json base = with(CloudSnapshot::empty(), "customers", {customer("c1", "سامي"), customer("c2", "منى")});
+    base = with(base, "invoices", {invoiceOf(invoiceId, "c1", "")});
+    base = with(base, "payments", {paymentOf("p1", "c1", "")});
+    base["business_profile"] = {{"name", "محل"}, {"phone", "1"}};
+
+    Json local = with(base, "customers", {customer("c1", "سامي أحمد", 1)});
+    local = with(local, "invoices", {invoiceOf(invoiceId, "c1", "هنا")});
+    local = with(local, "payments", {paymentOf("p1", "c1", "هنا")});
+    local["customers"].erase(1); // c2 is missing here
+    local["business_profile"]["phone"] = "2";
+    Json cloud = with(base, "customers", {customer("c1", "سامي علي", 1)});
+    cloud = with(cloud, "invoices", {invoiceOf(invoiceId, "c1", "هناك")});
+    cloud = with(cloud, "payments", {paymentOf("p1", "c1", "هناك")});
+    cloud["business_profile"]["phone"] = "3";
+
+    try {
+        (void)CloudSnapshot::merge(base, CloudSnapshot::normalize(local), cloud);
+        FAIL() << "no conflict";
+    } catch (const CloudConflict &conflict) {
+        EXPECT_EQ(conflict.group(), "customers");
+        struct Expected
+        {
+            std::string id;
+            std::string label;
+            std::vector<std::string> fields;
+            bool money;
+        };
+        const std::vector<Expected> expected = {
+            {"customers:c1", "سامي أحمد", {"name"}, false},
+            {"customers:c2", "منى", {"id", "workspace_id", "name", "version", "created_at", "updated_at"}, false},
+            {"invoices:" + invoiceId, "0a1b2c3d", {"notes"}, false},
+            {"payments:p1", "p1", {"notes"}, true},
+            {"business_profile", "بيانات النشاط", {"phone"}, false},
+        };
+        ASSERT_EQ(conflict.records().size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const SyncConflict &record = conflict.records()[i];
+            EXPECT_EQ(record.id(), expected[i].id);
+            EXPECT_EQ(record.label, expected[i].label) << expected[i].id;
+            EXPECT_EQ(record.moneyRecord, expected[i].money) << expected[i].id;
+            std::vector<std::string> fields;
+            for (const SyncConflict::Field &field : record.fields)
+                fields.push_back(field.name);
+            EXPECT_EQ(fields, expected[i].fields) << expected[i].id;
+            // Stored and read back unchanged.
+            EXPECT_EQ(SyncConflict::fromJson(record.toJson()).toJson().dump(), record.toJson().dump());
+        }
+        const SyncConflict &edited = conflict.records()[0];
+        EXPECT_EQ(edited.fields[0].mine, "سامي أحمد");
+        EXPECT_EQ(edited.fields[0].cloud, "سامي علي");
+        EXPECT_TRUE(conflict.records()[1].mine.is_null());
+        EXPECT_EQ(conflict.records()[4].fields[0].mine, "2");
+        EXPECT_EQ(conflict.records()[4].fields[0].cloud, "3");
+    }
+}
+
+TEST(CloudSnapshotHeal, UniqueNamesAndBarcodesOfTwoDevicesGiveWayOnThisDevice)
+{
+    const auto categories = [](std::vector<Json> rows) {
+        return with(CloudSnapshot::empty(), "product_categories", std::move(rows));
+    };
+    struct Case
+    {
+        const char *name;
+        Json merged;
+        Json cloud;
+        // (id, field, new value) of every renamed row
+        std::vector<std::tuple<std::string, std::string, std::string>> renamed;
+    };
+    const Json drinksCloud = categories({category("z-cloud", "مشروبات")});
+    const Json bothDrinks = categories({category("a-mine", "مشروبات"), category("z-cloud", "مشروبات")});
+    Json withProducts = with(bothDrinks, "catalog_products",
+                             {product("p-mine", "a-mine", "123"), product("q-cloud", "z-cloud", "123")});
+    Json productsCloud = with(drinksCloud, "catalog_products", {product("q-cloud", "z-cloud", "123")});
+    const std::vector<Case> cases = {
+        {"category created on both: the cloud's keeps the name, whatever the key order", bothDrinks, drinksCloud,
+         {{"a-mine", "name", "مشروبات (2)"}}},
+        {"ASCII case does not make a name different", categories({category("a", "Food"), category("b", "FOOD")}),
+         categories({category("b", "FOOD")}), {{"a", "name", "Food (2)"}}},
+        {"the suffix skips names in use",
+         categories({category("a", "X"), category("b", "X"), category("c", "X (2)")}),
+         categories({category("b", "X"), category("c", "X (2)")}), {{"a", "name", "X (3)"}}},
+        {"an archived row holds no name",
+         categories({category("a", "X"), [] {
+                         Json row = category("b", "X");
+                         row["deleted_at"] = 5;
+                         return row;
+                     }()}),
+         CloudSnapshot::empty(), {}},
+        {"same barcode on two products", withProducts, productsCloud,
+         {{"a-mine", "name", "مشروبات (2)"}, {"p-mine", "barcode", "123-2"}}},
+        {"no clash", categories({category("a", "X"), category("b", "Y")}), CloudSnapshot::empty(), {}},
+    };
+    for (const Case &c : cases) {
+        Json merged = c.merged;
+        const std::vector<RenamedClash> renamed = CloudSnapshot::healUniqueClashes(merged, c.cloud, 5000);
+        ASSERT_EQ(renamed.size(), c.renamed.size()) << c.name;
+        for (std::size_t i = 0; i < renamed.size(); ++i) {
+            const auto &[id, field, value] = c.renamed[i];
+            EXPECT_EQ(renamed[i].id, id) << c.name;
+            EXPECT_EQ(renamed[i].field, field) << c.name;
+            EXPECT_EQ(renamed[i].to, value) << c.name;
+            const Json &rows = merged.at(renamed[i].table);
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const Json &r) { return r.at("id") == id; });
+            ASSERT_NE(row, rows.end()) << c.name;
+            EXPECT_EQ(row->at(field), value) << c.name;
+            // Travels like an edit.
+            EXPECT_EQ(row->at("version"), 1) << c.name;
+            EXPECT_EQ(row->at("updated_at"), 5000) << c.name;
+        }
+        // No row is lost.
+        for (const char *table : {"product_categories", "catalog_products"})
+            EXPECT_EQ(merged.at(table).size(), c.merged.at(table).size()) << c.name;
     }
 }
 

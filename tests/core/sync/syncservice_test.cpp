@@ -14,18 +14,24 @@
 #include "core/backend/supabaseservice.h"
 #include "core/sync/cloudsnapshot.h"
 #include "core/sync/syncservice.h"
+#include "core/sync/syncconflictmodel.h"
+#include "core/ledger/catalogdao.h"
+#include "core/backup/dailybackupservice.h"
 #include "core/base/waitfor.h"
+#include "core/base/errors.h"
 #include "support/testsupport.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 
@@ -101,6 +107,53 @@ struct Device
                 return c.execAndGet("SELECT count(*) FROM sync_outbox WHERE status IN ('pending','sending')").getInt64();
             })
             .result();
+    }
+
+    std::string customerName(const QString &id)
+    {
+        const Json snapshot = ledger();
+        for (const Json &row : snapshot.at("customers"))
+            if (row.at("id") == id.toStdString())
+                return row.at("name").get<std::string>();
+        return {};
+    }
+
+    QVariantMap profile()
+    {
+        return settings::BusinessProfile::values(registry().get<settings::SettingsStore>(), userId());
+    }
+
+    void saveProfileName(const QString &name)
+    {
+        QVariantMap values = profile();
+        values.insert(QStringLiteral("name"), name);
+        settings::BusinessProfile::save(registry().get<settings::SettingsStore>(), userId(), values);
+    }
+
+    // The conflicts stored in the ledger, as a later start would read them.
+    std::vector<sync::SyncConflict> storedConflicts()
+    {
+        sync::CloudDao cloud(dao().database());
+        return run(cloud.conflicts());
+    }
+
+    std::string baselineText()
+    {
+        sync::CloudDao cloud(dao().database());
+        const auto baseline = run(cloud.cloudBaseline());
+        return baseline ? baseline->data.dump() : std::string();
+    }
+
+    void exec(const std::string &sql, const std::vector<std::string> &values = {})
+    {
+        dao().database()
+            ->run([sql, values](SQLite::Database &c) {
+                SQLite::Statement s(c, sql);
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    s.bind(int(i) + 1, values[i]);
+                s.exec();
+            })
+            .waitForFinished();
     }
 
     // The account's cloud row as the backend holds it, or null.
@@ -387,26 +440,45 @@ TEST_F(SyncTest, ABurstOfEditsLeadsToOneRun)
     service.close();
 }
 
-// Three devices, random edits and syncs in random order, some of them concurrent. Each device edits only the
-// customers it created, so no record ever conflicts; every run either completes or asks to be retried.
-TEST_F(SyncTest, ThreeDevicesConvergeUnderRandomEditsAndSyncs)
+// Three devices, random edits and syncs in random order, some of them concurrent. Without conflicts each device
+// edits only the customers it created, so no record ever conflicts and every run either completes or asks to be
+// retried. With conflicts devices also rename any customer they hold and the shop's name; a run that fails on a
+// conflict is settled with a random choice. Either way all devices end on one ledger with every payment once.
+class ThreeDevicesTest : public SyncTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(ThreeDevicesTest, ConvergeUnderRandomEditsAndSyncs)
+{
+    const bool conflicting = GetParam();
     std::vector<Device *> d = {&device(), &device(), &device()};
     std::mt19937 rng(1216);
     std::vector<std::vector<QString>> owned(3);
     std::set<QString> payments;
     int retries = 0;
+    int settled = 0;
 
+    // A run that did not complete: a retry, or (with conflicts) settled until a run completes.
     const auto acceptable = [&](Device *x, bool completed) {
-        if (completed)
-            return;
-        ASSERT_EQ(x->sync().error(), kRetry);
-        ++retries;
+        for (int attempt = 0; !completed && attempt < 6; ++attempt) {
+            if (!conflicting || x->sync().conflicts()->count() == 0) {
+                ASSERT_EQ(x->sync().error(), kRetry);
+                ++retries;
+                return;
+            }
+            const auto choice = std::bernoulli_distribution(0.5)(rng) ? sync::ConflictChoice::KeepMine
+                                                                       : sync::ConflictChoice::TakeCloud;
+            ++settled;
+            completed = run(x->sync().resolve(std::nullopt, choice));
+        }
+        if (!completed) {
+            ASSERT_EQ(x->sync().error(), kRetry);
+        }
     };
     for (int round = 0; round < 40; ++round) {
         const int who = std::uniform_int_distribution<int>(0, 2)(rng);
         Device *x = d[std::size_t(who)];
-        switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
+        switch (std::uniform_int_distribution<int>(0, conflicting ? 6 : 4)(rng)) {
         case 0:
         case 1:
             owned[std::size_t(who)].push_back(x->addCustomer(QStringLiteral("عميل %1-%2").arg(who).arg(round)));
@@ -426,6 +498,20 @@ TEST_F(SyncTest, ThreeDevicesConvergeUnderRandomEditsAndSyncs)
                 payments.insert(key);
             }
             break;
+        case 5: {
+            // Any customer this device holds, whoever created it.
+            const Json rows = x->ledger().at("customers");
+            if (!rows.empty()) {
+                const Json &row = rows[std::size_t(round) % rows.size()];
+                run(x->dao().updateCustomer(QString::fromStdString(row.at("id").get<std::string>()),
+                                            QStringLiteral("تعديل %1 من %2").arg(round).arg(who), std::nullopt,
+                                            std::nullopt));
+            }
+            break;
+        }
+        case 6:
+            x->saveProfileName(QStringLiteral("محل %1").arg(round));
+            break;
         default: {
             // Two devices sync at once: one of them may have to retry.
             Device *y = d[std::size_t((who + 1) % 3)];
@@ -441,13 +527,22 @@ TEST_F(SyncTest, ThreeDevicesConvergeUnderRandomEditsAndSyncs)
     }
     // Settle: every device syncs until a full round passes without change.
     for (int pass = 0; pass < 3; ++pass)
-        for (Device *x : d)
-            ASSERT_TRUE(x->syncNow()) << x->sync().error().toStdString();
+        for (Device *x : d) {
+            bool completed = x->syncNow();
+            acceptable(x, completed);
+            if (!completed) {
+                ASSERT_TRUE(x->syncNow()) << x->sync().error().toStdString();
+            }
+        }
+    for (Device *x : d)
+        ASSERT_TRUE(x->syncNow()) << x->sync().error().toStdString();
 
     const Json reference = d[0]->ledger();
     for (Device *x : d) {
         EXPECT_TRUE(CloudSnapshot::same(x->ledger(), reference));
         EXPECT_EQ(x->pendingOutbox(), 0);
+        EXPECT_EQ(x->sync().conflicts()->count(), 0);
+        EXPECT_EQ(x->profile().value(QStringLiteral("name")), d[0]->profile().value(QStringLiteral("name")));
     }
     std::set<QString> keys;
     for (const Json &row : reference.at("payments"))
@@ -462,6 +557,279 @@ TEST_F(SyncTest, ThreeDevicesConvergeUnderRandomEditsAndSyncs)
         customers += list.size();
     EXPECT_EQ(reference.at("customers").size(), customers);
     RecordProperty("retries", retries);
+    RecordProperty("settled", settled);
+    if (conflicting) {
+        EXPECT_GT(settled, 0) << "the seed made no conflict to settle";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SyncTest, ThreeDevicesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "WithConflictsSettledAtRandom" : "WithoutConflicts";
+                         });
+
+// Two devices rename one customer differently; the second to sync keeps a conflict it can settle either way.
+TEST_F(SyncTest, AConflictingCustomerIsSettledEitherWayAndBothDevicesEndEqual)
+{
+    for (const auto choice : {sync::ConflictChoice::KeepMine, sync::ConflictChoice::TakeCloud}) {
+        devices.clear();
+        email.clear();
+        Device &a = device();
+        Device &b = device();
+        const QString id = a.addCustomer(QStringLiteral("الاسم الأول"));
+        ASSERT_TRUE(a.syncNow());
+        ASSERT_TRUE(b.syncNow());
+        run(a.dao().updateCustomer(id, QStringLiteral("تعديل أ"), std::nullopt, std::nullopt));
+        run(b.dao().updateCustomer(id, QStringLiteral("تعديل ب"), std::nullopt, std::nullopt));
+        ASSERT_TRUE(a.syncNow());
+        EXPECT_FALSE(b.syncNow());
+
+        // Listed for the screen and kept in the ledger, where a later start finds it.
+        sync::SyncConflictModel &model = *b.sync().conflicts();
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        ASSERT_EQ(model.rowCount(), 1);
+        const QModelIndex row = model.index(0);
+        EXPECT_EQ(model.data(row, sync::SyncConflictModel::IdRole).toString(), QStringLiteral("customers:") + id);
+        EXPECT_EQ(model.data(row, sync::SyncConflictModel::TableRole).toString(), QStringLiteral("customers"));
+        EXPECT_EQ(model.data(row, sync::SyncConflictModel::KeyRole).toString(), id);
+        EXPECT_EQ(model.data(row, sync::SyncConflictModel::LabelRole).toString(), QStringLiteral("تعديل ب"));
+        EXPECT_FALSE(model.data(row, sync::SyncConflictModel::IsMoneyRecordRole).toBool());
+        const QVariantList fields = model.data(row, sync::SyncConflictModel::FieldsRole).toList();
+        ASSERT_FALSE(fields.isEmpty());
+        const QVariantMap name = fields.constFirst().toMap();
+        EXPECT_EQ(name.value(QStringLiteral("field")).toString(), QStringLiteral("name"));
+        EXPECT_EQ(name.value(QStringLiteral("mine")).toString(), QStringLiteral("تعديل ب"));
+        EXPECT_EQ(name.value(QStringLiteral("cloud")).toString(), QStringLiteral("تعديل أ"));
+        ASSERT_EQ(b.storedConflicts().size(), 1u);
+        SyncService restarted({b.registry().get<DatabaseService>(), b.registry().get<backend::SupabaseService>(),
+                               b.registry().get<network::ConnectivityService>(),
+                               b.registry().get<settings::SettingsStore>()});
+        run(restarted.reloadConflicts());
+        EXPECT_EQ(restarted.conflicts()->count(), 1);
+        restarted.close();
+
+        ASSERT_TRUE(run(b.sync().resolve(QStringLiteral("customers:") + id, choice))) << b.sync().error().toStdString();
+        ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+        const std::string expected = choice == sync::ConflictChoice::KeepMine ? "تعديل ب" : "تعديل أ";
+        EXPECT_EQ(a.customerName(id), expected);
+        EXPECT_EQ(b.customerName(id), expected);
+        EXPECT_TRUE(CloudSnapshot::same(a.ledger(), b.ledger()));
+        EXPECT_EQ(b.sync().conflicts()->count(), 0);
+        EXPECT_TRUE(b.storedConflicts().empty());
+        EXPECT_EQ(b.pendingOutbox(), 0);
+    }
+}
+
+TEST_F(SyncTest, AShopProfileConflictIsSettledEitherWay)
+{
+    for (const auto choice : {sync::ConflictChoice::KeepMine, sync::ConflictChoice::TakeCloud}) {
+        devices.clear();
+        email.clear();
+        Device &a = device();
+        Device &b = device();
+        a.saveProfileName(QStringLiteral("محل"));
+        ASSERT_TRUE(a.syncNow());
+        ASSERT_TRUE(b.syncNow());
+        a.saveProfileName(QStringLiteral("محل أ"));
+        b.saveProfileName(QStringLiteral("محل ب"));
+        ASSERT_TRUE(a.syncNow());
+        EXPECT_FALSE(b.syncNow());
+        ASSERT_EQ(b.sync().conflicts()->count(), 1);
+        const sync::SyncConflict &conflict = b.sync().conflicts()->conflicts().front();
+        EXPECT_EQ(conflict.id(), "business_profile");
+        EXPECT_EQ(conflict.label, "بيانات النشاط");
+
+        ASSERT_TRUE(run(b.sync().resolve(std::nullopt, choice))) << b.sync().error().toStdString();
+        ASSERT_TRUE(a.syncNow());
+        const QString expected = choice == sync::ConflictChoice::KeepMine ? QStringLiteral("محل ب")
+                                                                          : QStringLiteral("محل أ");
+        EXPECT_EQ(a.profile().value(QStringLiteral("name")).toString(), expected);
+        EXPECT_EQ(b.profile().value(QStringLiteral("name")).toString(), expected);
+    }
+}
+
+// A row the baseline knows is missing here (as after a backup of an older state was imported): whichever side is
+// chosen, nothing is deleted; the row comes back.
+TEST_F(SyncTest, ABaselineRowMissingHereComesBack)
+{
+    for (const auto choice : {sync::ConflictChoice::KeepMine, sync::ConflictChoice::TakeCloud}) {
+        devices.clear();
+        email.clear();
+        Device &a = device();
+        Device &b = device();
+        const QString id = a.addCustomer(QStringLiteral("موجود"));
+        ASSERT_TRUE(a.syncNow());
+        ASSERT_TRUE(b.syncNow());
+        b.exec("DELETE FROM customers WHERE id=?", {id.toStdString()});
+        b.addCustomer(QStringLiteral("جديد"));
+        EXPECT_FALSE(b.syncNow());
+        ASSERT_EQ(b.sync().conflicts()->count(), 1);
+        EXPECT_TRUE(b.sync().conflicts()->conflicts().front().mine.is_null());
+
+        ASSERT_TRUE(run(b.sync().resolve(std::nullopt, choice))) << b.sync().error().toStdString();
+        ASSERT_TRUE(a.syncNow()) << a.sync().conflicts()->conflicts().front().toJson().dump();
+        const std::set<std::string> both = {"موجود", "جديد"};
+        EXPECT_EQ(a.customerNames(), both);
+        EXPECT_EQ(b.customerNames(), both);
+        EXPECT_TRUE(CloudSnapshot::same(a.ledger(), b.ledger()));
+    }
+}
+
+// The same category name and the same barcode created on two devices: the next runs succeed, nothing is lost.
+TEST_F(SyncTest, ANameAndABarcodeCreatedOnTwoDevicesHealOnTheNextRun)
+{
+    Device &a = device();
+    Device &b = device();
+    ASSERT_TRUE(a.syncNow());
+    ASSERT_TRUE(b.syncNow());
+    const auto create = [](Device &x, const QString &productName) {
+        ledger::CatalogDao catalog(x.dao().database());
+        const QString category = run(catalog.saveCategory(std::nullopt, QStringLiteral("مشروبات")));
+        ledger::CatalogProductInput input;
+        input.barcode = QStringLiteral("6221031");
+        input.categoryId = category;
+        input.name = productName;
+        input.priceMinor = 1500;
+        return std::make_pair(category, run(catalog.saveProduct(input)));
+    };
+    const auto [categoryA, productA] = create(a, QStringLiteral("عصير"));
+    const auto [categoryB, productB] = create(b, QStringLiteral("مياه"));
+    ASSERT_TRUE(a.syncNow());
+
+    QSignalSpy renamed(&b.sync(), &SyncService::clashesRenamed);
+    ASSERT_TRUE(b.syncNow()) << b.sync().error().toStdString();
+    ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+    ASSERT_TRUE(b.syncNow()) << b.sync().error().toStdString();
+    ASSERT_EQ(renamed.count(), 1);
+    EXPECT_EQ(renamed[0][0].toStringList().size(), 2);
+
+    EXPECT_TRUE(CloudSnapshot::same(a.ledger(), b.ledger()));
+    const Json ledger = a.ledger();
+    std::map<std::string, std::string> categories;
+    for (const Json &row : ledger.at("product_categories"))
+        categories[row.at("id").get<std::string>()] = row.at("name").get<std::string>();
+    EXPECT_EQ(categories, (std::map<std::string, std::string>{{categoryA.toStdString(), "مشروبات"},
+                                                              {categoryB.toStdString(), "مشروبات (2)"}}));
+    std::map<std::string, std::string> barcodes;
+    for (const Json &row : ledger.at("catalog_products"))
+        barcodes[row.at("id").get<std::string>()] = row.at("barcode").get<std::string>();
+    EXPECT_EQ(barcodes, (std::map<std::string, std::string>{{productA.toStdString(), "6221031"},
+                                                            {productB.toStdString(), "6221031-2"}}));
+    EXPECT_EQ(a.pendingOutbox(), 0);
+    EXPECT_EQ(b.pendingOutbox(), 0);
+}
+
+// A payment that differs between this device and the cloud is a fault of its own: no resolution rewrites it.
+TEST_F(SyncTest, AConflictingPaymentIsRefusedAndChangesNothing)
+{
+    Device &a = device();
+    Device &b = device();
+    const QString customer = a.addCustomer(QStringLiteral("عميل"));
+    ASSERT_TRUE(a.syncNow());
+    ASSERT_TRUE(b.syncNow());
+    run(a.dao().addPayment(2500, customer, QStringLiteral("pay-1"), std::nullopt, QDateTime::currentDateTime()));
+    ASSERT_TRUE(a.syncNow());
+    // This device holds the same payment with another note, before it ever saw the cloud's.
+    Json payment = a.ledger().at("payments").at(0);
+    Json entry = a.ledger().at("ledger_entries").at(0);
+    b.exec("INSERT INTO payments(id,workspace_id,customer_id,amount_minor,notes,payment_date,idempotency_key,version,"
+           "created_at,updated_at) VALUES(?,?,?,?,?,?,?,0,?,?)",
+           {payment.at("id").get<std::string>(), "default", customer.toStdString(),
+            std::to_string(payment.at("amount_minor").get<std::int64_t>()), "ملاحظة هنا",
+            std::to_string(payment.at("payment_date").get<std::int64_t>()),
+            payment.at("idempotency_key").get<std::string>(),
+            std::to_string(payment.at("created_at").get<std::int64_t>()),
+            std::to_string(payment.at("updated_at").get<std::int64_t>())});
+    b.exec("INSERT INTO ledger_entries(id,workspace_id,customer_id,source_id,event_type,amount_minor,notes,occurred_at,"
+           "created_at) VALUES(?,?,?,?,?,?,?,?,?)",
+           {entry.at("id").get<std::string>(), "default", customer.toStdString(),
+            entry.at("source_id").get<std::string>(), "payment_receipt",
+            std::to_string(entry.at("amount_minor").get<std::int64_t>()),
+            entry.at("notes").is_null() ? std::string() : entry.at("notes").get<std::string>(),
+            std::to_string(entry.at("occurred_at").get<std::int64_t>()),
+            std::to_string(entry.at("created_at").get<std::int64_t>())});
+    if (entry.at("notes").is_null())
+        b.exec("UPDATE ledger_entries SET notes=NULL WHERE id=?", {entry.at("id").get<std::string>()});
+
+    EXPECT_FALSE(b.syncNow());
+    ASSERT_EQ(b.sync().conflicts()->count(), 1);
+    const sync::SyncConflict conflict = b.sync().conflicts()->conflicts().front();
+    EXPECT_EQ(conflict.table, "payments");
+    EXPECT_TRUE(conflict.moneyRecord);
+
+    const std::string baselineBefore = b.baselineText();
+    const Json ledgerBefore = b.ledger();
+    const Json cloudBefore = a.cloudRow();
+    for (const std::optional<QString> &id :
+         {std::optional<QString>(QString::fromStdString(conflict.id())), std::optional<QString>()}) {
+        for (const auto choice : {sync::ConflictChoice::KeepMine, sync::ConflictChoice::TakeCloud}) {
+            try {
+                run(b.sync().resolve(id, choice));
+                ADD_FAILURE() << "a money record was settled";
+            } catch (const StateError &e) {
+                EXPECT_EQ(errorText(e), sync::CloudDao::kMoneyRecordMessage);
+            }
+        }
+    }
+    EXPECT_EQ(b.baselineText(), baselineBefore);
+    EXPECT_TRUE(CloudSnapshot::same(b.ledger(), ledgerBefore));
+    EXPECT_EQ(a.cloudRow().dump(), cloudBefore.dump());
+    EXPECT_EQ(b.storedConflicts().size(), 1u);
+}
+
+// The program starts with an edit waiting and the backend reachable: the start-up run, which waits for the first
+// reachability answer, commits it; so does the daily backup's start-up check upload a due backup.
+TEST_F(SyncTest, TheStartUpRunAndBackupCheckWaitForTheFirstAnswer)
+{
+    Device &a = device();
+    ASSERT_TRUE(a.syncNow());
+    a.addCustomer(QStringLiteral("قبل الإغلاق"));
+    // Connectivity that has not answered yet, and no timer or debounce that could stand in for the start-up run.
+    auto &registry = a.registry();
+    network::ConnectivityService connectivity(std::make_unique<network::ReachabilityChecker>(
+                                                  QUrl(BackendEnv::instance().config().url
+                                                       + QStringLiteral("/auth/v1/health")),
+                                                  BackendEnv::instance().config().key.toUtf8()),
+                                              false);
+    SyncService service({registry.get<DatabaseService>(), registry.get<backend::SupabaseService>(), connectivity,
+                         registry.get<settings::SettingsStore>()},
+                        SyncService::Timing{600000, 600000});
+    settings::SettingsStore &settings = registry.get<settings::SettingsStore>();
+    settings.setText(backup::DailyBackupService::kDayKeyPrefix + a.userId(), QStringLiteral("2000-01-01"));
+    backup::DailyBackupService backups({registry.get<DatabaseService>(), registry.get<backend::SupabaseService>(),
+                                        connectivity, settings});
+
+    QStringList events;
+    QObject::connect(&connectivity, &network::ConnectivityService::firstAnswer, [&] { events << "answer"; });
+    QObject::connect(&service, &SyncService::runStarted, [&](SyncService::Trigger trigger) {
+        events << (trigger == SyncService::Trigger::StartUp ? "start-up run" : "other run");
+    });
+    QSignalSpy runs(&service, &SyncService::runFinished);
+    service.start();
+    backups.start();
+    EXPECT_TRUE(events.isEmpty()) << "a run before the first answer finds the program offline";
+    auto starting = connectivity.start();
+    ASSERT_TRUE(waitUntil([&] { return runs.count() >= 1; }, 15000));
+    EXPECT_EQ(runs[0][0].toBool(), true) << service.error().toStdString();
+    EXPECT_EQ(events, (QStringList{"answer", "start-up run"}));
+    EXPECT_EQ(a.pendingOutbox(), 0);
+    ASSERT_TRUE(waitUntil([&] { return backups.lastOutcome() == backup::DailyBackupService::Outcome::Uploaded; },
+                          15000));
+    service.close();
+    backups.close();
+    connectivity.close();
+    run(std::move(starting));
+
+    // The whole program, restarted with an edit waiting: the start-up run commits it.
+    a.addCustomer(QStringLiteral("بعد الإغلاق"));
+    a.app->restartKeepingSession(true);
+    ASSERT_TRUE(waitUntil([&] { return a.pendingOutbox() == 0; }, 15000));
+    EXPECT_TRUE(a.sync().recentTriggers().contains(SyncService::Trigger::StartUp));
+    bool inCloud = false;
+    const Json cloud = a.cloudRow();
+    for (const Json &row : cloud.at("data").at("customers"))
+        inCloud = inCloud || row.at("name") == "بعد الإغلاق";
+    EXPECT_TRUE(inCloud);
 }
 
 } // namespace

@@ -6,8 +6,12 @@
 #include "core/settings/settingsstore.h"
 #include "support/testsupport.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
+
+#include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -135,6 +139,44 @@ TEST_F(BackupControllerTest, ReviewThenImportOnceAndRefreshTheProfile)
     EXPECT_EQ(lastNotice(),
               std::make_pair(NoticeService::Kind::Info, QStringLiteral("هذه النسخة مستوردة بالفعل؛ لم تتكرر البيانات")));
     EXPECT_EQ(profiles.count(), 1);
+}
+
+// Older-layout photos are converted on worker threads: importFile returns at once, the event loop hears the
+// progress photo by photo, and the review comes when all are done.
+TEST_F(BackupControllerTest, OlderLayoutPhotosConvertOffTheEventLoopWithProgress)
+{
+    QFile fixture(kLegacy);
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    nlohmann::ordered_json file = nlohmann::ordered_json::parse(fixture.readAll().toStdString());
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    for (auto &product : file["products"])
+        product["image"] = "data:image/png;base64," + png.toBase64().toStdString();
+    const QString path = writeFile(QByteArray::fromStdString(file.dump()));
+
+    QSignalSpy reviews(controller.get(), &BackupController::reviewRequested);
+    QList<std::pair<int, int>> progress;
+    QObject::connect(controller.get(), &BackupController::photoProgressChanged, [&] {
+        progress.append({controller->photosConverted(), controller->photosTotal()});
+    });
+    controller->importFile(path);
+    EXPECT_EQ(reviews.count(), 0) << "the photos were converted before the event loop could run";
+    EXPECT_TRUE(controller->busy());
+    ASSERT_TRUE(waitUntil([&] { return reviews.count() == 1; }, 20000));
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 0}}));
+    EXPECT_FALSE(reviews[0][1].toString().contains(QStringLiteral("تحويلها إلى WebP لم يكتمل")));
+
+    controller->confirmImport();
+    ASSERT_TRUE(waitUntil([&] { return !controller->busy(); }));
+    const std::int64_t photos = m_db->run([](SQLite::Database &c) {
+                                      return c.execAndGet("SELECT count(*) FROM catalog_products WHERE image_webp "
+                                                          "IS NOT NULL").getInt64();
+                                  }).result();
+    EXPECT_EQ(photos, 3);
 }
 
 TEST_F(BackupControllerTest, ExportSharesOrSaysItFailed)
