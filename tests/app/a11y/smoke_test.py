@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""The accessibility smoke test: a person who can only use what the accessibility tree exposes signs in against
+the backend stand-in, lands on the home shell, goes through the tabs and switches the language.
+
+Usage: /usr/bin/python3 smoke_test.py --program build/bin/marqen --cli build/bin/marqen-cli --repo REPOSITORY
+                                      [--artifacts DIR]
+Exit codes: 0 passed, 1 failed (screenshot, tree and program log in the artifacts folder), 77 skipped.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import traceback
+import uuid
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import marqen_a11y  # noqa: E402
+
+# The sidebar entries, in their order, each named by its tooltip.
+TABS = ["الرئيسية", "العملاء", "الفواتير", "الدفعات", "المنتجات", "الإعدادات"]
+ACCOUNT_MENU = "الحساب"
+# The tagline the first screen shows under the program's name, before anyone signs in.
+TAGLINE = "محاسبة بسيطة وموثوقة"
+ENGLISH = "English"
+ARABIC = "العربية"
+
+
+def create_account(cli, backend, email, password, work):
+    """A confirmed account on the stand-in, made the way a user makes one from the command line."""
+    env = dict(os.environ, MARQEN_PASSWORD=password, QT_QPA_PLATFORM="offscreen")
+    result = subprocess.run(
+        [
+            cli,
+            "--data-dir",
+            os.path.join(work, "signup"),
+            "--backend",
+            backend["MARQEN_BACKEND_URL"],
+            "--backend-key",
+            backend["MARQEN_BACKEND_KEY"],
+            "--json",
+            "signup",
+            email,
+            "--business",
+            "متجر التجربة",
+        ],
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
+    if result.returncode != 0 or '"signed_in": true' not in result.stdout:
+        raise RuntimeError("could not create the test account: %s %s" % (result.stdout, result.stderr))
+
+
+def sign_in(app, email, password):
+    app.click(app.find("field", "البريد الإلكتروني", timeout=30))
+    app.type(email)
+    app.click(app.find("field", "كلمة المرور"))
+    app.type(password)
+    app.click(app.find("button", "دخول"))
+
+
+def on_reading_start_side(app, element, right_to_left):
+    """Whether the element sits in the half of the window where reading starts."""
+    window = next(w for w in marqen_a11y._children(app.app))
+    wx, _ = app.centre(window)
+    x, _ = app.centre(element)
+    return x > wx if right_to_left else x < wx
+
+
+def switch_tabs(app):
+    # Each tab body shows its own title; the sidebar entry alone does not prove the body changed.
+    for title in TABS[1:] + TABS[:1]:
+        app.click(app.find("tab", title))
+        marqen_a11y.wait_until(
+            lambda: any(
+                e.name == title and e.getRoleName() in marqen_a11y.ROLES["label"] for e in app.elements()
+            ),
+            20,
+            "the title %r of the tab body" % title,
+        )
+
+
+def switch_language(app, item, back_item):
+    app.click(app.find("button", ACCOUNT_MENU))
+    app.click(app.find("menu item", item))
+    # The item that switches back proves the language changed; the menu is opened again to see it.
+    app.click(app.find("button", ACCOUNT_MENU))
+    app.find("menu item", back_item)
+    app.key("Escape")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--repo", required=True)
+    parser.add_argument("--artifacts", default=os.path.join(tempfile.gettempdir(), "marqen-a11y"))
+    args = parser.parse_args()
+    artifacts = args.artifacts
+
+    missing = marqen_a11y.missing_tools()
+    if missing:
+        print("SKIPPED: missing %s; scripts/bootstrap installs them" % ", ".join(missing))
+        return marqen_a11y.SKIP
+    env_file = os.path.join(args.repo, ".local", "backend.env")
+    if not os.path.exists(env_file):
+        print("SKIPPED: no backend stand-in (%s); start it with scripts/backend-up" % env_file)
+        return marqen_a11y.SKIP
+    marqen_a11y.run_in_private_session()
+
+    backend = marqen_a11y.read_env_file(env_file)
+    program, cli = args.program, args.cli
+    email = "a11y-%s@example.com" % uuid.uuid4().hex[:12]
+    password = "a11y-" + uuid.uuid4().hex
+
+    with tempfile.TemporaryDirectory(prefix="marqen-a11y-") as work:
+        create_account(cli, backend, email, password, work)
+        app = marqen_a11y.MarqenSession(program, os.path.join(work, "profile"), backend, artifacts)
+        step = "starting"
+        try:
+            app.wait_for_app()
+            app.find("label", TAGLINE, timeout=30)
+            step = "signing in"
+            sign_in(app, email, password)
+            step = "landing on the home shell"
+            home = app.find("tab", TABS[0], timeout=30)
+            if not on_reading_start_side(app, home, right_to_left=True):
+                raise AssertionError("the sidebar is not at the right edge in Arabic")
+            step = "switching tabs"
+            switch_tabs(app)
+            step = "switching to English"
+            switch_language(app, ENGLISH, ARABIC)
+            home = app.find("tab", TABS[0])
+            if not on_reading_start_side(app, home, right_to_left=False):
+                raise AssertionError("the sidebar did not move to the left edge in English")
+            step = "switching back to Arabic"
+            switch_language(app, ARABIC, ENGLISH)
+        except Exception:
+            traceback.print_exc()
+            shot = app.screenshot("failure")
+            tree = os.path.join(artifacts, "tree.txt")
+            print("What the accessibility tree showed:\n" + app.dump(tree))
+            print("FAILED while %s; tree: %s; screenshot: %s; program log: %s" % (step, tree, shot, app.log_path))
+            return 1
+        finally:
+            app.close()
+    print("passed: signed in, went through %d tabs and switched the language both ways" % len(TABS))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
