@@ -96,10 +96,11 @@ def read_env_file(path):
 class Display:
     """An Xvfb server on a free display number, for this test only."""
 
-    def __init__(self, size="1280x800"):
+    def __init__(self, width=1280, height=800):
+        self.width, self.height = width, height
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
@@ -193,15 +194,31 @@ class MarqenSession:
                 yield child
                 stack.append(child)
 
-    def find_now(self, role, name):
+    def find_all(self, role, name=None):
+        """The elements on screen with that role (or role group of ROLES) and, unless None, accessible name."""
         roles = ROLES.get(role, {role})
+        found = []
         for element in self.elements():
             try:
-                if element.name == name and element.getRoleName() in roles:
-                    return element
+                if (name is None or element.name == name) and element.getRoleName() in roles:
+                    found.append(element)
             except Exception:
                 continue
-        return None
+        return found
+
+    def find_now(self, role, name):
+        found = self.find_all(role, name)
+        return found[0] if found else None
+
+    def names(self, role):
+        """The names of the elements on screen with that role (or role group), sorted."""
+        found = []
+        for element in self.find_all(role):
+            try:
+                found.append(element.name)
+            except Exception:
+                continue
+        return sorted(found)
 
     def find(self, role, name, timeout=20):
         """The first element on screen with that role (or role group of ROLES) and accessible name."""
@@ -243,6 +260,10 @@ class MarqenSession:
         self._xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
         # Let the press and release reach the scene before the next step looks at it.
         time.sleep(0.3)
+
+    def hover_away(self):
+        """Moves the pointer off the window, so no tooltip stays open to be mistaken for a label."""
+        self._xdotool("mousemove", "--sync", str(self.display.width - 1), str(self.display.height - 1))
 
     def type(self, text):
         self._xdotool("type", "--delay", "40", "--", text)

@@ -54,10 +54,22 @@ def create_account(cli, backend, email, password, work):
         raise RuntimeError("could not create the test account: %s %s" % (result.stdout, result.stderr))
 
 
+def password_field(app):
+    # Qt 6.4's AT-SPI bridge withholds the name of a password field; the sign-in form has one.
+    def probe():
+        named = app.find_now("field", "كلمة المرور")
+        if named:
+            return named
+        hidden = app.find_all("password text")
+        return hidden[0] if len(hidden) == 1 else None
+
+    return marqen_a11y.wait_until(probe, 20, "the password field")
+
+
 def sign_in(app, email, password):
     app.click(app.find("field", "البريد الإلكتروني", timeout=30))
     app.type(email)
-    app.click(app.find("field", "كلمة المرور"))
+    app.click(password_field(app))
     app.type(password)
     app.click(app.find("button", "دخول"))
 
@@ -71,15 +83,16 @@ def on_reading_start_side(app, element, right_to_left):
 
 
 def switch_tabs(app):
-    # Each tab body shows its own title; the sidebar entry alone does not prove the body changed.
+    # Each tab body shows its own title, and the body changes; the sidebar entry alone proves neither. The pointer
+    # leaves the entry so that its tooltip, which carries the same text, is gone.
     for title in TABS[1:] + TABS[:1]:
+        before = app.names("label")
         app.click(app.find("tab", title))
+        app.hover_away()
         marqen_a11y.wait_until(
-            lambda: any(
-                e.name == title and e.getRoleName() in marqen_a11y.ROLES["label"] for e in app.elements()
-            ),
+            lambda: (lambda now: title in now and now != before)(app.names("label")),
             20,
-            "the title %r of the tab body" % title,
+            "the body of the tab %r with its title" % title,
         )
 
 
