@@ -178,31 +178,19 @@ private:
     QRandomGenerator &m_random;
 };
 
-} // namespace
-
-DemoShop::DemoShop(ledger::DatabaseService &database, quint32 seed, QDateTime now)
-    : m_database(&database)
-    , m_random(seed)
-    , m_now(std::move(now))
+// A moment of that day in opening hours, never later than now.
+QDateTime during(Dice &dice, QDate day, const QDateTime &now)
 {
+    const QDateTime at = base::LocalDay::instant(day, QTime(dice.between(10, 21), dice.between(0, 59)));
+    return std::min(at, now);
 }
 
-QCoro::Task<DemoShop::Summary> DemoShop::fill()
+QCoro::Task<std::vector<QString>> writeCustomers(ledger::DatabaseService &database, Dice &dice, int count)
 {
-    Dice dice(m_random);
-    Summary summary;
-    const QDate today = m_now.date();
-    // A moment of that day in opening hours, never later than now.
-    auto during = [&](QDate day) {
-        const QDateTime at = base::LocalDay::instant(day, QTime(dice.between(10, 21), dice.between(0, 59)));
-        return std::min(at, m_now);
-    };
-
-    // The customers.
-    const customers::CustomerRepository customerRepository(*m_database);
-    std::vector<QString> customerIds;
+    const customers::CustomerRepository repository(database);
+    std::vector<QString> ids;
     QSet<QString> names;
-    while (static_cast<int>(customerIds.size()) < kCustomerCount) {
+    while (static_cast<int>(ids.size()) < count) {
         QString name;
         if (dice.chance(30)) {
             // "أم أحمد" is how many shops know their women customers.
@@ -216,115 +204,129 @@ QCoro::Task<DemoShop::Summary> DemoShop::fill()
         QString phone = text(dice.pick(kPhonePrefixes));
         for (int i = 0; i < 8; ++i)
             phone += QChar(u'0' + dice.between(0, 9));
+        const bool knownPhone = dice.chance(90);
         const std::optional<QString> notes =
             dice.chance(25) ? std::optional<QString>(text(dice.pick(kCustomerNotes))) : std::nullopt;
         if (names.contains(name))
             continue;
         names.insert(name);
-        auto created = customerRepository.create(name, dice.chance(90) ? std::optional(phone) : std::nullopt, notes);
-        customerIds.push_back(co_await std::move(created));
+        auto created = repository.create(name, knownPhone ? std::optional(phone) : std::nullopt, notes);
+        ids.push_back(co_await std::move(created));
     }
-    summary.customers = static_cast<int>(customerIds.size());
+    co_return ids;
+}
 
-    // The catalog, each photo compressed as the product form compresses a picked one.
-    const products::CatalogRepository catalog(*m_database);
+// EAN-13 under Egypt's prefix, with its check digit.
+QString barcode(Dice &dice)
+{
+    QString code = QStringLiteral("622");
+    for (int d = 0; d < 9; ++d)
+        code += QChar(u'0' + dice.between(0, 9));
+    int sum = 0;
+    for (int d = 0; d < 12; ++d)
+        sum += (code.at(d).unicode() - u'0') * (d % 2 ? 3 : 1);
+    return code + QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+// Each photo compressed as the product form compresses a picked one.
+QCoro::Task<> writeCatalog(ledger::DatabaseService &database, Dice &dice)
+{
+    const products::CatalogRepository catalog(database);
     std::vector<QString> categoryIds;
     for (const CategorySpec &category : kCategories) {
         auto saved = catalog.saveCategory(std::nullopt, text(category.name));
         categoryIds.push_back(co_await std::move(saved));
     }
-    summary.categories = static_cast<int>(categoryIds.size());
     documents::loadInterfaceFont();
     const documents::ProductImageService images;
     for (std::size_t i = 0; i < kProducts.size(); ++i) {
         const ProductSpec &spec = kProducts[i];
+        const auto category = static_cast<std::size_t>(spec.category);
         ledger::CatalogProductInput product;
-        product.categoryId = categoryIds[static_cast<std::size_t>(spec.category)];
-        // EAN-13 under Egypt's prefix, with its check digit.
-        QString barcode = QStringLiteral("622");
-        for (int d = 0; d < 9; ++d)
-            barcode += QChar(u'0' + dice.between(0, 9));
-        int sum = 0;
-        for (int d = 0; d < 12; ++d)
-            sum += (barcode.at(d).unicode() - u'0') * (d % 2 ? 3 : 1);
-        barcode += QChar(u'0' + (10 - sum % 10) % 10);
-        product.barcode = barcode;
+        product.categoryId = categoryIds[category];
+        product.barcode = barcode(dice);
         product.name = text(spec.name);
         product.priceMinor = spec.pricePounds * kPound;
         if (spec.description)
             product.description = text(spec.description);
-        auto compressed = images.compress(
-            productPicture(product.name, kCategories[static_cast<std::size_t>(spec.category)].hue, static_cast<int>(i)));
+        auto compressed = images.compress(productPicture(product.name, kCategories[category].hue, static_cast<int>(i)));
         product.photo = QString::fromLatin1((co_await std::move(compressed)).toBase64());
         auto saved = catalog.saveProduct(std::move(product));
         co_await std::move(saved);
     }
-    summary.products = static_cast<int>(kProducts.size());
+}
 
-    // The invoices: every customer has a habit of paying; every fifth stopped paying an installment sale some
-    // months ago, and every fourth has an installment sale from the last two months, so the program opens with
-    // overdue dues and dues of this month.
-    std::vector<PlannedInvoice> invoices;
+// Lines from the catalog, or one typed amount; a cash sale is mostly the small things.
+void fillAmount(Dice &dice, ledger::NewInvoice &invoice)
+{
+    const bool cash = invoice.method == u"cash";
+    if (dice.chance(65)) {
+        const int lines = dice.between(1, cash ? 2 : 3);
+        std::vector<std::size_t> chosen;
+        while (static_cast<int>(chosen.size()) < lines) {
+            const auto p = static_cast<std::size_t>(dice.between(0, static_cast<int>(kProducts.size()) - 1));
+            if (cash && kProducts[p].pricePounds > 3000 && dice.chance(80))
+                continue;
+            if (std::find(chosen.begin(), chosen.end(), p) == chosen.end())
+                chosen.push_back(p);
+        }
+        for (const std::size_t p : chosen) {
+            const std::int64_t quantity = kProducts[p].pricePounds < 1000 ? dice.between(1, 3) : 1;
+            const std::int64_t price = kProducts[p].pricePounds * kPound;
+            invoice.items.push_back({text(kProducts[p].name), quantity, price, std::int64_t{0}, std::nullopt});
+            invoice.totalMinor += quantity * price;
+        }
+    } else {
+        invoice.manualAmount = true;
+        invoice.totalMinor = cash                     ? dice.between(4, 50) * 50 * kPound
+            : invoice.method == u"credit"             ? dice.between(10, 120) * 50 * kPound
+                                                      : dice.between(30, 300) * 100 * kPound;
+        if (dice.chance(50))
+            invoice.notes = text(dice.pick(kManualNotes));
+    }
+    if (dice.chance(30)) {
+        const std::int64_t offered = dice.pick(std::array{50, 100, 150, 200, 250, 500}) * kPound;
+        invoice.discountMinor = std::min(offered, invoice.totalMinor / 10 / kPound * kPound);
+    }
+}
+
+// Every customer has a habit of paying; every fifth stopped paying an installment sale some months ago, and every
+// fourth has an installment sale from the last two months, so the program opens with overdue dues and dues of
+// this month.
+std::vector<PlannedInvoice> planInvoices(Dice &dice, const std::vector<QString> &customerIds, const QDateTime &now)
+{
+    const QDate today = now.date();
+    std::vector<PlannedInvoice> sales;
     for (std::size_t c = 0; c < customerIds.size(); ++c) {
         const bool stopsPaying = c % 5 == 4;
         const Habit habit = stopsPaying ? Habit::StopsPaying : dice.chance(65) ? Habit::OnTime : Habit::Late;
         const int count = stopsPaying ? 1 : dice.between(1, 3);
         for (int n = 0; n < count; ++n) {
-            QDate day = today.addDays(-dice.between(1, kHistoryMonths * 30));
-            QString method;
+            QDate day = today.addDays(-dice.between(1, DemoShop::kHistoryMonths * 30));
+            ledger::NewInvoice invoice;
             if (n == 0 && stopsPaying) {
-                day = today.addMonths(-dice.between(4, kHistoryMonths - 1));
-                method = QStringLiteral("installments");
+                day = today.addMonths(-dice.between(4, DemoShop::kHistoryMonths - 1));
+                invoice.method = QStringLiteral("installments");
             } else if (n == 0 && c % 4 == 1) {
                 const QDate month = today.addMonths(-dice.between(1, 2));
                 day = QDate(month.year(), month.month(), dice.between(1, 28));
-                method = QStringLiteral("installments");
+                invoice.method = QStringLiteral("installments");
             } else {
                 const int roll = dice.between(1, 100);
-                method = roll <= 30 ? QStringLiteral("cash")
-                    : roll <= 50    ? QStringLiteral("credit")
-                                    : QStringLiteral("installments");
+                invoice.method = roll <= 30 ? QStringLiteral("cash")
+                    : roll <= 50            ? QStringLiteral("credit")
+                                            : QStringLiteral("installments");
             }
-            const bool cash = method == u"cash";
-
-            ledger::NewInvoice invoice;
             invoice.customerId = customerIds[c];
-            invoice.method = method;
-            invoice.invoiceDate = during(day);
+            invoice.invoiceDate = during(dice, day, now);
+            // As the invoice form proposes it: one month after the invoice date.
             invoice.firstDueDate = invoices::installmentDate(invoice.invoiceDate, 1);
-            if (dice.chance(65)) {
-                // Lines from the catalog; a cash sale is mostly the small things.
-                const int lines = dice.between(1, cash ? 2 : 3);
-                std::vector<std::size_t> chosen;
-                while (static_cast<int>(chosen.size()) < lines) {
-                    const auto p = static_cast<std::size_t>(dice.between(0, static_cast<int>(kProducts.size()) - 1));
-                    if (cash && kProducts[p].pricePounds > 3000 && dice.chance(80))
-                        continue;
-                    if (std::find(chosen.begin(), chosen.end(), p) == chosen.end())
-                        chosen.push_back(p);
-                }
-                for (const std::size_t p : chosen) {
-                    const std::int64_t quantity = kProducts[p].pricePounds < 1000 ? dice.between(1, 3) : 1;
-                    const std::int64_t price = kProducts[p].pricePounds * kPound;
-                    invoice.items.push_back({text(kProducts[p].name), quantity, price, std::int64_t{0}, std::nullopt});
-                    invoice.totalMinor += quantity * price;
-                }
-            } else {
-                invoice.manualAmount = true;
-                invoice.totalMinor = cash                 ? dice.between(4, 50) * 50 * kPound
-                    : method == u"credit"                 ? dice.between(10, 120) * 50 * kPound
-                                                          : dice.between(30, 300) * 100 * kPound;
-                if (dice.chance(50))
-                    invoice.notes = text(dice.pick(kManualNotes));
-            }
-            if (dice.chance(30)) {
-                const std::int64_t offered = dice.pick(std::array{50, 100, 150, 200, 250, 500}) * kPound;
-                invoice.discountMinor = std::min(offered, invoice.totalMinor / 10 / kPound * kPound);
-            }
+            fillAmount(dice, invoice);
+
             const std::int64_t net = invoice.totalMinor - invoice.discountMinor;
-            if (cash) {
+            if (invoice.method == u"cash") {
                 invoice.upfrontMinor = net;
-            } else if (method == u"credit") {
+            } else if (invoice.method == u"credit") {
                 if (dice.chance(25))
                     invoice.upfrontMinor = net * dice.between(20, 40) / 100 / (50 * kPound) * (50 * kPound);
             } else {
@@ -334,16 +336,22 @@ QCoro::Task<DemoShop::Summary> DemoShop::fill()
                 if (!invoice.notes && dice.chance(25))
                     invoice.notes = text("ضامن: ") + text(dice.pick(kMaleNames)) + u' ' + text(dice.pick(kFamilyNames));
             }
-            invoices.push_back({habit, std::move(invoice)});
+            sales.push_back({habit, std::move(invoice)});
         }
     }
-    std::stable_sort(invoices.begin(), invoices.end(), [](const PlannedInvoice &a, const PlannedInvoice &b) {
+    std::stable_sort(sales.begin(), sales.end(), [](const PlannedInvoice &a, const PlannedInvoice &b) {
         return a.invoice.invoiceDate < b.invoice.invoiceDate;
     });
+    return sales;
+}
 
-    // The payments each habit makes on the dues up to today.
-    std::vector<PlannedPayment> payments;
-    for (const PlannedInvoice &planned : invoices) {
+// The payments each habit makes on the dues up to today. Each due is paid at most once, so nobody pays more than
+// they owe.
+std::vector<PlannedPayment> planPayments(Dice &dice, const std::vector<PlannedInvoice> &sales, const QDateTime &now)
+{
+    const QDate today = now.date();
+    std::vector<PlannedPayment> receipts;
+    for (const PlannedInvoice &planned : sales) {
         const ledger::NewInvoice &invoice = planned.invoice;
         const std::int64_t financed = invoice.totalMinor - invoice.discountMinor - invoice.upfrontMinor;
         if (invoice.method == u"cash" || financed <= 0)
@@ -357,7 +365,8 @@ QCoro::Task<DemoShop::Summary> DemoShop::fill()
                                                             : due.addDays(-dice.between(0, 4));
             if (paid > today)
                 break;
-            PlannedPayment payment{invoice.customerId, during(paid), amounts[static_cast<std::size_t>(k)], std::nullopt};
+            PlannedPayment payment{invoice.customerId, during(dice, paid, now), amounts[static_cast<std::size_t>(k)],
+                                   std::nullopt};
             if (planned.habit == Habit::Late && dice.chance(20)) {
                 payment.amountMinor = std::max<std::int64_t>(payment.amountMinor / 2 / kPound * kPound, kPound);
                 payment.notes = text("سدد جزءًا");
@@ -366,14 +375,41 @@ QCoro::Task<DemoShop::Summary> DemoShop::fill()
                     ? text("قسط شهر ") + text(kMonthNames[static_cast<std::size_t>(due.month() - 1)])
                     : text(dice.pick(kPaymentNotes));
             }
-            payments.push_back(std::move(payment));
+            receipts.push_back(std::move(payment));
         }
     }
-    std::stable_sort(payments.begin(), payments.end(),
+    std::stable_sort(receipts.begin(), receipts.end(),
                      [](const PlannedPayment &a, const PlannedPayment &b) { return a.date < b.date; });
+    return receipts;
+}
+
+} // namespace
+
+DemoShop::DemoShop(ledger::DatabaseService &database, quint32 seed, QDateTime now)
+    : m_database(&database)
+    , m_random(seed)
+    , m_now(std::move(now))
+{
+}
+
+QCoro::Task<DemoShop::Summary> DemoShop::fill()
+{
+    Dice dice(m_random);
+    Summary summary;
+
+    auto customers = writeCustomers(*m_database, dice, kCustomerCount);
+    const std::vector<QString> customerIds = co_await std::move(customers);
+    summary.customers = static_cast<int>(customerIds.size());
+    auto catalog = writeCatalog(*m_database, dice);
+    co_await std::move(catalog);
+    summary.categories = static_cast<int>(kCategories.size());
+    summary.products = static_cast<int>(kProducts.size());
+
+    std::vector<PlannedInvoice> sales = planInvoices(dice, customerIds, m_now);
+    std::vector<PlannedPayment> receipts = planPayments(dice, sales, m_now);
 
     const invoices::InvoiceRepository invoiceRepository(*m_database);
-    for (PlannedInvoice &planned : invoices) {
+    for (PlannedInvoice &planned : sales) {
         const ledger::NewInvoice &invoice = planned.invoice;
         summary.invoicedMinor += invoice.totalMinor - invoice.discountMinor;
         summary.receivedMinor += invoice.upfrontMinor;
@@ -389,7 +425,7 @@ QCoro::Task<DemoShop::Summary> DemoShop::fill()
         co_await std::move(created);
     }
     const payments::PaymentRepository paymentRepository(*m_database);
-    for (PlannedPayment &payment : payments) {
+    for (PlannedPayment &payment : receipts) {
         summary.receivedMinor += payment.amountMinor;
         ++summary.payments;
         auto added = paymentRepository.addPayment(payment.amountMinor, payment.customerId,
