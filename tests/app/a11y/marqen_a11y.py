@@ -23,7 +23,7 @@ _A11Y_BUS_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
 
 # Role names as AT-SPI spells them, grouped by what a person sees.
 ROLES = {
-    "button": {"push button", "toggle button", "button"},
+    "button": {"push button", "toggle button", "button", "button with menu", "push button menu"},
     "field": {"entry", "text", "password text", "editbar"},
     "label": {"label", "static", "heading"},
     "menu item": {"menu item", "check menu item", "radio menu item"},
@@ -245,6 +245,12 @@ class MarqenSession:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
         return text
+
+    def has_state(self, element, state):
+        try:
+            return element.getState().contains(state)
+        except Exception:
+            return False
 
     def centre(self, element):
         extents = element.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)

@@ -18,13 +18,20 @@ import uuid
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import marqen_a11y  # noqa: E402
 
-# The sidebar entries, in their order, each named by its tooltip.
-TABS = ["الرئيسية", "العملاء", "الفواتير", "الدفعات", "المنتجات", "الإعدادات"]
-ACCOUNT_MENU = "الحساب"
+# What the shell's controls are named in each language: the sidebar entries in their order (each named by its
+# tooltip), the account menu's avatar button, and its item that switches to the other language.
+ARABIC = {
+    "tabs": ["الرئيسية", "العملاء", "الفواتير", "الدفعات", "المنتجات", "الإعدادات"],
+    "account": "الحساب",
+    "switch": "English",
+}
+ENGLISH = {
+    "tabs": ["Home", "Customers", "Invoices", "Payments", "Products", "Settings"],
+    "account": "Account",
+    "switch": "العربية",
+}
 # The tagline the first screen shows under the program's name, before anyone signs in.
 TAGLINE = "محاسبة بسيطة وموثوقة"
-ENGLISH = "English"
-ARABIC = "العربية"
 
 
 def create_account(cli, backend, email, password, work):
@@ -76,32 +83,43 @@ def sign_in(app, email, password):
 
 def on_reading_start_side(app, element, right_to_left):
     """Whether the element sits in the half of the window where reading starts."""
-    window = next(w for w in marqen_a11y._children(app.app))
+    window = next(marqen_a11y._children(app.app))
     wx, _ = app.centre(window)
     x, _ = app.centre(element)
     return x > wx if right_to_left else x < wx
 
 
-def switch_tabs(app):
-    # Each tab body shows its own title, and the body changes; the sidebar entry alone proves neither. The pointer
-    # leaves the entry so that its tooltip, which carries the same text, is gone.
-    for title in TABS[1:] + TABS[:1]:
+def land_on_home(app, names, right_to_left):
+    home = app.find("tab", names["tabs"][0], timeout=30)
+    if not on_reading_start_side(app, home, right_to_left):
+        raise AssertionError("the sidebar is not at the %s edge" % ("right" if right_to_left else "left"))
+
+
+def switch_tabs(app, titles):
+    # Each tab body shows its own title, and the body changes; an entry that can be checked reports the selected
+    # tab. The pointer leaves the entry so that its tooltip, which carries the same text, is gone.
+    for title in titles[1:] + titles[:1]:
         before = app.names("label")
-        app.click(app.find("tab", title))
+        entry = app.find("tab", title)
+        app.click(entry)
         app.hover_away()
+        pyatspi = app.pyatspi
         marqen_a11y.wait_until(
-            lambda: (lambda now: title in now and now != before)(app.names("label")),
+            lambda: (lambda now: title in now and now != before)(app.names("label"))
+            and (not app.has_state(entry, pyatspi.STATE_CHECKABLE) or app.has_state(entry, pyatspi.STATE_CHECKED)),
             20,
             "the body of the tab %r with its title" % title,
         )
 
 
-def switch_language(app, item, back_item):
-    app.click(app.find("button", ACCOUNT_MENU))
-    app.click(app.find("menu item", item))
-    # The item that switches back proves the language changed; the menu is opened again to see it.
-    app.click(app.find("button", ACCOUNT_MENU))
-    app.find("menu item", back_item)
+def switch_language(app, current, other, right_to_left):
+    app.click(app.find("button", current["account"]))
+    app.click(app.find("menu item", current["switch"]))
+    app.hover_away()
+    land_on_home(app, other, right_to_left)
+    # The menu now offers the way back.
+    app.click(app.find("button", other["account"]))
+    app.find("menu item", other["switch"])
     app.key("Escape")
 
 
@@ -139,18 +157,15 @@ def main():
             step = "signing in"
             sign_in(app, email, password)
             step = "landing on the home shell"
-            home = app.find("tab", TABS[0], timeout=30)
-            if not on_reading_start_side(app, home, right_to_left=True):
-                raise AssertionError("the sidebar is not at the right edge in Arabic")
+            land_on_home(app, ARABIC, right_to_left=True)
             step = "switching tabs"
-            switch_tabs(app)
+            switch_tabs(app, ARABIC["tabs"])
             step = "switching to English"
-            switch_language(app, ENGLISH, ARABIC)
-            home = app.find("tab", TABS[0])
-            if not on_reading_start_side(app, home, right_to_left=False):
-                raise AssertionError("the sidebar did not move to the left edge in English")
+            switch_language(app, ARABIC, ENGLISH, right_to_left=False)
+            step = "switching tabs in English"
+            switch_tabs(app, ENGLISH["tabs"][:2])
             step = "switching back to Arabic"
-            switch_language(app, ARABIC, ENGLISH)
+            switch_language(app, ENGLISH, ARABIC, right_to_left=True)
         except Exception:
             traceback.print_exc()
             shot = app.screenshot("failure")
@@ -160,7 +175,7 @@ def main():
             return 1
         finally:
             app.close()
-    print("passed: signed in, went through %d tabs and switched the language both ways" % len(TABS))
+    print("passed: signed in, went through the tabs and switched the language both ways")
     return 0
 
 
