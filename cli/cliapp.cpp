@@ -257,6 +257,7 @@ int runCli(int argc, char **argv)
     addSyncCommands(commands);
     addBackupNowCommands(commands);
     addBackupCommands(commands);
+    addDemoCommands(commands);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     GlobalOptions globals;

@@ -99,6 +99,7 @@ void addAccountCommands(Commands &commands);
 void addSyncCommands(Commands &commands);
 void addBackupNowCommands(Commands &commands);
 void addBackupCommands(Commands &commands);
+void addDemoCommands(Commands &commands);
 // Without a keyring nothing is remembered between runs: signs in from MARQEN_EMAIL and MARQEN_PASSWORD, when they
 // are set, before a command that works on an account's data.
 void signInFromEnvironment(startup::ServiceRegistry &registry, const QString &command);

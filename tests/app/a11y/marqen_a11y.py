@@ -1,0 +1,331 @@
+"""Drives the real Marqen program the way a screen reader sees it: through the desktop accessibility bus
+(AT-SPI), on a virtual X display of its own and a D-Bus session of its own.
+
+Elements are found in the accessibility tree by role and name; they are acted on with real input (xdotool):
+Qt Quick buttons ignore the accessibility "press" action and its text fields offer no editable-text interface.
+
+Needs Debian's python3-pyatspi (run with /usr/bin/python3), xvfb, xdotool, dbus and at-spi2-core, all installed
+by scripts/bootstrap; nothing is installed here.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# CTest reads this exit code as "skipped".
+SKIP = 77
+
+_SESSION_MARK = "MARQEN_A11Y_PRIVATE_SESSION"
+_A11Y_BUS_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
+
+# Role names as AT-SPI spells them, grouped by what a person sees.
+ROLES = {
+    "button": {"push button", "toggle button", "button", "button with menu", "push button menu"},
+    "field": {"entry", "text", "password text", "editbar"},
+    "label": {"label", "static", "heading"},
+    "menu item": {"menu item", "check menu item", "radio menu item"},
+    "tab": {"page tab", "push button", "toggle button", "list item", "radio button"},
+}
+
+
+class Skipped(Exception):
+    """The machine lacks what the test needs; the message says what."""
+
+
+def missing_tools():
+    missing = [tool for tool in ("Xvfb", "xdotool", "dbus-run-session", "dbus-daemon") if not shutil.which(tool)]
+    if not os.path.exists(_A11Y_BUS_SERVICE):
+        missing.append("at-spi2-core")
+    try:
+        import pyatspi  # noqa: F401  (only whether it imports)
+    except ImportError:
+        missing.append("python3-pyatspi (for %s)" % sys.executable)
+    return missing
+
+
+def run_in_private_session():
+    """Runs this script again inside a D-Bus session of its own whose only service is the accessibility bus, so
+    the program, the accessibility registry and the test share a bus nothing else on the machine uses, and no
+    keyring or portal of the desktop answers the program. Returns in the re-run; exits with its code otherwise."""
+    if os.environ.get(_SESSION_MARK):
+        return
+    services = tempfile.mkdtemp(prefix="marqen-a11y-bus-")
+    try:
+        os.symlink(_A11Y_BUS_SERVICE, os.path.join(services, "org.a11y.Bus.service"))
+        config = os.path.join(services, "session.conf")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig>\n"
+                "  <type>session</type>\n"
+                "  <listen>unix:tmpdir=%s</listen>\n"
+                "  <servicedir>%s</servicedir>\n"
+                "  <policy context=\"default\">\n"
+                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n"
+                "    <allow own=\"*\"/>\n"
+                "  </policy>\n"
+                "</busconfig>\n" % (services, services)
+            )
+        env = dict(os.environ)
+        for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+        env[_SESSION_MARK] = "1"
+        command = ["dbus-run-session", "--config-file=" + config, "--", sys.executable] + sys.argv
+        code = subprocess.call(command, env=env)
+    finally:
+        shutil.rmtree(services, ignore_errors=True)
+    sys.exit(code)
+
+
+def read_env_file(path):
+    values = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#") and "=" in line:
+                key, value = line.split("=", 1)
+                values[key] = value
+    return values
+
+
+class Display:
+    """An Xvfb server on a free display number, for this test only."""
+
+    def __init__(self, width=1280, height=800):
+        self.width, self.height = width, height
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class MarqenSession:
+    """The program started on its own display with accessibility on, and the means to drive it."""
+
+    def __init__(self, program, data_dir, backend, artifacts, extra_args=()):
+        self.artifacts = artifacts
+        os.makedirs(artifacts, exist_ok=True)
+        self.display = Display()
+        os.environ["DISPLAY"] = self.display.name
+        # Imported only now: the accessibility library looks for its bus when it is loaded.
+        import pyatspi
+
+        self.pyatspi = pyatspi
+        env = dict(os.environ)
+        env.update(
+            {
+                "DISPLAY": self.display.name,
+                "QT_QPA_PLATFORM": "xcb",
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                "QT_ACCESSIBILITY": "1",
+                "MARQEN_BACKEND_URL": backend["MARQEN_BACKEND_URL"],
+                "MARQEN_BACKEND_KEY": backend["MARQEN_BACKEND_KEY"],
+            }
+        )
+        env.pop("WAYLAND_DISPLAY", None)
+        self.log_path = os.path.join(artifacts, "marqen.log")
+        self._log = open(self.log_path, "wb")
+        self.process = subprocess.Popen(
+            [program, "--data-dir", data_dir] + list(extra_args), env=env, stdout=self._log, stderr=subprocess.STDOUT
+        )
+        self.app = None
+
+    # -- the tree ------------------------------------------------------------------------------------------------
+
+    def wait_for_app(self, timeout=60):
+        """The program's application node on the accessibility bus, once it has a window."""
+
+        def found():
+            if self.process.poll() is not None:
+                raise RuntimeError("marqen exited with code %s; see %s" % (self.process.returncode, self.log_path))
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for app in _children(desktop):
+                try:
+                    if app.get_process_id() == self.process.pid and app.childCount > 0:
+                        return app
+                except Exception:
+                    continue
+            return None
+
+        self.app = wait_until(found, timeout, "marqen on the accessibility bus")
+        return self.app
+
+    def elements(self, showing=True):
+        """Every element of the program's tree, depth first, skipping what is not on screen."""
+        stack = [self.app]
+        while stack:
+            node = stack.pop()
+            for child in reversed(list(_children(node))):
+                try:
+                    states = child.getState()
+                    if showing and not states.contains(self.pyatspi.STATE_SHOWING):
+                        continue
+                except Exception:
+                    continue
+                yield child
+                stack.append(child)
+
+    def find_all(self, role, name=None):
+        """The elements on screen with that role (or role group of ROLES) and, unless None, accessible name."""
+        roles = ROLES.get(role, {role})
+        found = []
+        for element in self.elements():
+            try:
+                if (name is None or element.name == name) and element.getRoleName() in roles:
+                    found.append(element)
+            except Exception:
+                continue
+        return found
+
+    def find_now(self, role, name):
+        found = self.find_all(role, name)
+        return found[0] if found else None
+
+    def names(self, role):
+        """The names of the elements on screen with that role (or role group), sorted."""
+        found = []
+        for element in self.find_all(role):
+            try:
+                found.append(element.name)
+            except Exception:
+                continue
+        return sorted(found)
+
+    def find(self, role, name, timeout=20):
+        """The first element on screen with that role (or role group of ROLES) and accessible name."""
+        return wait_until(lambda: self.find_now(role, name), timeout, "%s %r" % (role, name))
+
+    def dump(self, path=None):
+        """The visible tree as indented "role 'name'" lines, for reading after a failure."""
+        lines = []
+
+        def walk(node, depth):
+            for child in _children(node):
+                try:
+                    if not child.getState().contains(self.pyatspi.STATE_SHOWING):
+                        continue
+                    lines.append("%s%s %r" % ("  " * depth, child.getRoleName(), child.name))
+                except Exception:
+                    continue
+                walk(child, depth + 1)
+
+        if self.app is not None:
+            walk(self.app, 0)
+        text = "\n".join(lines) + "\n"
+        if path:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        return text
+
+    def has_state(self, element, state):
+        try:
+            return element.getState().contains(state)
+        except Exception:
+            return False
+
+    def centre(self, element):
+        extents = element.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        return extents.x + extents.width // 2, extents.y + extents.height // 2
+
+    # -- input ---------------------------------------------------------------------------------------------------
+
+    def _xdotool(self, *args):
+        subprocess.run(["xdotool"] + list(args), check=True, env=dict(os.environ, DISPLAY=self.display.name))
+
+    def click(self, element):
+        x, y = self.centre(element)
+        self._xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        # Let the press and release reach the scene before the next step looks at it.
+        time.sleep(0.3)
+
+    def hover_away(self):
+        """Moves the pointer off the window, so no tooltip stays open to be mistaken for a label."""
+        self._xdotool("mousemove", "--sync", str(self.display.width - 1), str(self.display.height - 1))
+
+    def type(self, text):
+        self._xdotool("type", "--delay", "40", "--", text)
+
+    def key(self, name):
+        self._xdotool("key", "--", name)
+
+    # -- evidence ------------------------------------------------------------------------------------------------
+
+    def screenshot(self, name):
+        """A picture of the whole display, when ImageMagick's import or xwd is there; None otherwise."""
+        env = dict(os.environ, DISPLAY=self.display.name)
+        if shutil.which("import"):
+            path = os.path.join(self.artifacts, name + ".png")
+            command = ["import", "-window", "root", path]
+        elif shutil.which("xwd"):
+            path = os.path.join(self.artifacts, name + ".xwd")
+            command = ["xwd", "-root", "-silent", "-out", path]
+        else:
+            return None
+        result = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path if result.returncode == 0 else None
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self._log.close()
+        self.display.close()
+
+
+def _children(node):
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        if child is not None:
+            yield child
+
+
+def wait_until(probe, timeout, what):
+    """Polls `probe` until it gives something true; fails naming `what` after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError("no %s within %d s" % (what, timeout))
+        time.sleep(0.25)
