@@ -227,6 +227,8 @@ public:
         return new SessionSummary(registry.find<auth::AuthService>(), registry.find<backup::DailyBackupService>(),
                                   registry.get<settings::LocaleService>());
     }
+};
+
 // Replaced on every account switch, so no singleton: the screen that shows sync state gets the current one handed
 // in, with its conflicts and the two ways to settle them.
 struct SyncServiceForeign
