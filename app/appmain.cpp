@@ -1,7 +1,11 @@
 #include "app/appmain.h"
 
 #include "core/ledger/databaseservice.h"
-#include "app/qmltypes.h"
+#include "app/approot.h"
+#include "app/shell/apppages.h"
+#include "app/shell/navigator.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/themeservice.h"
 #include "startup/bindings.h"
 #include "startup/initservices.h"
 #include "startup/serviceregistry.h"
@@ -11,6 +15,9 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -19,12 +26,14 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <variant>
 
 Q_LOGGING_CATEGORY(lcStart, "marqen.start")
 
 namespace {
 
-// Saves what the window shows once it has been drawn, then quits: a way to look at the program without a display.
+// Saves what the window shows once it has been drawn and settled (the splash's animation, the first answers of
+// the watched queries), then quits: a way to look at the program without a display.
 void grabWhenDrawn(QQuickWindow *window, const QString &file)
 {
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, file] {
@@ -32,7 +41,7 @@ void grabWhenDrawn(QQuickWindow *window, const QString &file)
         if (taken)
             return;
         taken = true;
-        QTimer::singleShot(200, window, [window, file] {
+        QTimer::singleShot(1000, window, [window, file] {
             const bool saved = window->grabWindow().save(file);
             if (!saved)
                 std::fprintf(stderr, "marqen: could not write %s\n", qPrintable(file));
@@ -55,8 +64,27 @@ struct Options
                                                  "the build's setting)."),
                                   QStringLiteral("key")};
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
-                                  QStringLiteral("Render the first screen to the PNG <file> and quit."),
+                                  QStringLiteral("Render a screen offscreen to the PNG <file> and quit."),
                                   QStringLiteral("file")};
+    QCommandLineOption route{QStringLiteral("route"),
+                             QStringLiteral("With --screenshot: the <route> to render (default: the start screen)."),
+                             QStringLiteral("route")};
+    QCommandLineOption args{QStringLiteral("args"),
+                            QStringLiteral("With --screenshot: the route's arguments as a JSON object."),
+                            QStringLiteral("json")};
+    QCommandLineOption size{QStringLiteral("size"),
+                            QStringLiteral("With --screenshot: the window's size in logical pixels (default 1280x800)."),
+                            QStringLiteral("WxH")};
+    QCommandLineOption lang{QStringLiteral("lang"),
+                            QStringLiteral("With --screenshot: the language, ar or en (nothing is stored)."),
+                            QStringLiteral("ar|en")};
+    // For the start-up benchmark: open --route (default "/home") as --screenshot does, print "first-frame" once
+    // its page has been drawn, and quit; with --empty-window, an empty window instead of the program's.
+    QCommandLineOption firstFrame{QStringLiteral("first-frame"), QStringLiteral("For benchmarks.")};
+    QCommandLineOption emptyWindow{QStringLiteral("empty-window"), QStringLiteral("For benchmarks.")};
+    QCommandLineOption theme{QStringLiteral("theme"),
+                             QStringLiteral("With --screenshot: the look, light or dark (nothing is stored)."),
+                             QStringLiteral("light|dark")};
 };
 
 void describe(QCommandLineParser &parser, const Options &options)
@@ -69,6 +97,72 @@ void describe(QCommandLineParser &parser, const Options &options)
     parser.addOption(options.backend);
     parser.addOption(options.backendKey);
     parser.addOption(options.screenshot);
+    parser.addOption(options.route);
+    parser.addOption(options.args);
+    parser.addOption(options.size);
+    parser.addOption(options.lang);
+    parser.addOption(options.theme);
+    for (QCommandLineOption hidden : {options.firstFrame, options.emptyWindow}) {
+        hidden.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(hidden);
+    }
+}
+
+// Prints "first-frame" when a frame has been drawn after the page (or, for the empty window, the window) was
+// created, then quits.
+void reportFirstFrame(QQuickWindow *window, marqen::app::Navigator *navigator)
+{
+    auto report = [window] {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+            static bool reported = false;
+            if (reported)
+                return;
+            reported = true;
+            std::printf("first-frame\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    };
+    if (!navigator) {
+        report();
+        return;
+    }
+    QObject::connect(navigator, &marqen::app::Navigator::pageShown, window, report, Qt::SingleShotConnection);
+}
+
+// The screenshot's settings, or an error text.
+std::variant<marqen::app::RootOptions, QString> screenshotOptions(const QCommandLineParser &parser,
+                                                                 const Options &options)
+{
+    marqen::app::RootOptions root;
+    root.guard = false;
+    root.size = QSize(1280, 800);
+    if (parser.isSet(options.route)) {
+        root.initialRoute = parser.value(options.route);
+        if (!marqen::app::AppPages::find(root.initialRoute))
+            return QStringLiteral("unknown route %1").arg(root.initialRoute);
+    }
+    if (parser.isSet(options.args)) {
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(parser.value(options.args).toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !json.isObject())
+            return QStringLiteral("--args must be a JSON object");
+        root.initialArgs = json.object().toVariantMap();
+    }
+    if (parser.isSet(options.size)) {
+        static const QRegularExpression pattern(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$"));
+        const auto match = pattern.match(parser.value(options.size));
+        if (!match.hasMatch())
+            return QStringLiteral("--size must read WxH, for example 390x844");
+        root.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    if (parser.isSet(options.lang) && parser.value(options.lang) != QLatin1String("ar")
+        && parser.value(options.lang) != QLatin1String("en"))
+        return QStringLiteral("--lang must be ar or en");
+    if (parser.isSet(options.theme) && parser.value(options.theme) != QLatin1String("light")
+        && parser.value(options.theme) != QLatin1String("dark"))
+        return QStringLiteral("--theme must be light or dark");
+    return root;
 }
 
 void nameApplication()
@@ -142,24 +236,47 @@ int marqen_app_main(int argc, char **argv)
         return 1;
     }
 
+    marqen::app::RootOptions root;
+    const bool benchmark = parser.isSet(options.firstFrame);
+    if (parser.isSet(screenshot) || benchmark) {
+        auto chosen = screenshotOptions(parser, options);
+        if (const QString *error = std::get_if<QString>(&chosen)) {
+            std::fprintf(stderr, "marqen: %s\n", qPrintable(*error));
+            registry.clear();
+            return 2;
+        }
+        root = std::get<marqen::app::RootOptions>(chosen);
+        if (benchmark && !parser.isSet(options.route))
+            root.initialRoute = QStringLiteral("/home");
+        root.emptyWindow = benchmark && parser.isSet(options.emptyWindow);
+        // Shown in the chosen language and look without changing what the user chose.
+        auto &locale = registry.get<marqen::settings::LocaleService>();
+        if (parser.isSet(options.lang))
+            locale.showWithoutSaving(parser.value(options.lang));
+        auto &theme = registry.get<marqen::settings::ThemeService>();
+        if (parser.isSet(options.theme)) {
+            theme.showWithoutSaving(parser.value(options.theme) == QLatin1String("dark")
+                                        ? marqen::settings::ThemeService::Mode::Dark
+                                        : marqen::settings::ThemeService::Mode::Light);
+        }
+    }
+
     int code = 0;
     {
-        marqen::app::setQmlServiceRegistry(&registry);
+        marqen::app::prepareRoot(registry);
         QQmlApplicationEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
             Qt::QueuedConnection);
-        const auto &database = registry.get<marqen::ledger::DatabaseService>();
-        engine.setInitialProperties({{QStringLiteral("ledgerPath"), database.db()->path()}});
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Marqen/App/qml/Main.qml")));
-        if (engine.rootObjects().isEmpty())
+        QQuickWindow *window = marqen::app::loadRoot(engine, registry, root);
+        if (!window) {
+            registry.clear();
             return 1;
-
-        if (parser.isSet(screenshot)) {
-            if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()))
-                grabWhenDrawn(window, parser.value(screenshot));
         }
+        if (benchmark)
+            reportFirstFrame(window, root.emptyWindow ? nullptr : &registry.get<marqen::app::Navigator>());
+        else if (parser.isSet(screenshot))
+            grabWhenDrawn(window, parser.value(screenshot));
         code = QGuiApplication::exec();
     }
     registry.clear();

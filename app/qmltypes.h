@@ -25,6 +25,11 @@
 #include "features/products/productcategorylistmodel.h"
 #include "features/settings/backupcontroller.h"
 
+#include "app/shell/frametexts.h"
+#include "app/shell/navigator.h"
+#include "app/shell/sessionsummary.h"
+#include "app/shell/syncstatus.h"
+#include "core/network/connectivityservice.h"
 #include "startup/serviceregistry.h"
 
 #include <QQmlEngine>
@@ -127,6 +132,28 @@ public:
     }
 };
 
+// The values of a look, read by the screens through AppTheme.current.
+struct ThemeLookForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::ThemeLook)
+    QML_ANONYMOUS
+};
+
+struct TextStylesForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::TextStyles)
+    QML_ANONYMOUS
+};
+
+struct TextStyleForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::TextStyle)
+    QML_ANONYMOUS
+};
+
 // Amounts typed and shown on screens; one per engine.
 struct MoneyFormatterForeign
 {
@@ -137,6 +164,67 @@ struct MoneyFormatterForeign
 
 public:
     static base::MoneyFormatter *create(QQmlEngine *, QJSEngine *) { return new base::MoneyFormatter; }
+};
+
+// The window's navigation stack, one for the program.
+struct NavigatorForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::app::Navigator)
+    QML_NAMED_ELEMENT(Navigator)
+    QML_SINGLETON
+
+public:
+    static Navigator *create(QQmlEngine *, QJSEngine *) { return registeredForQml<Navigator>(); }
+};
+
+// The sync badge's state; one per engine, following the sync service across account switches.
+struct SyncStatusForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::app::SyncStatus)
+    QML_NAMED_ELEMENT(SyncStatus)
+    QML_SINGLETON
+
+public:
+    static SyncStatus *create(QQmlEngine *, QJSEngine *)
+    {
+        auto &registry = qmlServiceRegistry();
+        return new SyncStatus(registry, registry.get<network::ConnectivityService>(),
+                              registry.get<settings::LocaleService>(), registry.get<settings::NoticeService>());
+    }
+};
+
+// The frame's words in the current language; one per engine.
+struct FrameTextsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::app::FrameTexts)
+    QML_NAMED_ELEMENT(FrameTexts)
+    QML_SINGLETON
+
+public:
+    static FrameTexts *create(QQmlEngine *, QJSEngine *)
+    {
+        return new FrameTexts(qmlServiceRegistry().get<settings::LocaleService>());
+    }
+};
+
+// The signed-in account and the last cloud backup, as the menus show them; one per engine.
+struct SessionSummaryForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::app::SessionSummary)
+    QML_NAMED_ELEMENT(SessionSummary)
+    QML_SINGLETON
+
+public:
+    static SessionSummary *create(QQmlEngine *, QJSEngine *)
+    {
+        auto &registry = qmlServiceRegistry();
+        return new SessionSummary(registry.find<auth::AuthService>(), registry.find<backup::DailyBackupService>(),
+                                  registry.get<settings::LocaleService>());
+    }
 };
 
 // Created by the route bindings.

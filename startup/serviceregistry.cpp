@@ -50,6 +50,48 @@ void ServiceRegistry::removeRoute(const QString &route)
         removeType(type);
 }
 
+ServiceRegistry::Detached &ServiceRegistry::Detached::operator=(Detached &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_instances = std::move(other.m_instances);
+    }
+    return *this;
+}
+
+void ServiceRegistry::Detached::close()
+{
+    // Newest first, as they were taken.
+    auto instances = std::move(m_instances);
+    m_instances.clear();
+    for (auto &[instance, close] : instances) {
+        if (instance && close)
+            close(instance.get());
+        instance.reset();
+    }
+}
+
+ServiceRegistry::Detached ServiceRegistry::takeRoute(const QString &route)
+{
+    Detached detached;
+    if (route.isEmpty())
+        return detached;
+    std::vector<std::type_index> taken;
+    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
+        if (m_entries.at(*it).route == route)
+            taken.push_back(*it);
+    }
+    for (const auto &type : taken) {
+        auto it = m_entries.find(type);
+        Entry entry = std::move(it->second);
+        m_entries.erase(it);
+        m_order.erase(std::remove(m_order.begin(), m_order.end(), type), m_order.end());
+        if (entry.instance)
+            detached.m_instances.emplace_back(std::move(entry.instance), std::move(entry.close));
+    }
+    return detached;
+}
+
 void ServiceRegistry::clear()
 {
     while (!m_order.empty())

@@ -112,6 +112,26 @@ public:
 
     // Removes every lazy registration of the route, closing what was created, newest first.
     void removeRoute(const QString &route);
+
+    // What a route's registrations had created, taken out of the registry but still alive; closed (newest first)
+    // when this ends. For a page that is leaving the screen while its successor registers afresh.
+    class Detached
+    {
+    public:
+        Detached() = default;
+        Detached(Detached &&) noexcept = default;
+        Detached &operator=(Detached &&other) noexcept;
+        Detached(const Detached &) = delete;
+        Detached &operator=(const Detached &) = delete;
+        ~Detached() { close(); }
+        void close();
+
+    private:
+        friend class ServiceRegistry;
+        std::vector<std::pair<std::shared_ptr<void>, std::function<void(void *)>>> m_instances;
+    };
+    // Removes the route's lazy registrations without closing what they created.
+    [[nodiscard]] Detached takeRoute(const QString &route);
     // Removes everything, newest first.
     void clear();
 

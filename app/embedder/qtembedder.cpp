@@ -4,7 +4,7 @@
 
 #include "app/embedder/marqenembedder.h"
 
-#include "app/qmltypes.h"
+#include "app/approot.h"
 #include "core/ledger/databaseservice.h"
 #include "startup/bindings.h"
 #include "startup/initservices.h"
@@ -153,7 +153,7 @@ MarqenEngine *marqen_engine_create(const MarqenProject *project)
         const marqen::startup::StartupOptions options = parsed.startup;
         marqen::waitFor(marqen::startup::initServices(registry, options));
         marqen::startup::AppBinding::dependencies(registry, options);
-        marqen::app::setQmlServiceRegistry(&registry);
+        marqen::app::prepareRoot(registry);
     } catch (const std::exception &e) {
         marqen::startup::ServiceRegistry::global().clear();
         std::fprintf(stderr, "marqen: could not start: %s\n", e.what());
@@ -171,16 +171,12 @@ MarqenViewController *marqen_view_controller_create(int width, int height, Marqe
 
     owned->qml = std::make_unique<QQmlApplicationEngine>();
     QQmlApplicationEngine &qml = *owned->qml;
-    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (const QString deployed = owned->assetsPath + QStringLiteral("/qml"); QDir(deployed).exists())
         qml.addImportPath(deployed);
-    const auto &database = marqen::startup::ServiceRegistry::global().get<marqen::ledger::DatabaseService>();
+    marqen::app::RootOptions root;
     // Hidden until the host has made it its child; a root that shows itself would flash up as a window of its own.
-    qml.setInitialProperties(
-        {{QStringLiteral("ledgerPath"), database.db()->path()}, {QStringLiteral("visible"), false}});
-    qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Marqen/App/qml/Main.qml")));
-    QQuickWindow *window =
-        qml.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(qml.rootObjects().constFirst());
+    root.visible = false;
+    QQuickWindow *window = marqen::app::loadRoot(qml, marqen::startup::ServiceRegistry::global(), root);
     if (!window)
         return nullptr;
 

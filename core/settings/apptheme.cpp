@@ -78,6 +78,16 @@ ThemeLook buildLook(const ColourScheme &scheme, const QColor &text, const QColor
     return look;
 }
 
+// The notices keep their own dark backgrounds with white text in both looks.
+void withCommonColours(ThemeLook &look)
+{
+    look.toastSuccess = QColor(0x1B, 0x5E, 0x20);
+    look.toastError = QColor(0xB7, 0x1C, 0x1C);
+    look.toastInfo = QColor(0x0D, 0x47, 0xA1);
+    look.onToast = QColor(Qt::white);
+    look.scrim = QColor(0, 0, 0, 107); // black at 42 %
+}
+
 } // namespace
 
 QFont TextStyle::font() const
@@ -131,7 +141,22 @@ ThemeLook AppTheme::lightLook()
         // #EF1111 reads at 4.4:1 on white, short of the 4.5:1 small error texts need.
         .error = QColor(0xE6, 0x10, 0x10),
     };
-    return buildLook(scheme, QColor(0x10, 0x13, 0x26), QColor(Qt::white), QColor(0x59, 0x69, 0x8D));
+    ThemeLook look = buildLook(scheme, QColor(0x10, 0x13, 0x26), QColor(Qt::white), QColor(0x59, 0x69, 0x8D));
+    look.primaryText = QColor(0x00, 0x84, 0x5B);
+    look.settled = QColor(0x00, 0x84, 0x5B);
+    // Red and orange dark enough for 4.5:1 on white at the small sizes of pills and captions.
+    look.overdue = QColor(0xD3, 0x2F, 0x2F);
+    look.dueSoon = QColor(0xC2, 0x51, 0x00);
+    look.secondary = QColor(0x59, 0x69, 0x8D);
+    look.info = QColor(0x15, 0x65, 0xC0);
+    look.overdueLabel = QColor(0x91, 0x2B, 0x2B);
+    look.strongValue = QColor(0x10, 0x13, 0x26);
+    look.recordHighlight = QColor(0xF2, 0xFA, 0xF7);
+    look.avatarFill = QColor(0xE3, 0xEE, 0xFF);
+    look.avatarText = QColor(0x1E, 0x4F, 0xA3);
+    look.tableHeader = QColor(0xE1, 0xE3, 0xE0, 115);
+    withCommonColours(look);
+    return look;
 }
 
 ThemeLook AppTheme::darkLook()
@@ -146,7 +171,23 @@ ThemeLook AppTheme::darkLook()
         .outline = QColor(0x30, 0x38, 0x3C),
         .error = QColor(0xFF, 0xB4, 0xAB),
     };
-    return buildLook(scheme, QColor(0xF3, 0xF5, 0xF4), QColor(0x12, 0x16, 0x19), QColor(0x8F, 0xA4, 0xAE));
+    ThemeLook look = buildLook(scheme, QColor(0xF3, 0xF5, 0xF4), QColor(0x12, 0x16, 0x19), QColor(0x8F, 0xA4, 0xAE));
+    // The light look's meaning colours, lightened until they read on the dark surfaces.
+    // The dark primary reads at 3.6:1 on the dark surfaces; its text form is lighter.
+    look.primaryText = QColor(0x5B, 0xC5, 0x9A);
+    look.settled = QColor(0x5B, 0xC5, 0x9A);
+    look.overdue = QColor(0xFF, 0x8A, 0x80);
+    look.dueSoon = QColor(0xFF, 0xB7, 0x4D);
+    look.secondary = QColor(0x8F, 0xA4, 0xAE);
+    look.info = QColor(0x90, 0xCA, 0xF9);
+    look.overdueLabel = QColor(0xFF, 0xB4, 0xAB);
+    look.strongValue = QColor(0xF3, 0xF5, 0xF4);
+    look.recordHighlight = QColor(0x1A, 0x2C, 0x27);
+    look.avatarFill = QColor(0x23, 0x33, 0x4A);
+    look.avatarText = QColor(0xA9, 0xC7, 0xFF);
+    look.tableHeader = QColor(0x33, 0x39, 0x3D, 115);
+    withCommonColours(look);
+    return look;
 }
 
 } // namespace marqen::settings

@@ -86,6 +86,8 @@ class ThemeLook
     // Brand colour: selected items, buttons, focused field borders.
     Q_PROPERTY(QColor primary MEMBER primary)
     Q_PROPERTY(QColor onPrimary MEMBER onPrimary)
+    // The brand colour as text or icon on a surface (outlined and text buttons); readable at 4.5:1.
+    Q_PROPERTY(QColor primaryText MEMBER primaryText)
     Q_PROPERTY(QColor text MEMBER text)
     // Hints, captions, small labels.
     Q_PROPERTY(QColor mutedText MEMBER mutedText)
@@ -97,6 +99,29 @@ class ThemeLook
     // Outlines and dividers.
     Q_PROPERTY(QColor outline MEMBER outline)
     Q_PROPERTY(QColor error MEMBER error)
+    // Colours that carry a meaning on every screen, never used for decoration: settled, paid, positive;
+    // overdue, debt, delete; due soon, draft, outstanding; secondary text; neutral information.
+    Q_PROPERTY(QColor settled MEMBER settled)
+    Q_PROPERTY(QColor overdue MEMBER overdue)
+    Q_PROPERTY(QColor dueSoon MEMBER dueSoon)
+    Q_PROPERTY(QColor secondary MEMBER secondary)
+    Q_PROPERTY(QColor info MEMBER info)
+    // Label of a red figure tile, and the value of a small blue one.
+    Q_PROPERTY(QColor overdueLabel MEMBER overdueLabel)
+    Q_PROPERTY(QColor strongValue MEMBER strongValue)
+    // Floating notices: backgrounds per kind and the text on them.
+    Q_PROPERTY(QColor toastSuccess MEMBER toastSuccess)
+    Q_PROPERTY(QColor toastError MEMBER toastError)
+    Q_PROPERTY(QColor toastInfo MEMBER toastInfo)
+    Q_PROPERTY(QColor onToast MEMBER onToast)
+    // Background of a highlighted record card.
+    Q_PROPERTY(QColor recordHighlight MEMBER recordHighlight)
+    Q_PROPERTY(QColor avatarFill MEMBER avatarFill)
+    Q_PROPERTY(QColor avatarText MEMBER avatarText)
+    // Dimmed page behind a dialog.
+    Q_PROPERTY(QColor scrim MEMBER scrim)
+    // Header row of a data table: the highest surface container, partly transparent.
+    Q_PROPERTY(QColor tableHeader MEMBER tableHeader)
     Q_PROPERTY(marqen::settings::TextStyles textStyles MEMBER textStyles)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily)
     // Corner radius of buttons and input fields, in logical pixels.
@@ -109,6 +134,7 @@ public:
     bool isDark = false;
     QColor primary;
     QColor onPrimary;
+    QColor primaryText;
     QColor text;
     QColor mutedText;
     QColor background;
@@ -116,6 +142,22 @@ public:
     QColor inputFill;
     QColor outline;
     QColor error;
+    QColor settled;
+    QColor overdue;
+    QColor dueSoon;
+    QColor secondary;
+    QColor info;
+    QColor overdueLabel;
+    QColor strongValue;
+    QColor toastSuccess;
+    QColor toastError;
+    QColor toastInfo;
+    QColor onToast;
+    QColor recordHighlight;
+    QColor avatarFill;
+    QColor avatarText;
+    QColor scrim;
+    QColor tableHeader;
     TextStyles textStyles;
     QString fontFamily;
     int controlRadius = 8;

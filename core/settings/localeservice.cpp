@@ -97,6 +97,16 @@ QString LocaleService::languageCode(const QString &locale)
     return replaceDeprecated(locale.section(QLatin1Char('_'), 0, 0));
 }
 
+void LocaleService::showWithoutSaving(const QString &code)
+{
+    if (code == m_locale)
+        return;
+    m_locale = code;
+    m_texts = textsOf(m_locale);
+    applyToApplication();
+    emit localeChanged();
+}
+
 void LocaleService::setLocale(const QString &code)
 {
     // Written even when unchanged, so that an explicit choice survives a change of the default.

@@ -42,6 +42,8 @@ public:
     Q_INVOKABLE void setEnglish();
     // English when Arabic, otherwise Arabic.
     Q_INVOKABLE void toggleLocale();
+    // This run only, nothing stored: a rendered screenshot in a chosen language.
+    void showWithoutSaving(const QString &code);
 
     // The language part of a locale name ("ar_EG" → "ar") with deprecated codes replaced by their
     // current ones ("iw" → "he", "in" → "id", …).

@@ -125,6 +125,15 @@ bool ThemeService::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void ThemeService::showWithoutSaving(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    emit modeChanged();
+    refreshIsDark();
+}
+
 void ThemeService::setMode(Mode mode)
 {
     m_settings.setText(kThemeModeKey, nameOf(mode));

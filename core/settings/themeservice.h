@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE void setLight();
     Q_INVOKABLE void setDark();
     Q_INVOKABLE void setSystem();
+    // This run only, nothing stored: a rendered screenshot in a chosen look.
+    void showWithoutSaving(Mode mode);
 
     [[nodiscard]] static QString nameOf(Mode mode);
     // "light" and "dark" name their modes; anything else is system.

@@ -1,0 +1,33 @@
+import QtQuick
+import Marqen.App
+
+// The body of the selected tab.
+Loader {
+    id: root
+
+    required property HomeShellController shell
+    property bool showInstallments: false
+
+    objectName: "tabBody"
+    focus: true
+    sourceComponent: root.shell.bodyIndex === 6 ? more : placeholder
+
+    // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
+    // qmllint disable unqualified
+    Component {
+        id: more
+        MobileMoreView {
+            shell: root.shell
+        }
+    }
+
+    Component {
+        id: placeholder
+        TabPlaceholder {
+            tab: root.shell.bodyIndex
+            // Until the settings screen comes, linking a browser is reached from its tab.
+            offersDeviceApproval: root.shell.bodyIndex === 4
+        }
+    }
+    // qmllint enable unqualified
+}

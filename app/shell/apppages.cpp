@@ -1,0 +1,89 @@
+#include "app/shell/apppages.h"
+
+#include <array>
+
+namespace marqen::app {
+
+namespace {
+
+using enum RouteBindingKind;
+using enum RouteTransition;
+
+const std::array<RouteEntry, 16> &table()
+{
+    static const std::array<RouteEntry, 16> routes{{
+        {QStringLiteral("/"), QStringLiteral("qml/SplashView.qml"), false, None, Default, std::nullopt},
+        {QStringLiteral("/auth/device-login"), QStringLiteral("qml/auth/DeviceLoginPage.qml"), false, None, Default, std::nullopt},
+        {QStringLiteral("/admin"), QStringLiteral("qml/AdminPlaceholderView.qml"), true, None, Default, std::nullopt},
+        {QStringLiteral("/home"), QStringLiteral("qml/HomeShellView.qml"), true, None, Default, 0},
+        {QStringLiteral("/products"), QStringLiteral("qml/HomeShellView.qml"), true, None, Default, 5},
+        {QStringLiteral("/settings"), QStringLiteral("qml/HomeShellView.qml"), true, Settings, Default, 4},
+        {QStringLiteral("/customers"), QStringLiteral("qml/HomeShellView.qml"), true, Customers, Default, 1},
+        {QStringLiteral("/customers/detail"), QStringLiteral("qml/RoutePlaceholderView.qml"), true, None, Default, std::nullopt},
+        {QStringLiteral("/customers/create"), QStringLiteral("qml/FormPlaceholderView.qml"), true, None, FadeIn, std::nullopt},
+        {QStringLiteral("/customers/statement"), QStringLiteral("qml/RoutePlaceholderView.qml"), true, None, Default, std::nullopt},
+        {QStringLiteral("/invoices"), QStringLiteral("qml/HomeShellView.qml"), true, Invoices, Default, 2},
+        {QStringLiteral("/invoices/create"), QStringLiteral("qml/FormPlaceholderView.qml"), true, Invoices, FadeIn, std::nullopt},
+        {QStringLiteral("/invoices/detail"), QStringLiteral("qml/RoutePlaceholderView.qml"), true, Invoices, Default, std::nullopt},
+        {QStringLiteral("/auth/login"), QStringLiteral("qml/auth/SignInView.qml"), false, Auth, Default, std::nullopt},
+        {QStringLiteral("/payments"), QStringLiteral("qml/RoutePlaceholderView.qml"), true, Payments, Default, std::nullopt},
+        {QStringLiteral("/payments/create"), QStringLiteral("qml/FormPlaceholderView.qml"), true, Payments, FadeIn, std::nullopt},
+    }};
+    return routes;
+}
+
+} // namespace
+
+std::span<const RouteEntry> AppPages::routes()
+{
+    return table();
+}
+
+const RouteEntry *AppPages::find(const QString &name)
+{
+    for (const RouteEntry &route : table()) {
+        if (route.name == name)
+            return &route;
+    }
+    return nullptr;
+}
+
+int AppPages::initialTab(const RouteEntry &route, const QVariantMap &args)
+{
+    const QVariant tab = args.value(QStringLiteral("tab"));
+    // Only a whole number counts: a text "3" or 3.5 is not a tab.
+    if (tab.typeId() == QMetaType::Int || tab.typeId() == QMetaType::LongLong || tab.typeId() == QMetaType::UInt)
+        return bodyForTab(tab.toInt());
+    if (tab.typeId() == QMetaType::Double) {
+        const double value = tab.toDouble();
+        if (value == static_cast<double>(static_cast<int>(value)))
+            return bodyForTab(static_cast<int>(value));
+    }
+    return bodyForTab(route.shellTab.value_or(0));
+}
+
+int AppPages::bodyForTab(int tab)
+{
+    return tab >= 0 && tab <= 6 ? tab : 0;
+}
+
+QString AppPages::invoiceId(const QVariantMap &args)
+{
+    if (args.contains(QStringLiteral("invoice_id")))
+        return textArgument(args, QStringLiteral("invoice_id"));
+    return textArgument(args, QStringLiteral("id"));
+}
+
+QString AppPages::textArgument(const QVariantMap &args, const QString &key)
+{
+    const QVariant value = args.value(key);
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+bool AppPages::flagArgument(const QVariantMap &args, const QString &key)
+{
+    const QVariant value = args.value(key);
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+} // namespace marqen::app

@@ -1,0 +1,126 @@
+#include "app/shell/frametexts.h"
+
+#include "core/settings/localeservice.h"
+
+#include <array>
+
+namespace marqen::app {
+
+namespace {
+
+struct Row
+{
+    const char *key;
+    const char *arabic;
+    const char *english;
+};
+
+// clang-format off
+constexpr std::array kRows{
+    Row{"app_title", "Marqen", "Marqen"},
+    Row{"brand_name", "مارقن", "Marqen"},
+    Row{"tab_home", "الرئيسية", "Home"},
+    Row{"tab_customers", "العملاء", "Customers"},
+    Row{"tab_invoices", "الفواتير", "Invoices"},
+    Row{"tab_payments", "الدفعات", "Payments"},
+    Row{"tab_products", "المنتجات", "Products"},
+    Row{"tab_settings", "الإعدادات", "Settings"},
+    Row{"tab_more", "المزيد", "More"},
+    Row{"bar_my_invoices", "فواتيري", "My invoices"},
+    Row{"bar_add_invoice", "إضافة فاتورة", "New invoice"},
+    Row{"dues", "الاستحقاقات", "Dues"},
+    Row{"account", "الحساب", "Account"},
+    Row{"not_signed_in", "غير مسجل", "Not signed in"},
+    Row{"without_sign_in", "دون تسجيل دخول", "Not signed in"},
+    Row{"sign_out", "تسجيل الخروج", "Sign out"},
+    Row{"switch_language", "English", "العربية"},
+    Row{"more_business", "إدارة النشاط", "Business"},
+    Row{"more_account_help", "الحساب والمساعدة", "Account and help"},
+    Row{"tile_payments", "المدفوعات", "Payments"},
+    Row{"tile_backup", "النسخ الاحتياطي", "Backup"},
+    Row{"tile_printing", "الطباعة", "Printing"},
+    Row{"help", "المساعدة", "Help"},
+    Row{"help_text", "من العملاء افتح الحساب لإضافة الفواتير والدفعات. الفواتير تدعم النقدي والآجل والأقساط، وتُخصم الدفعات من أقدم استحقاق أولًا.",
+        "Open a customer's account to add invoices and payments. Invoices can be cash, credit or installments; payments settle the oldest due first."},
+    Row{"ok", "حسنًا", "OK"},
+    Row{"about", "عن التطبيق", "About"},
+    Row{"about_version", "الإصدار", "Version"},
+    Row{"last_backup", "آخر نسخة: ", "Last backup: "},
+    Row{"no_backup", "لم تُرفع نسخة احتياطية", "No backup uploaded yet"},
+    Row{"coming_soon", "هذه الصفحة قيد الإعداد", "This page is being prepared"},
+    Row{"admin_title", "لوحة الإدارة", "Administration"},
+    Row{"admin_text", "نشر الإصدارات للمشرفين قيد الإعداد.", "Release publishing for administrators is being prepared."},
+    Row{"back", "رجوع", "Back"},
+    Row{"close", "إغلاق", "Close"},
+    Row{"sign_in_tab", "تسجيل الدخول", "Sign in"},
+    Row{"sign_up_tab", "حساب جديد", "New account"},
+    Row{"business_name", "اسم المتجر / النشاط", "Shop / business name"},
+    Row{"email", "البريد الإلكتروني", "E-mail"},
+    Row{"password", "كلمة المرور", "Password"},
+    Row{"show_password", "إظهار كلمة المرور", "Show password"},
+    Row{"hide_password", "إخفاء كلمة المرور", "Hide password"},
+    Row{"create_account", "إنشاء حساب", "Create account"},
+    Row{"sign_in", "دخول", "Sign in"},
+    Row{"quick_qr", "دخول سريع برمز QR", "Quick sign-in with a QR code"},
+    Row{"device_login_title", "الدخول من تطبيق الموبايل", "Sign in from the phone app"},
+    Row{"device_login_help", "امسح الرمز بكاميرا الموبايل وافتحه في تطبيق مارقن، ثم وافق على ربط المتصفح. لا تشارك الرمز مع الآخرين.",
+        "Scan the code with your phone's camera, open it in the Marqen app and approve this device. Do not share the code."},
+    Row{"verification_code", "رمز التحقق: ", "Verification code: "},
+    Row{"approve_only_same", "وافق فقط إذا ظهر نفس الرمز على هاتفك.", "Approve only if your phone shows the same code."},
+    Row{"copy_link_code", "نسخ كود الربط للإدخال يدويًا", "Copy the link code to type it in"},
+    Row{"new_code", "رمز جديد", "New code"},
+    Row{"with_email", "الدخول بالبريد وكلمة المرور", "Sign in with e-mail and password"},
+    Row{"qr_description", "رمز QR لربط الجهاز", "QR code to link this device"},
+    Row{"approval_title", "ربط متصفح جديد", "Link a new browser"},
+    Row{"approval_warning", "لا توافق إلا على متصفح فتحته بنفسك. سيسمح الربط لهذا الجهاز بالدخول إلى حسابك.",
+        "Approve only a browser you opened yourself. Linking lets that device into your account."},
+    Row{"approval_input", "كود الربط أو الرابط", "Link code or link"},
+    Row{"approval_inspect", "فحص الرمز", "Check the code"},
+    Row{"approval_matches", "الرمز مطابق للظاهر على متصفحي", "The code matches the one in my browser"},
+    Row{"approval_approve", "الموافقة على الدخول", "Approve sign-in"},
+    Row{"approval_sign_in_phone", "تسجيل الدخول على الهاتف", "Sign in on the phone"},
+    Row{"approval_email", "الحساب", "Account"},
+    Row{"approval_browser", "المتصفح", "Browser"},
+    Row{"version_prefix", "Marqen ", "Marqen "},
+    Row{"route_customer_detail", "تفاصيل العميل", "Customer details"},
+    Row{"route_customer_form", "بيانات العميل", "Customer"},
+    Row{"route_customer_statement", "كشف حساب العميل", "Customer statement"},
+    Row{"route_invoice_form", "فاتورة جديدة", "New invoice"},
+    Row{"route_invoice_detail", "تفاصيل الفاتورة", "Invoice details"},
+    Row{"route_payments", "المدفوعات", "Payments"},
+    Row{"route_payment_form", "تسجيل دفعة", "Record payment"},
+};
+// clang-format on
+
+} // namespace
+
+FrameTexts::FrameTexts(settings::LocaleService &locale, QObject *parent)
+    : QObject(parent)
+    , m_locale(locale)
+{
+    connect(&m_locale, &settings::LocaleService::localeChanged, this, &FrameTexts::rebuild);
+    rebuild();
+}
+
+QString FrameTexts::text(const QString &key, bool arabic)
+{
+    for (const Row &row : kRows) {
+        if (key == QLatin1String(row.key))
+            return QString::fromUtf8(arabic ? row.arabic : row.english);
+    }
+    return key;
+}
+
+void FrameTexts::rebuild()
+{
+    const bool arabic = m_locale.isArabic();
+    QVariantMap texts;
+    for (const Row &row : kRows)
+        texts.insert(QString::fromLatin1(row.key), QString::fromUtf8(arabic ? row.arabic : row.english));
+    if (texts == m_texts)
+        return;
+    m_texts = std::move(texts);
+    emit textsChanged();
+}
+
+} // namespace marqen::app

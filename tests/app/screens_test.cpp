@@ -1,0 +1,242 @@
+#include "app/approot.h"
+#include "app/shell/navigator.h"
+#include "core/auth/authservice.h"
+#include "core/settings/localeservice.h"
+#include "features/auth/authcontroller.h"
+#include "startup/serviceregistry.h"
+#include "support/authfixture.h"
+#include "support/authtestbackend.h"
+#include "support/testsupport.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace marqen::test {
+namespace {
+
+// The program's window over a fresh data folder, offscreen, opened at a route.
+class ScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
+        app::prepareRoot(m_app->registry());
+    }
+
+    void TearDown() override
+    {
+        // The window goes before the services it binds to.
+        m_engine.reset();
+        m_app.reset();
+    }
+
+    void open(const QString &route, const QVariantMap &args, QSize size, bool guard = true)
+    {
+        app::RootOptions options;
+        options.initialRoute = route;
+        options.initialArgs = args;
+        options.size = size;
+        options.guard = guard;
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
+        ASSERT_NE(m_window, nullptr);
+    }
+
+    // Every shown item of the window's scene with this name (pages the stack made are not QObject children).
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+    {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, found);
+    }
+
+    [[nodiscard]] QList<QQuickItem *> shownItems(const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        collect(m_window->contentItem(), name, found);
+        return found;
+    }
+
+    // The first shown item with this name, waiting for it.
+    QQuickItem *shown(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] {
+            const auto items = shownItems(name);
+            found = items.isEmpty() ? nullptr : items.constFirst();
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    [[nodiscard]] bool isShown(const QString &name) const { return !shownItems(name).isEmpty(); }
+
+    // The home shell's state object, a child of the shown shell page.
+    QObject *shellState()
+    {
+        QObject *state = nullptr;
+        waitUntil([&] {
+            for (QQuickItem *item : shownItems(QStringLiteral("homeShellView")))
+                state = item->findChild<QObject *>(QStringLiteral("homeShell"));
+            return state != nullptr;
+        });
+        return state;
+    }
+
+    app::Navigator &navigator() { return m_app->registry().get<app::Navigator>(); }
+
+    void signIn() { m_app->signUpNew(uniqueEmail(QStringLiteral("screens"))); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppInstance> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+struct ShellCase
+{
+    const char *name;
+    int width;
+    const char *shell;
+    const char *otherShell;
+};
+
+class ShellWidthTest : public ScreenTest, public ::testing::WithParamInterface<ShellCase>
+{};
+
+TEST_P(ShellWidthTest, WidthChoosesTheShell)
+{
+    const ShellCase &c = GetParam();
+    signIn();
+    open(QStringLiteral("/home"), {}, QSize(c.width, 800));
+    ASSERT_NE(shown(QString::fromLatin1(c.shell)), nullptr);
+    EXPECT_FALSE(isShown(QString::fromLatin1(c.otherShell)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ShellWidthTest,
+                         ::testing::Values(ShellCase{"Narrow599", 599, "mobileShell", "railShell"},
+                                           ShellCase{"Medium600", 600, "railShell", "mobileShell"},
+                                           ShellCase{"Wide1024", 1024, "railShell", "mobileShell"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, GuardSendsASignedOutUserToSignIn)
+{
+    open(QStringLiteral("/customers"), {}, QSize(1024, 768));
+    EXPECT_NE(shown(QStringLiteral("signInView")), nullptr);
+    EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/auth/login"));
+    EXPECT_EQ(navigator().depth(), 1);
+    // Nothing of the refused page was registered.
+    EXPECT_FALSE(isShown(QStringLiteral("railShell")));
+}
+
+TEST_F(ScreenTest, HomeWithTabThreeShowsThePaymentsBody)
+{
+    signIn();
+    open(QStringLiteral("/home"), {{QStringLiteral("tab"), 3}}, QSize(1280, 800));
+    ASSERT_NE(shown(QStringLiteral("tabPlaceholder3")), nullptr);
+    QObject *state = shellState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->property("selectedIndex").toInt(), 3);
+}
+
+TEST_F(ScreenTest, NarrowWindowOnTheHomeTabHighlightsNoBottomItem)
+{
+    signIn();
+    open(QStringLiteral("/home"), {}, QSize(390, 844));
+    QQuickItem *invoices = shown(QStringLiteral("bottomInvoices"));
+    QQuickItem *more = shown(QStringLiteral("bottomMore"));
+    ASSERT_TRUE(invoices && more);
+    EXPECT_FALSE(invoices->property("highlighted").toBool());
+    EXPECT_FALSE(more->property("highlighted").toBool());
+
+    QMetaObject::invokeMethod(more, "clicked");
+    EXPECT_TRUE(waitUntil([&] { return more->property("highlighted").toBool(); }));
+    EXPECT_NE(shown(QStringLiteral("mobileMoreView")), nullptr);
+    EXPECT_FALSE(invoices->property("highlighted").toBool());
+}
+
+TEST_F(ScreenTest, SwitchingToEnglishTurnsTheLayoutLeftToRightAtOnce)
+{
+    signIn();
+    open(QStringLiteral("/home"), {}, QSize(1280, 800));
+    QQuickItem *sidebar = shown(QStringLiteral("designSidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    const auto sidebarX = [&] { return sidebar->mapToScene(QPointF(0, 0)).x(); };
+    // Arabic: the sidebar stands at the right edge.
+    EXPECT_GT(sidebarX(), 1000);
+
+    m_app->registry().get<settings::LocaleService>().setEnglish();
+    EXPECT_TRUE(waitUntil([&] { return sidebarX() < 1; }));
+    QQuickItem *title = shown(QStringLiteral("tabTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Home"));
+}
+
+TEST_F(ScreenTest, ReplacingTheStackEndsWhatTheOldPagesRegistered)
+{
+    signIn();
+    open(QStringLiteral("/customers"), {}, QSize(1280, 800));
+    ASSERT_NE(shown(QStringLiteral("railShell")), nullptr);
+    auto &registry = m_app->registry();
+    // No sign-in page is open yet.
+    ASSERT_FALSE(registry.isRegistered<auth::AuthController>());
+
+    navigator().push(QStringLiteral("/invoices/detail"), {{QStringLiteral("invoice_id"), QStringLiteral("b")},
+                                                          {QStringLiteral("id"), QStringLiteral("a")}});
+    QQuickItem *detail = shown(QStringLiteral("routePlaceholder"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->property("recordId").toString(), QStringLiteral("b"));
+    EXPECT_EQ(navigator().depth(), 2);
+
+    navigator().back();
+    EXPECT_TRUE(waitUntil([&] { return !isShown(QStringLiteral("routePlaceholder")); }));
+    EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/customers"));
+
+    // Signing out starts over at the sign-in screen, and the sign-in controller is that page's.
+    navigator().signOut();
+    ASSERT_NE(shown(QStringLiteral("signInView")), nullptr);
+    EXPECT_EQ(navigator().depth(), 1);
+    EXPECT_TRUE(registry.isRegistered<auth::AuthController>());
+    navigator().replaceAll(QStringLiteral("/auth/device-login"));
+    ASSERT_NE(shown(QStringLiteral("deviceLoginView")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !registry.isRegistered<auth::AuthController>(); }));
+}
+
+TEST_F(ScreenTest, ASessionThatEndsUnderALedgerPageLeadsToSignIn)
+{
+    signIn();
+    open(QStringLiteral("/home"), {}, QSize(1280, 800));
+    ASSERT_NE(shown(QStringLiteral("railShell")), nullptr);
+    run(m_app->registry().get<auth::AuthService>().signOut());
+    EXPECT_NE(shown(QStringLiteral("signInView")), nullptr);
+    EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/auth/login"));
+}
+
+TEST_F(ScreenTest, SplashGoesToSignInWithoutASession)
+{
+    open(QStringLiteral("/"), {}, QSize(390, 844));
+    EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/"));
+    EXPECT_TRUE(waitUntil([&] { return navigator().currentRoute() == QLatin1String("/auth/login"); }, 6000));
+}
+
+TEST_F(ScreenTest, SplashTakesASignedInUserHome)
+{
+    signIn();
+    open(QStringLiteral("/"), {}, QSize(1280, 800));
+    EXPECT_TRUE(waitUntil([&] { return navigator().currentRoute() == QLatin1String("/home"); }, 6000));
+    EXPECT_NE(shown(QStringLiteral("railShell")), nullptr);
+}
+
+} // namespace
+} // namespace marqen::test
