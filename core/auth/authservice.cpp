@@ -58,7 +58,7 @@ AuthService::AuthService(backend::SupabaseService &supabase, ledger::DatabaseSer
 {
     // A refused refresh drops the session inside the client; the program must follow it at once, or screens and
     // services would go on as a user the backend no longer knows.
-    connect(&supabase, &backend::SupabaseService::sessionChanged, this, [this] {
+    connect(&supabase, &backend::SupabaseService::sessionRefused, this, [this] {
         const backend::BackendClient *client = m_supabase ? m_supabase->client() : nullptr;
         const bool dropped = client && !client->currentSession();
         if (!dropped || !m_session || m_isLoading || m_followingDrop)

@@ -359,6 +359,9 @@ QCoro::Task<> BackendClient::refreshSession()
         co_await std::move(dropping);
         if (!self)
             co_return;
+        emit sessionRefused();
+        if (!self)
+            co_return;
     }
     m_refreshing = false;
     emit refreshSettled();

@@ -94,6 +94,9 @@ public:
 signals:
     // Signed in, signed out or the user changed; not emitted for a plain token refresh.
     void sessionChanged();
+    // The backend refused to refresh the session and it was dropped here (after sessionChanged): the account ended
+    // without a sign-out of this program's own.
+    void sessionRefused();
     void refreshSettled();
 
 private:

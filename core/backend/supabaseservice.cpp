@@ -70,6 +70,7 @@ QCoro::Task<> SupabaseService::setUp()
     if (!self)
         co_return;
     connect(made, &BackendClient::sessionChanged, this, &SupabaseService::sessionChanged);
+    connect(made, &BackendClient::sessionRefused, this, &SupabaseService::sessionRefused);
     m_initialized = true;
     emit initializedChanged();
 }

@@ -43,6 +43,8 @@ signals:
     void initializedChanged();
     // Forwarded from the client: signed in, signed out or another user.
     void sessionChanged();
+    // Forwarded from the client: the backend refused to refresh the session, which the client then dropped.
+    void sessionRefused();
     void initializationSettled();
 
 private:
