@@ -261,8 +261,20 @@ class MarqenSession:
     def _xdotool(self, *args):
         subprocess.run(["xdotool"] + list(args), check=True, env=dict(os.environ, DISPLAY=self.display.name))
 
+    def settled_centre(self, element, timeout=10):
+        """The element's centre once it stays put: pages slide in, and a click during the slide misses."""
+        last = [None]
+
+        def still():
+            now = self.centre(element)
+            same = now == last[0]
+            last[0] = now
+            return now if same else None
+
+        return wait_until(still, timeout, "a still position of %r" % element.name)
+
     def click(self, element):
-        x, y = self.centre(element)
+        x, y = self.settled_centre(element)
         self._xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
         # Let the press and release reach the scene before the next step looks at it.
         time.sleep(0.3)
@@ -270,6 +282,16 @@ class MarqenSession:
     def hover_away(self):
         """Moves the pointer off the window, so no tooltip stays open to be mistaken for a label."""
         self._xdotool("mousemove", "--sync", str(self.display.width - 1), str(self.display.height - 1))
+
+    def focus(self, element, attempts=3):
+        """Clicks a field until it has the keyboard focus, so typed text goes where it is meant to."""
+        for _ in range(attempts):
+            self.click(element)
+            try:
+                return wait_until(lambda: self.has_state(element, self.pyatspi.STATE_FOCUSED), 3, "focus")
+            except TimeoutError:
+                continue
+        raise TimeoutError("%r did not take the keyboard focus" % element.name)
 
     def type(self, text):
         self._xdotool("type", "--delay", "40", "--", text)

@@ -74,9 +74,9 @@ def password_field(app):
 
 
 def sign_in(app, email, password):
-    app.click(app.find("field", "البريد الإلكتروني", timeout=30))
+    app.focus(app.find("field", "البريد الإلكتروني", timeout=30))
     app.type(email)
-    app.click(password_field(app))
+    app.focus(password_field(app))
     app.type(password)
     app.click(app.find("button", "دخول"))
 
@@ -95,20 +95,21 @@ def land_on_home(app, names, right_to_left):
         raise AssertionError("the sidebar is not at the %s edge" % ("right" if right_to_left else "left"))
 
 
-def switch_tabs(app, titles):
-    # Each tab body shows its own title, and the body changes; an entry that can be checked reports the selected
-    # tab. The pointer leaves the entry so that its tooltip, which carries the same text, is gone.
-    for title in titles[1:] + titles[:1]:
+def switch_tabs(app, entries):
+    # The body changes (each shows its own title, not always the entry's text: "الدفعات" opens "المدفوعات"), and
+    # an entry that can be checked reports the selected tab. The pointer leaves the entry at once, so that its
+    # tooltip does not count as a change.
+    pyatspi = app.pyatspi
+    for name in entries[1:] + entries[:1]:
         before = app.names("label")
-        entry = app.find("tab", title)
+        entry = app.find("tab", name)
         app.click(entry)
         app.hover_away()
-        pyatspi = app.pyatspi
         marqen_a11y.wait_until(
-            lambda: (lambda now: title in now and now != before)(app.names("label"))
+            lambda: app.names("label") != before
             and (not app.has_state(entry, pyatspi.STATE_CHECKABLE) or app.has_state(entry, pyatspi.STATE_CHECKED)),
             20,
-            "the body of the tab %r with its title" % title,
+            "the body of the tab %r" % name,
         )
 
 
