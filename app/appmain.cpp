@@ -26,6 +26,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <memory>
 #include <variant>
 
 Q_LOGGING_CATEGORY(lcStart, "marqen.start")
@@ -108,26 +109,19 @@ void describe(QCommandLineParser &parser, const Options &options)
     }
 }
 
-// Prints "first-frame" when a frame has been drawn after the page (or, for the empty window, the window) was
-// created, then quits.
-void reportFirstFrame(QQuickWindow *window, marqen::app::Navigator *navigator)
+// Prints "first-frame" at the first frame drawn once `shown` is set (the route's page created; at once for the
+// empty window), then quits.
+void reportFirstFrame(QQuickWindow *window, std::shared_ptr<bool> shown)
 {
-    auto report = [window] {
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
-            static bool reported = false;
-            if (reported)
-                return;
-            reported = true;
-            std::printf("first-frame\n");
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
-    };
-    if (!navigator) {
-        report();
-        return;
-    }
-    QObject::connect(navigator, &marqen::app::Navigator::pageShown, window, report, Qt::SingleShotConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [shown] {
+        static bool reported = false;
+        if (reported || !*shown)
+            return;
+        reported = true;
+        std::printf("first-frame\n");
+        std::fflush(stdout);
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    });
 }
 
 // The screenshot's settings, or an error text.
@@ -268,13 +262,19 @@ int marqen_app_main(int argc, char **argv)
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
             Qt::QueuedConnection);
+        // The page may be created while the root loads, so this listens before it.
+        auto pageShown = std::make_shared<bool>(root.emptyWindow);
+        if (benchmark && !root.emptyWindow) {
+            QObject::connect(&registry.get<marqen::app::Navigator>(), &marqen::app::Navigator::pageShown, &app,
+                             [pageShown] { *pageShown = true; });
+        }
         QQuickWindow *window = marqen::app::loadRoot(engine, registry, root);
         if (!window) {
             registry.clear();
             return 1;
         }
         if (benchmark)
-            reportFirstFrame(window, root.emptyWindow ? nullptr : &registry.get<marqen::app::Navigator>());
+            reportFirstFrame(window, pageShown);
         else if (parser.isSet(screenshot))
             grabWhenDrawn(window, parser.value(screenshot));
         code = QGuiApplication::exec();
