@@ -22,6 +22,9 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+// QtTest reaches the application through qApp, typed as QApplication whenever Qt Widgets is linked (printing
+// brings it in); these tests run in a QGuiApplication, so QtTest is kept to the GUI application's type.
+#undef QT_WIDGETS_LIB
 #include <QTest>
 
 #include <gtest/gtest.h>
