@@ -95,6 +95,9 @@ Item {
             }
         }
 
+        // The inline components and delegates below reach the gallery's ids; Qt 6.4's qmllint cannot tell that
+        // they are bound to it.
+        // qmllint disable unqualified
         DesignPanel {
             width: page.width
             title: root.t("آخر الحركات", "Recent activity")
@@ -302,6 +305,7 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
 
         MobileLoadMore {
             width: page.width
