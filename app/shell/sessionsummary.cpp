@@ -1,5 +1,6 @@
 #include "app/shell/sessionsummary.h"
 
+#include "app/designrules.h"
 #include "app/shell/frametexts.h"
 #include "core/auth/authservice.h"
 #include "core/backup/dailybackupservice.h"
@@ -59,7 +60,7 @@ QString SessionSummary::lastBackupText(const QDateTime &lastBackupAt, bool arabi
     if (!lastBackupAt.isValid())
         return FrameTexts::text(QStringLiteral("no_backup"), arabic);
     // The shared date format, kept left to right inside Arabic text.
-    const QString date = lastBackupAt.toLocalTime().date().toString(QStringLiteral("yyyy/MM/dd"));
+    const QString date = DesignRules::designDate(lastBackupAt.toLocalTime().date());
     return FrameTexts::text(QStringLiteral("last_backup"), arabic) + QChar(0x2066) + date + QChar(0x2069);
 }
 

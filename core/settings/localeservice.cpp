@@ -111,12 +111,7 @@ void LocaleService::setLocale(const QString &code)
 {
     // Written even when unchanged, so that an explicit choice survives a change of the default.
     m_settings.setText(kLocaleKey, code);
-    if (code == m_locale)
-        return;
-    m_locale = code;
-    m_texts = textsOf(m_locale);
-    applyToApplication();
-    emit localeChanged();
+    showWithoutSaving(code);
 }
 
 void LocaleService::applyToApplication() const

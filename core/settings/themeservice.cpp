@@ -137,11 +137,7 @@ void ThemeService::showWithoutSaving(Mode mode)
 void ThemeService::setMode(Mode mode)
 {
     m_settings.setText(kThemeModeKey, nameOf(mode));
-    if (mode == m_mode)
-        return;
-    m_mode = mode;
-    emit modeChanged();
-    refreshIsDark();
+    showWithoutSaving(mode);
 }
 
 void ThemeService::refreshIsDark()

@@ -1,13 +1,11 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Marqen.App
 
 // A labelled, filled text field of the sign-in screens, with an optional icon button at its end.
-ColumnLayout {
+LabeledField {
     id: root
 
-    required property string label
     property alias text: field.text
     property alias echoMode: field.echoMode
     property alias inputMethodHints: field.inputMethodHints
@@ -20,19 +18,9 @@ ColumnLayout {
     signal accepted
     signal trailingClicked
 
-    spacing: 7
-
-    Label {
-        text: root.label
-        font.pixelSize: 14
-        font.weight: Font.DemiBold
-        color: AppTheme.current.text
-    }
-
     TextField {
         id: field
         objectName: root.objectName + "Input"
-        Layout.fillWidth: true
         implicitHeight: 48
         leftPadding: 14
         rightPadding: root.trailingIcon !== "" ? 48 : 14
@@ -41,7 +29,6 @@ ColumnLayout {
         font.pixelSize: 16
         color: AppTheme.current.text
         selectByMouse: true
-        Accessible.name: root.label
         Accessible.role: Accessible.EditableText
         Accessible.passwordEdit: echoMode === TextInput.Password
         onTextEdited: root.edited(text)
@@ -54,21 +41,15 @@ ColumnLayout {
             border.color: field.activeFocus ? AppTheme.current.primary : AppTheme.current.outline
         }
 
-        ToolButton {
+        DesignIconButton {
             objectName: root.objectName + "Toggle"
             visible: root.trailingIcon !== ""
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: root.trailingText
-            display: AbstractButton.IconOnly
-            icon.source: root.trailingIcon === "" ? "" : DesignRules.iconUrl(root.trailingIcon)
-            icon.color: AppTheme.current.mutedText
-            icon.width: 20
-            icon.height: 20
+            iconName: root.trailingIcon !== "" ? root.trailingIcon : "visibility"
+            toolTipText: root.trailingText
+            iconColor: AppTheme.current.mutedText
             focusPolicy: Qt.TabFocus
-            Accessible.name: text
-            ToolTip.visible: hovered
-            ToolTip.text: text
             onClicked: root.trailingClicked()
         }
     }
