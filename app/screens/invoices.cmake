@@ -1,0 +1,5 @@
+# The invoices' and payments' screens: their view models (QML elements) and their QML.
+# C++ files are relative to app/; QML files are absolute (features/<area>/qml/ lands under qml/<area>/).
+list(APPEND marqen_screen_sources)
+list(APPEND marqen_screen_include_dirs)
+list(APPEND marqen_feature_qml)
