@@ -110,11 +110,6 @@ QString DesignRules::dashDateMs(qint64 msSinceEpoch)
     return dashDate(QDateTime::fromMSecsSinceEpoch(msSinceEpoch).date());
 }
 
-QString DesignRules::loadMoreText(int shown, int total, const QString &noun)
-{
-    return QStringLiteral("عرض %1 من %2 %3").arg(shown).arg(total).arg(noun);
-}
-
 QColor DesignRules::mobileStatLabelColor(const QColor &tile, const QColor &red, const QColor &redLabel,
                                          const QColor &muted)
 {

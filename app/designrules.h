@@ -69,7 +69,6 @@ public:
     [[nodiscard]] Q_INVOKABLE static QString dashDateMs(qint64 msSinceEpoch);
 
     // "عرض 6 من 14 عميل": how many records of a narrow list are shown.
-    [[nodiscard]] Q_INVOKABLE static QString loadMoreText(int shown, int total, const QString &noun);
 
     // A figure tile's label reads in the dark red when the tile is red, otherwise in the muted colour.
     [[nodiscard]] Q_INVOKABLE static QColor mobileStatLabelColor(const QColor &tile, const QColor &red,

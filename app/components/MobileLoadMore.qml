@@ -19,7 +19,7 @@ Column {
         objectName: "loadMoreCount"
         horizontalAlignment: Text.AlignLeft
         anchors.horizontalCenter: parent.horizontalCenter
-        text: DesignRules.loadMoreText(root.shown, root.total, root.noun)
+        text: FrameTexts.shownOf(root.shown, root.total, root.noun)
         color: AppTheme.current.secondary
         font.pixelSize: 12
     }
@@ -27,7 +27,7 @@ Column {
         objectName: "loadMoreButton"
         anchors.horizontalCenter: parent.horizontalCenter
         visible: root.canLoadMore
-        label: "تحميل المزيد"
+        label: FrameTexts.t.load_more
         iconName: "keyboard_arrow_down"
         onClicked: root.loadMore()
     }

@@ -26,7 +26,7 @@ RowLayout {
     }
     DesignTextButton {
         visible: root.canShowAll
-        label: "عرض الكل ‹"
+        label: FrameTexts.t.show_all
         onClicked: root.showAll()
     }
 }

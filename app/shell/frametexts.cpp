@@ -34,6 +34,9 @@ constexpr std::array kRows{
     Row{"without_sign_in", "دون تسجيل دخول", "Not signed in"},
     Row{"sign_out", "تسجيل الخروج", "Sign out"},
     Row{"switch_language", "English", "العربية"},
+    Row{"show_all", "عرض الكل ‹", "Show all ›"},
+    Row{"load_more", "تحميل المزيد", "Load more"},
+    Row{"shown_of", "عرض %1 من %2 %3", "Showing %1 of %2 %3"},
     Row{"more_business", "إدارة النشاط", "Business"},
     Row{"more_account_help", "الحساب والمساعدة", "Account and help"},
     Row{"tile_payments", "المدفوعات", "Payments"},
@@ -109,6 +112,16 @@ QString FrameTexts::text(const QString &key, bool arabic)
             return QString::fromUtf8(arabic ? row.arabic : row.english);
     }
     return key;
+}
+
+QString FrameTexts::shownOf(int shown, int total, const QString &noun) const
+{
+    return shownOf(shown, total, noun, m_locale.isArabic());
+}
+
+QString FrameTexts::shownOf(int shown, int total, const QString &noun, bool arabic)
+{
+    return text(QStringLiteral("shown_of"), arabic).arg(shown).arg(total).arg(noun);
 }
 
 void FrameTexts::rebuild()

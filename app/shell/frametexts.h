@@ -25,6 +25,9 @@ public:
     [[nodiscard]] QVariant textsValue() const { return m_texts; }
     // The text of `key` in Arabic or English; the key itself when the table has no such key.
     [[nodiscard]] static QString text(const QString &key, bool arabic);
+    // "عرض 6 من 14 عميل" under a list loaded in batches; `noun` comes in the current language.
+    [[nodiscard]] Q_INVOKABLE QString shownOf(int shown, int total, const QString &noun) const;
+    [[nodiscard]] static QString shownOf(int shown, int total, const QString &noun, bool arabic);
 
 signals:
     void textsChanged();

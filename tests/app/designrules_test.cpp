@@ -1,4 +1,5 @@
 #include "app/designrules.h"
+#include "app/shell/frametexts.h"
 
 #include "support/scopedtimezone.h"
 
@@ -18,6 +19,7 @@ namespace marqen::test {
 namespace {
 
 using app::DesignRules;
+using app::FrameTexts;
 
 struct StatsCase
 {
@@ -162,9 +164,11 @@ TEST(DesignRules, AnInstantShowsItsLocalCalendarDate)
     EXPECT_EQ(DesignRules::dashDateMs(earlyMorning), QStringLiteral("2025-01-06"));
 }
 
-TEST(DesignRules, LoadMoreCountsWhatIsShown)
+TEST(DesignRules, LoadMoreCountsWhatIsShownInEitherLanguage)
 {
-    EXPECT_EQ(DesignRules::loadMoreText(6, 14, QStringLiteral("عميل")), QStringLiteral("عرض 6 من 14 عميل"));
+    EXPECT_EQ(FrameTexts::shownOf(6, 14, QStringLiteral("عميل"), true), QStringLiteral("عرض 6 من 14 عميل"));
+    EXPECT_EQ(FrameTexts::shownOf(6, 14, QStringLiteral("customers"), false),
+              QStringLiteral("Showing 6 of 14 customers"));
 }
 
 TEST(DesignRules, FigureTilesDarkenTheirRedLabelAndSmallBlueValue)
