@@ -178,6 +178,7 @@ AccountDataBuilder {
 
                 DesignHeader {
                     width: wideColumn.width
+                    objectName: "tabTitle"
                     title: CustomerTexts.t.home_title
                     subtitle: CustomerTexts.t.home_subtitle
 
