@@ -99,6 +99,7 @@ void openPage(Page &page, marqen::startup::ServiceRegistry &registry, const QStr
     spinUntil([&] { return !session->property("loading").toBool(); }, "the page's data did not load");
     if (session->property("failed").toBool())
         throw std::runtime_error("the page's data failed");
+    QCoreApplication::processEvents();
     page.window->grabWindow();
 }
 
@@ -111,6 +112,8 @@ double redrawRound(Page &page, marqen::ledger::AppDao &dao, const QString &custo
                                    QDateTime::currentDateTime()));
     spinUntil([&] { return session->property("revision").toInt() >= revision + kDeliveriesPerWrite; },
               "the page did not see the write");
+    // The view model's redraw of the last delivery, then the frame.
+    QCoreApplication::processEvents();
     page.window->grabWindow();
     return msSince(start);
 }
@@ -133,6 +136,8 @@ double referenceRound(AccountData &data, int &deliveries, marqen::ledger::AppDao
 
 int main(int argc, char **argv)
 {
+    // Each line as soon as it is measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);

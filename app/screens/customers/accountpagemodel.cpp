@@ -16,6 +16,9 @@ AccountPageModel::AccountPageModel(QObject *parent)
     : QObject(parent)
     , m_locale(qmlServiceRegistry().find<settings::LocaleService>())
 {
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &AccountPageModel::refresh);
     if (m_locale)
         connect(m_locale, &settings::LocaleService::localeChanged, this, &AccountPageModel::refresh);
 }
@@ -29,7 +32,7 @@ void AccountPageModel::setSession(AccountDataSession *session)
     disconnect(m_sessionConnection);
     m_session = session;
     if (session)
-        m_sessionConnection = connect(session, &AccountDataSession::changed, this, &AccountPageModel::refresh);
+        m_sessionConnection = connect(session, &AccountDataSession::changed, this, &AccountPageModel::scheduleRefresh);
     emit sessionChanged();
     refresh();
 }
@@ -40,8 +43,18 @@ void AccountPageModel::setNow(const QDateTime &now)
     refresh();
 }
 
+void AccountPageModel::scheduleRefresh()
+{
+    // While the first lists arrive nothing of the page is shown; the end of loading is a change of its own.
+    if (m_session && m_session->loading())
+        return;
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
 void AccountPageModel::refresh()
 {
+    m_refreshTimer.stop();
     // The clock is read once per redraw.
     const QDateTime now = m_now.value_or(QDateTime::currentDateTime());
     static const std::vector<ledger::CustomerModel> noCustomers;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -41,12 +42,17 @@ signals:
 protected:
     // Recomputes from `data` at `now`; called with no session as well (empty lists).
     virtual void recompute(const AccountSnapshot &data, const QDateTime &now) = 0;
+    // Recomputes now (a change of the page's own state shows at once).
     void refresh();
     [[nodiscard]] bool arabic() const;
     [[nodiscard]] QString text(const char *key) const;
 
 private:
+    // The data's deliveries come one query at a time; those that arrive together make one redraw.
+    void scheduleRefresh();
+
     QPointer<AccountDataSession> m_session;
+    QTimer m_refreshTimer;
     QMetaObject::Connection m_sessionConnection;
     settings::LocaleService *m_locale = nullptr;
     std::optional<QDateTime> m_now;
