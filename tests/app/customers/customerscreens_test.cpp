@@ -7,6 +7,7 @@
 #include "support/testsupport.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -131,6 +132,49 @@ TEST_F(CustomerScreensTest, TheNarrowListShowsBatchesOfSix)
     QMetaObject::invokeMethod(list, "loadMore");
     EXPECT_TRUE(waitUntil([&] { return list->property("cards").toList().size() == 8; }));
     EXPECT_FALSE(list->property("pager").toMap().value(QStringLiteral("canLoadMore")).toBool());
+}
+
+TEST_F(CustomerScreensTest, TheChooserNamesTheChoiceMatchesDigitsAndReportsAClearedChoice)
+{
+    open(QStringLiteral("/customers/detail"), {}, QSize(1280, 800));
+    ASSERT_NE(shown(QStringLiteral("customerNotFound")), nullptr);
+    QQmlComponent component(m_engine.get());
+    component.setData(R"(import QtQuick
+import Marqen.App
+CustomerSearchField {
+    property string reported: "unset"
+    width: 300
+    customers: [{ id: "a", name: "Ali Hassan", phone: "010 123-45" }, { id: "b", name: "Mona", phone: "" }]
+    selectedId: "a"
+    onSelected: id => { reported = id; selectedId = id; }
+})",
+                      QUrl());
+    std::unique_ptr<QObject> field(component.create());
+    ASSERT_NE(field, nullptr) << component.errorString().toStdString();
+    qobject_cast<QQuickItem *>(field.get())->setParentItem(m_window->contentItem());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Ali Hassan"));
+
+    auto *input = field->findChild<QQuickItem *>(QStringLiteral("customerSearchField"));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->property("placeholderText").toString(), QStringLiteral("ابحث باسم العميل أو رقم الموبايل"));
+    QQuickItem *clear = find(input, QStringLiteral("customerSearchFieldClear"));
+    ASSERT_NE(clear, nullptr);
+    QMetaObject::invokeMethod(clear, "clicked");
+    EXPECT_EQ(field->property("reported").toString(), QString());
+    EXPECT_EQ(field->property("text").toString(), QString());
+
+    // Arabic-Indic digits find the phone written with a space and a hyphen; choosing reports its id.
+    input->setProperty("text", QStringLiteral("٠١٠١٢٣"));
+    QObject *model = nullptr;
+    for (QObject *child : field->children()) {
+        if (child->property("count").isValid() && child->property("customers").isValid())
+            model = child;
+    }
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->property("count").toInt(), 1);
+    QMetaObject::invokeMethod(field.get(), "choose", Q_ARG(QVariant, 0));
+    EXPECT_EQ(field->property("reported").toString(), QStringLiteral("a"));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Ali Hassan"));
 }
 
 } // namespace
