@@ -10,7 +10,7 @@ Loader {
 
     objectName: "tabBody"
     focus: true
-    sourceComponent: root.shell.bodyIndex === 6 ? more : placeholder
+    sourceComponent: root.shell.bodyIndex === 6 ? more : root.shell.bodyIndex === 0 ? home : root.shell.bodyIndex === 1 ? customers : placeholder
 
     // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
     // qmllint disable unqualified
@@ -19,6 +19,16 @@ Loader {
         MobileMoreView {
             shell: root.shell
         }
+    }
+
+    Component {
+        id: home
+        HomeOverviewView {}
+    }
+
+    Component {
+        id: customers
+        CustomersListView {}
     }
 
     Component {

@@ -1,0 +1,181 @@
+#include "app/approot.h"
+#include "core/ledger/databaseservice.h"
+#include "features/customers/customerrepository.h"
+#include "startup/serviceregistry.h"
+#include "support/authfixture.h"
+#include "support/authtestbackend.h"
+#include "support/testsupport.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace marqen::test {
+namespace {
+
+// The customers' pages in the program's window over a fresh ledger, nobody signed in, the guard off.
+class CustomerScreensTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
+        app::prepareRoot(m_app->registry());
+    }
+
+    void TearDown() override
+    {
+        m_engine.reset();
+        m_app.reset();
+    }
+
+    void open(const QString &route, const QVariantMap &args, QSize size)
+    {
+        app::RootOptions options;
+        options.initialRoute = route;
+        options.initialArgs = args;
+        options.size = size;
+        options.guard = false;
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
+        ASSERT_NE(m_window, nullptr);
+    }
+
+    static QQuickItem *find(QQuickItem *item, const QString &name)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *shown(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] { return (found = find(m_window->contentItem(), name)) != nullptr; }, 10000);
+        return found;
+    }
+
+    QString addCustomer(const QString &name)
+    {
+        customers::CustomerRepository repository(m_app->registry().get<ledger::DatabaseService>());
+        return run(repository.create(name, std::nullopt, std::nullopt));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppInstance> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+TEST_F(CustomerScreensTest, AnUnknownCustomerShowsOnlyTheNotFoundText)
+{
+    open(QStringLiteral("/customers/detail"), {{QStringLiteral("id"), QStringLiteral("no-such-id")}}, QSize(1280, 800));
+    QQuickItem *text = shown(QStringLiteral("customerNotFound"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("العميل غير موجود"));
+    EXPECT_EQ(find(m_window->contentItem(), QStringLiteral("detailRecordPayment")), nullptr);
+}
+
+TEST_F(CustomerScreensTest, TheWideListPagesBySevenAndArchivingRemovesTheCustomer)
+{
+    QString first;
+    for (int i = 0; i < 15; ++i) {
+        const QString id = addCustomer(QStringLiteral("Customer %1").arg(i, 2, 10, QLatin1Char('0')));
+        if (i == 0)
+            first = id;
+    }
+    open(QStringLiteral("/customers"), {}, QSize(1280, 800));
+    QQuickItem *view = shown(QStringLiteral("customersListView"));
+    ASSERT_NE(view, nullptr);
+    QQuickItem *pagerText = shown(QStringLiteral("customersPagerText"));
+    ASSERT_NE(pagerText, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return pagerText->property("text").toString() == QStringLiteral("عرض 1 – 7 من 15 عميل"); }))
+        << pagerText->property("text").toString().toStdString();
+
+    auto *list = view->property("list").value<QObject *>();
+    ASSERT_NE(list, nullptr);
+    list->setProperty("page", 2);
+    EXPECT_TRUE(waitUntil([&] { return pagerText->property("text").toString() == QStringLiteral("عرض 15 – 15 من 15 عميل"); }));
+    QQuickItem *next = shown(QStringLiteral("nextPage"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->isEnabled());
+
+    QMetaObject::invokeMethod(list, "deleteCustomer", Q_ARG(QString, first));
+    EXPECT_TRUE(waitUntil([&] { return list->property("matchingCount").toInt() == 14; }, 10000));
+    // The stored page is past the end now: the last page is shown.
+    EXPECT_TRUE(waitUntil([&] { return pagerText->property("text").toString() == QStringLiteral("عرض 8 – 14 من 14 عميل"); }));
+}
+
+TEST_F(CustomerScreensTest, TheNarrowListShowsBatchesOfSix)
+{
+    for (int i = 0; i < 8; ++i)
+        addCustomer(QStringLiteral("Narrow %1").arg(i));
+    open(QStringLiteral("/customers"), {}, QSize(390, 844));
+    QQuickItem *view = shown(QStringLiteral("customersListView"));
+    ASSERT_NE(view, nullptr);
+    auto *list = view->property("list").value<QObject *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return list->property("cards").toList().size() == 6; }));
+    QMetaObject::invokeMethod(list, "loadMore");
+    EXPECT_TRUE(waitUntil([&] { return list->property("cards").toList().size() == 8; }));
+    EXPECT_FALSE(list->property("pager").toMap().value(QStringLiteral("canLoadMore")).toBool());
+}
+
+TEST_F(CustomerScreensTest, TheChooserNamesTheChoiceMatchesDigitsAndReportsAClearedChoice)
+{
+    open(QStringLiteral("/customers/detail"), {}, QSize(1280, 800));
+    ASSERT_NE(shown(QStringLiteral("customerNotFound")), nullptr);
+    QQmlComponent component(m_engine.get());
+    component.setData(R"(import QtQuick
+import Marqen.App
+CustomerSearchField {
+    property string reported: "unset"
+    width: 300
+    customers: [{ id: "a", name: "Ali Hassan", phone: "010 123-45" }, { id: "b", name: "Mona", phone: "" }]
+    selectedId: "a"
+    onSelected: id => { reported = id; selectedId = id; }
+})",
+                      QUrl());
+    std::unique_ptr<QObject> field(component.create());
+    ASSERT_NE(field, nullptr) << component.errorString().toStdString();
+    qobject_cast<QQuickItem *>(field.get())->setParentItem(m_window->contentItem());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Ali Hassan"));
+
+    auto *input = field->findChild<QQuickItem *>(QStringLiteral("customerSearchField"));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->property("placeholderText").toString(), QStringLiteral("ابحث باسم العميل أو رقم الموبايل"));
+    QQuickItem *clear = find(input, QStringLiteral("customerSearchFieldClear"));
+    ASSERT_NE(clear, nullptr);
+    QMetaObject::invokeMethod(clear, "clicked");
+    EXPECT_EQ(field->property("reported").toString(), QString());
+    EXPECT_EQ(field->property("text").toString(), QString());
+
+    // Arabic-Indic digits find the phone written with a space and a hyphen; choosing reports its id.
+    input->setProperty("text", QStringLiteral("٠١٠١٢٣"));
+    QObject *model = nullptr;
+    for (QObject *child : field->children()) {
+        if (child->property("count").isValid() && child->property("customers").isValid())
+            model = child;
+    }
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->property("count").toInt(), 1);
+    QMetaObject::invokeMethod(field.get(), "choose", Q_ARG(QVariant, 0));
+    EXPECT_EQ(field->property("reported").toString(), QStringLiteral("a"));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Ali Hassan"));
+}
+
+} // namespace
+} // namespace marqen::test
