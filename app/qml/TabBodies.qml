@@ -10,7 +10,9 @@ Loader {
 
     objectName: "tabBody"
     focus: true
-    sourceComponent: root.shell.bodyIndex === 6 ? more : placeholder
+    sourceComponent: root.shell.bodyIndex === 6 ? more
+                   : root.shell.bodyIndex === 2 ? invoices
+                   : root.shell.bodyIndex === 3 ? payments : placeholder
 
     // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
     // qmllint disable unqualified
@@ -19,6 +21,18 @@ Loader {
         MobileMoreView {
             shell: root.shell
         }
+    }
+
+    Component {
+        id: invoices
+        AllInvoicesView {
+            showInstallments: root.showInstallments
+        }
+    }
+
+    Component {
+        id: payments
+        AllPaymentsView {}
     }
 
     Component {

@@ -78,6 +78,8 @@ public:
     // Shows the month before or after; the focused day moves along, kept within the limits.
     Q_INVOKABLE void showPreviousMonth();
     Q_INVOKABLE void showNextMonth();
+    // Back to the selected day's month (the picker opening again).
+    Q_INVOKABLE void showSelected() { focusWithin(m_selected.isValid() ? m_selected : QDate::currentDate()); }
     // A key press: moves the focused day (within the limits) and shows its month.
     Q_INVOKABLE void move(int move);
     // Picking (days are handed over by their cell, so no date crosses into script and back): a day within the

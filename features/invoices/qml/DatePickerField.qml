@@ -69,7 +69,7 @@ Button {
     Keys.onEnterPressed: open()
 
     function open() {
-        grid.value = root.value;
+        grid.showSelected();
         dialog.open();
     }
 
