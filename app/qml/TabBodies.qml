@@ -11,6 +11,8 @@ Loader {
     objectName: "tabBody"
     focus: true
     sourceComponent: root.shell.bodyIndex === 6 ? more
+                   : root.shell.bodyIndex === 0 ? home
+                   : root.shell.bodyIndex === 1 ? customers
                    : root.shell.bodyIndex === 2 ? invoices
                    : root.shell.bodyIndex === 3 ? payments : placeholder
 
@@ -21,6 +23,16 @@ Loader {
         MobileMoreView {
             shell: root.shell
         }
+    }
+
+    Component {
+        id: home
+        HomeOverviewView {}
+    }
+
+    Component {
+        id: customers
+        CustomersListView {}
     }
 
     Component {
