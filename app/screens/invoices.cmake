@@ -15,7 +15,6 @@ list(APPEND marqen_screen_sources
 list(APPEND marqen_screen_include_dirs ${CMAKE_CURRENT_SOURCE_DIR}/screens/invoices)
 list(APPEND marqen_feature_qml
   ${CMAKE_SOURCE_DIR}/features/invoices/qml/AllInvoicesView.qml
-  ${CMAKE_SOURCE_DIR}/features/invoices/qml/CustomerChoiceSlot.qml
   ${CMAKE_SOURCE_DIR}/features/invoices/qml/DatePickerField.qml
   ${CMAKE_SOURCE_DIR}/features/invoices/qml/FormComboBox.qml
   ${CMAKE_SOURCE_DIR}/features/invoices/qml/FormTextField.qml

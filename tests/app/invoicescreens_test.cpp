@@ -194,7 +194,7 @@ TEST_F(InvoiceFormScreenTest, TheFormsShowTheCustomerTheyWereOpenedFor)
     navigator().customerAction(QStringLiteral("/invoices/create"), m_customer);
     QQuickItem *chooser = shown(QStringLiteral("invoiceCustomer"));
     ASSERT_NE(chooser, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return chooser->property("displayText").toString() == QStringLiteral("هالة"); }));
+    EXPECT_TRUE(waitUntil([&] { return chooser->property("text").toString() == QStringLiteral("هالة"); }));
     navigator().back();
 
     navigator().customerAction(QStringLiteral("/payments/create"), m_customer);

@@ -18,6 +18,9 @@ class DatePickerModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(QDate minimumDate READ minimumDate WRITE setMinimumDate NOTIFY limitsChanged)
     Q_PROPERTY(QDate maximumDate READ maximumDate WRITE setMaximumDate NOTIFY limitsChanged)
+    // The limits as ISO dates ("2020-01-01"), as a screen writes them; empty or not a date: no limit.
+    Q_PROPERTY(QString minimumText READ minimumText WRITE setMinimumText NOTIFY limitsChanged)
+    Q_PROPERTY(QString maximumText READ maximumText WRITE setMaximumText NOTIFY limitsChanged)
     // The moment the field holds; its day is the selected one and the grid opens on its month.
     Q_PROPERTY(QDateTime value READ value WRITE setValue NOTIFY selectedDateChanged)
     Q_PROPERTY(QDate selectedDate READ selectedDate WRITE setSelectedDate NOTIFY selectedDateChanged)
@@ -52,6 +55,8 @@ public:
 
     [[nodiscard]] QDate minimumDate() const { return m_minimum; }
     [[nodiscard]] QDate maximumDate() const { return m_maximum; }
+    [[nodiscard]] QString minimumText() const { return m_minimum.toString(Qt::ISODate); }
+    [[nodiscard]] QString maximumText() const { return m_maximum.toString(Qt::ISODate); }
     [[nodiscard]] QDateTime value() const { return m_value; }
     [[nodiscard]] QDate selectedDate() const { return m_selected; }
     [[nodiscard]] QString valueText() const;
@@ -70,6 +75,8 @@ public:
 
     void setMinimumDate(QDate date);
     void setMaximumDate(QDate date);
+    void setMinimumText(const QString &text) { setMinimumDate(QDate::fromString(text, Qt::ISODate)); }
+    void setMaximumText(const QString &text) { setMaximumDate(QDate::fromString(text, Qt::ISODate)); }
     void setValue(const QDateTime &value);
     void setSelectedDate(QDate date);
     void setFocusDate(QDate date);

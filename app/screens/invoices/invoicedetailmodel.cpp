@@ -131,17 +131,17 @@ QCoro::Task<> InvoiceDetailModel::load()
     emit loaded();
 }
 
-void InvoiceDetailModel::print()
+void InvoiceDetailModel::printDocument()
 {
     QCoro::connect(run(Action::Print), this, [](bool) {});
 }
 
-void InvoiceDetailModel::share()
+void InvoiceDetailModel::shareDocument()
 {
     QCoro::connect(run(Action::Share), this, [](bool) {});
 }
 
-void InvoiceDetailModel::preview()
+void InvoiceDetailModel::previewDocument()
 {
     QCoro::connect(run(Action::Preview), this, [](bool) {});
 }

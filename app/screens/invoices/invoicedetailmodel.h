@@ -68,9 +68,9 @@ public:
 
     // Print as "Invoice_<number>", share as "Invoice_<number>.pdf", or build for the preview. True when done;
     // a failure is reported through `documentFailed`.
-    Q_INVOKABLE void print();
-    Q_INVOKABLE void share();
-    Q_INVOKABLE void preview();
+    Q_INVOKABLE void printDocument();
+    Q_INVOKABLE void shareDocument();
+    Q_INVOKABLE void previewDocument();
     enum class Action { Print, Share, Preview };
     QCoro::Task<bool> run(Action action);
 

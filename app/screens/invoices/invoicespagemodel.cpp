@@ -178,6 +178,15 @@ std::vector<ledger::InvoiceModel> InvoicesPageModel::matchingInvoices() const
     return result;
 }
 
+QVariantList InvoicesPageModel::tableRows(const QVariantList &rows, int columns)
+{
+    QVariantList table;
+    table.reserve(rows.size());
+    for (const QVariant &row : rows)
+        table << QVariant(QVariantList(columns, row));
+    return table;
+}
+
 void InvoicesPageModel::setView(int view)
 {
     view = view == 1 ? 1 : 0;

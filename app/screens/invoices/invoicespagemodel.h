@@ -54,6 +54,9 @@ class InvoicesPageModel : public QObject
     Q_PROPERTY(QVariantList pageRows READ pageRows NOTIFY changed)
     Q_PROPERTY(QVariantList narrowRows READ narrowRows NOTIFY changed)
     Q_PROPERTY(QVariantList dueRows READ dueRows NOTIFY changed)
+    // The same for the wide tables: one list per row, the row's map in every column.
+    Q_PROPERTY(QVariantList pageTableRows READ pageTableRows NOTIFY changed)
+    Q_PROPERTY(QVariantList dueTableRows READ dueTableRows NOTIFY changed)
     Q_PROPERTY(QVariantList narrowDueRows READ narrowDueRows NOTIFY changed)
     Q_PROPERTY(int matchingCount READ matchingCount NOTIFY changed)
     Q_PROPERTY(QString pageText READ pageText NOTIFY changed)
@@ -94,6 +97,9 @@ public:
     [[nodiscard]] QVariantList narrowRows() const { return m_narrowRows; }
     [[nodiscard]] QVariantList dueRows() const { return m_dueRows; }
     [[nodiscard]] QVariantList narrowDueRows() const { return m_narrowDueRows; }
+    [[nodiscard]] QVariantList pageTableRows() const { return tableRows(m_pageRows, 8); }
+    [[nodiscard]] QVariantList dueTableRows() const { return tableRows(m_dueRows, 7); }
+    [[nodiscard]] static QVariantList tableRows(const QVariantList &rows, int columns);
     [[nodiscard]] int matchingCount() const { return static_cast<int>(m_matching.size()); }
     [[nodiscard]] QString pageText() const;
     [[nodiscard]] QVariantList pageButtons() const;

@@ -122,6 +122,8 @@ Item {
 
                     // qmllint disable unqualified
                     ItemDelegate {
+                        id: viewTab
+
                         required property string modelData
                         required property int index
 
@@ -133,9 +135,9 @@ Item {
                         Accessible.selected: invoicesPage.view === index
                         onClicked: invoicesPage.chooseView(index)
                         contentItem: Label {
-                            text: parent.text
+                            text: viewTab.text
                             horizontalAlignment: Text.AlignHCenter
-                            color: invoicesPage.view === parent.index ? AppTheme.current.primary : AppTheme.current.secondary
+                            color: invoicesPage.view === viewTab.index ? AppTheme.current.primary : AppTheme.current.secondary
                             font.weight: Font.Bold
                             font.pixelSize: 14
                         }
@@ -144,8 +146,8 @@ Item {
                             Rectangle {
                                 anchors.bottom: parent.bottom
                                 width: parent.width
-                                height: invoicesPage.view === parent.parent.index ? 3 : 1
-                                color: invoicesPage.view === parent.parent.index ? AppTheme.current.primary : AppTheme.current.outline
+                                height: invoicesPage.view === viewTab.index ? 3 : 1
+                                color: invoicesPage.view === viewTab.index ? AppTheme.current.primary : AppTheme.current.outline
                             }
                         }
                     }
@@ -292,7 +294,7 @@ Item {
                     columnWeights: [1, 1.6, 1.1, 1.1, 1.2, 1.1, 1, 0.8]
                     stacked: false
                     columns: [InvoiceTexts.t.col_invoice, InvoiceTexts.t.col_customer, InvoiceTexts.t.col_date, InvoiceTexts.t.col_method, InvoiceTexts.t.col_total, InvoiceTexts.t.col_upfront, InvoiceTexts.t.col_status, InvoiceTexts.t.col_actions]
-                    rows: invoicesPage.pageRows.map(r => [r, r, r, r, r, r, r, r])
+                    rows: invoicesPage.pageTableRows
                     cell: invoiceCell
                 }
                 DesignTable {
@@ -303,7 +305,7 @@ Item {
                     rowHeight: 54
                     stacked: false
                     columns: [InvoiceTexts.t.col_customer, InvoiceTexts.t.col_invoice, InvoiceTexts.t.col_installment, InvoiceTexts.t.col_due_date, InvoiceTexts.t.col_amount, InvoiceTexts.t.col_remaining, InvoiceTexts.t.col_status]
-                    rows: invoicesPage.dueRows.map(r => [r, r, r, r, r, r, r])
+                    rows: invoicesPage.dueTableRows
                     cell: dueCell
                 }
                 Label {
@@ -515,82 +517,84 @@ Item {
         id: invoiceCell
 
         Item {
+            id: invoiceSlot
+
             property var value
             property int row
             property int column
             property bool stacked
 
             Label {
-                visible: parent.column === 0
+                visible: invoiceSlot.column === 0
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 12
-                text: parent.value ? parent.value.number : ""
+                text: invoiceSlot.value ? invoiceSlot.value.number : ""
                 color: AppTheme.current.primaryText
                 font.weight: Font.Bold
             }
             Label {
-                visible: parent.column === 1
+                visible: invoiceSlot.column === 1
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 width: parent.width - 24
                 horizontalAlignment: Text.AlignLeft
-                text: parent.value ? parent.value.customerName : ""
+                text: invoiceSlot.value ? invoiceSlot.value.customerName : ""
                 color: AppTheme.current.text
                 elide: Text.ElideRight
                 TapHandler {
-                    onTapped: if (parent.parent.value.customerName !== "—") Navigator.openCustomer(parent.parent.value.customerId)
+                    onTapped: if (invoiceSlot.value.customerName !== "—") Navigator.openCustomer(invoiceSlot.value.customerId)
                 }
             }
             Label {
-                visible: parent.column === 2
+                visible: invoiceSlot.column === 2
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 12
-                text: parent.value ? parent.value.date : ""
+                text: invoiceSlot.value ? invoiceSlot.value.date : ""
                 color: AppTheme.current.text
             }
             Column {
-                visible: parent.column === 3
+                visible: invoiceSlot.column === 3
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 spacing: 2
                 DesignPill {
-                    label: parent.parent.value ? parent.parent.value.methodLabel : ""
-                    tone: tones.of(parent.parent.value ? parent.parent.value.methodTone : "")
+                    label: invoiceSlot.value ? invoiceSlot.value.methodLabel : ""
+                    tone: tones.of(invoiceSlot.value ? invoiceSlot.value.methodTone : "")
                 }
                 Label {
                     visible: text !== ""
-                    text: parent.parent.value ? parent.parent.value.monthsText : ""
+                    text: invoiceSlot.value ? invoiceSlot.value.monthsText : ""
                     color: AppTheme.current.mutedText
                     font.pixelSize: 11
                 }
             }
             Label {
-                visible: parent.column === 4 || parent.column === 5
+                visible: invoiceSlot.column === 4 || invoiceSlot.column === 5
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 12
-                text: parent.value ? (parent.column === 4 ? parent.value.total : parent.value.upfront) : ""
+                text: invoiceSlot.value ? (invoiceSlot.column === 4 ? invoiceSlot.value.total : invoiceSlot.value.upfront) : ""
                 color: AppTheme.current.text
-                font.weight: parent.column === 4 ? Font.Bold : Font.Normal
+                font.weight: invoiceSlot.column === 4 ? Font.Bold : Font.Normal
             }
             DesignPill {
-                visible: parent.column === 6
+                visible: invoiceSlot.column === 6
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 12
-                label: parent.value ? parent.value.statusLabel : ""
-                tone: tones.of(parent.value ? parent.value.statusTone : "")
+                label: invoiceSlot.value ? invoiceSlot.value.statusLabel : ""
+                tone: tones.of(invoiceSlot.value ? invoiceSlot.value.statusTone : "")
             }
             InvoiceMenu {
-                visible: parent.column === 7
+                visible: invoiceSlot.column === 7
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 4
-                invoiceId: parent.value ? parent.value.id : ""
+                invoiceId: invoiceSlot.value ? invoiceSlot.value.id : ""
                 page: invoicesPage
             }
         }
@@ -600,13 +604,15 @@ Item {
         id: dueCell
 
         Item {
+            id: dueSlot
+
             property var value
             property int row
             property int column
             property bool stacked
 
             Label {
-                visible: parent.column !== 6
+                visible: dueSlot.column !== 6
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 12
@@ -614,10 +620,10 @@ Item {
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 text: {
-                    const v = parent.value;
+                    const v = dueSlot.value;
                     if (!v)
                         return "";
-                    switch (parent.column) {
+                    switch (dueSlot.column) {
                     case 0: return v.customerName;
                     case 1: return v.invoiceShort;
                     case 2: return String(v.number);
@@ -626,19 +632,19 @@ Item {
                     default: return v.remaining;
                     }
                 }
-                color: parent.column === 1 ? AppTheme.current.primaryText : AppTheme.current.text
+                color: dueSlot.column === 1 ? AppTheme.current.primaryText : AppTheme.current.text
                 TapHandler {
-                    enabled: parent.parent.column === 0
-                    onTapped: if (parent.parent.value.customerName !== "—") Navigator.openCustomer(parent.parent.value.customerId)
+                    enabled: dueSlot.column === 0
+                    onTapped: if (dueSlot.value.customerName !== "—") Navigator.openCustomer(dueSlot.value.customerId)
                 }
             }
             DesignPill {
-                visible: parent.column === 6
+                visible: dueSlot.column === 6
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 12
-                label: parent.value ? parent.value.stateLabel : ""
-                tone: parent.value && parent.value.overdue ? AppTheme.current.overdue : AppTheme.current.settled
+                label: dueSlot.value ? dueSlot.value.stateLabel : ""
+                tone: dueSlot.value && dueSlot.value.overdue ? AppTheme.current.overdue : AppTheme.current.settled
             }
         }
     }

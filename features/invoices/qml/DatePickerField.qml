@@ -11,8 +11,9 @@ Button {
     property date value
     // Accessible name and the dialog's title.
     property string label
-    property alias minimumDate: grid.minimumDate
-    property alias maximumDate: grid.maximumDate
+    // The limits, as ISO dates.
+    property string minimumDate: "2020-01-01"
+    property string maximumDate: "2100-01-01"
 
     signal picked(date value)
 
@@ -31,8 +32,8 @@ Button {
 
         value: root.value
         arabic: LocaleService.isArabic
-        minimumDate: "2020-01-01"
-        maximumDate: "2100-01-01"
+        minimumText: root.minimumDate
+        maximumText: root.maximumDate
         onPicked: value => {
             root.picked(value);
             dialog.close();

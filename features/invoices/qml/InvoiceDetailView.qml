@@ -64,7 +64,7 @@ Page {
                 enabled: !detail.working
                 iconName: "picture_as_pdf"
                 toolTipText: InvoiceTexts.t.preview
-                onClicked: detail.preview()
+                onClicked: detail.previewDocument()
             }
             DesignIconButton {
                 objectName: "detailPrint"
@@ -72,7 +72,7 @@ Page {
                 enabled: !detail.working
                 iconName: "print"
                 toolTipText: LocaleService.text("action_print")
-                onClicked: detail.print()
+                onClicked: detail.printDocument()
             }
             DesignIconButton {
                 objectName: "detailShare"
@@ -80,7 +80,7 @@ Page {
                 enabled: !detail.working
                 iconName: "share"
                 toolTipText: LocaleService.text("action_share")
-                onClicked: detail.share()
+                onClicked: detail.shareDocument()
             }
         }
     }
@@ -121,7 +121,7 @@ Page {
             component Card: Rectangle {
                 default property alias content: inner.data
 
-                width: cards.width
+                width: parent ? parent.width : 0
                 implicitHeight: inner.implicitHeight + 28
                 radius: 12
                 color: AppTheme.current.surface

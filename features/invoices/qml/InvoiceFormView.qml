@@ -56,12 +56,11 @@ AccountingFormFrame {
             LabeledField {
                 label: InvoiceTexts.t.customer
 
-                CustomerChoiceSlot {
+                CustomerSearchField {
                     objectName: "invoiceCustomer"
-                    label: InvoiceTexts.t.customer
                     customers: session.customers
-                    customerId: session.customerId
-                    onChosen: id => session.customerId = id
+                    selectedId: session.customerId
+                    onSelected: id => session.customerId = id
                 }
             }
             LabeledField {

@@ -86,19 +86,15 @@ AccountingFormFrame {
                 }
             }
         }
-        LabeledField {
+        CustomerSearchField {
+            objectName: "paymentCustomer"
             visible: !session.customerKnown
             width: body.width
-            label: InvoiceTexts.t.customer
-
-            CustomerChoiceSlot {
-                objectName: "paymentCustomer"
-                enabled: !session.busy
-                label: InvoiceTexts.t.customer
-                customers: session.customers
-                customerId: session.customerId
-                onChosen: id => session.customerId = id
-            }
+            enabled: !session.busy
+            showLabel: true
+            customers: session.customers
+            selectedId: session.customerId
+            onSelected: id => session.customerId = id
         }
 
         // The balance before the payment.

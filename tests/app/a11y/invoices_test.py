@@ -62,13 +62,28 @@ def find_any(app, roles, name, timeout=20):
     return marqen_a11y.wait_until(probe, timeout, "%s %r" % ("/".join(roles), name))
 
 
+# The customer search field is named by its label where it shows one, else by its hint.
+CUSTOMER_FIELD = ["العميل", "ابحث باسم العميل أو رقم الموبايل", "ابحث عن عميل"]
+
+
+def choose_customer(app):
+    def field():
+        for name in CUSTOMER_FIELD:
+            found = app.find_now("field", name)
+            if found:
+                return found
+        return None
+
+    app.focus(marqen_a11y.wait_until(field, 30, "the customer search field"))
+    app.type(CUSTOMER)
+    app.click(find_any(app, ["list item", "menu item", "push button"], CUSTOMER))
+
+
 def sell_on_installments(app):
     app.click(app.find("tab", "الفواتير", timeout=30))
     app.hover_away()
     app.click(app.find("button", "فاتورة جديدة", timeout=30))
-    chooser = app.find("combo box", "العميل", timeout=30)
-    app.click(chooser)
-    app.click(find_any(app, ["list item", "menu item", "label"], CUSTOMER))
+    choose_customer(app)
     app.click(app.find("button", "مبلغ فقط"))
     app.focus(app.find("field", "قيمة الفاتورة"))
     app.type(INVOICE_AMOUNT)
@@ -82,9 +97,7 @@ def open_payment_form(app):
     app.click(app.find("tab", "الدفعات", timeout=30))
     app.hover_away()
     app.click(app.find("button", "تسجيل دفعة", timeout=30))
-    chooser = app.find("combo box", "العميل", timeout=30)
-    app.click(chooser)
-    app.click(find_any(app, ["list item", "menu item", "label"], CUSTOMER))
+    choose_customer(app)
 
 
 def record_payment(app):
