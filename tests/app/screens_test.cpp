@@ -178,9 +178,10 @@ TEST_F(ScreenTest, SwitchingToEnglishTurnsTheLayoutLeftToRightAtOnce)
 
     m_app->registry().get<settings::LocaleService>().setEnglish();
     EXPECT_TRUE(waitUntil([&] { return sidebarX() < 1; }));
+    // The home tab's page header carries the tab's title.
     QQuickItem *title = shown(QStringLiteral("tabTitle"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Home"));
+    EXPECT_EQ(title->property("title").toString(), QStringLiteral("Home"));
 }
 
 TEST_F(ScreenTest, ReplacingTheStackEndsWhatTheOldPagesRegistered)

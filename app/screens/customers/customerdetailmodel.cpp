@@ -2,6 +2,7 @@
 
 #include "app/designrules.h"
 #include "app/screens/customers/customerdetailrules.h"
+#include "app/screens/customers/customertexts.h"
 #include "core/base/moneyutils.h"
 
 namespace marqen::app::screens {
@@ -88,7 +89,8 @@ void CustomerDetailModel::recompute(const AccountSnapshot &data, const QDateTime
                 {QStringLiteral("value"), money(invoice->netMinor())},
             });
         }
-        m_footerCount = text("footer_invoices").arg(invoices.size());
+        m_footerCount = CustomerTexts::countText(QStringLiteral("footer_invoices"),
+                                                static_cast<qint64>(invoices.size()), isArabic);
         m_footerTotal = text("footer_total").arg(balance ? balance->formattedInvoiced() : unknown);
     } else {
         for (const auto *payment : payments) {
@@ -98,7 +100,8 @@ void CustomerDetailModel::recompute(const AccountSnapshot &data, const QDateTime
                 {QStringLiteral("value"), payment->formattedAmount()},
             });
         }
-        m_footerCount = text("footer_payments").arg(payments.size());
+        m_footerCount = CustomerTexts::countText(QStringLiteral("footer_payments"),
+                                                static_cast<qint64>(payments.size()), isArabic);
         m_footerTotal = text("footer_total").arg(balance ? balance->formattedPayments() : unknown);
     }
 

@@ -3,6 +3,7 @@
 #include "app/designrules.h"
 #include "app/qmltypes.h"
 #include "app/screens/customers/customerlistrules.h"
+#include "app/screens/customers/customertexts.h"
 #include "core/base/moneyutils.h"
 #include "features/customers/customerrepository.h"
 
@@ -154,7 +155,7 @@ void CustomersListModel::recompute(const AccountSnapshot &data, const QDateTime 
             {QStringLiteral("phone"), customer.phone && !customer.phone->isEmpty() ? *customer.phone : unknown},
             {QStringLiteral("pill"), pill.text},
             {QStringLiteral("pillTone"), toneName(pill.tone)},
-            {QStringLiteral("invoices"), text("invoices_count").arg(invoiceCounts.value(customer.id))},
+            {QStringLiteral("invoices"), CustomerTexts::countText(QStringLiteral("invoices_count"), invoiceCounts.value(customer.id), isArabic)},
             {QStringLiteral("remaining"), balance ? money(balance->outstanding) : unknown},
             {QStringLiteral("remainingTone"), toneName(CustomerListRules::narrowAmountTone(balance, isOverdue))},
         });

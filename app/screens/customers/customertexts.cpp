@@ -36,8 +36,8 @@ constexpr std::array kRows{
     Row{"today_collection", "تحصيل اليوم", "Collected today"},
     Row{"total_collected", "إجمالي المحصل", "Total collected"},
     Row{"customer_count", "عدد العملاء", "Customers"},
-    Row{"month_installments", "أقساط هذا الشهر", "This month's installments"},
-    Row{"overdue_amounts", "مبالغ متأخرة", "Overdue amounts"},
+    Row{"month_installments", "أقساط هذا الشهر", "Due this month"},
+    Row{"overdue_amounts", "مبالغ متأخرة", "Overdue"},
     Row{"recent_activity", "آخر العمليات", "Recent activity"},
     Row{"filter_all", "الكل", "All"},
     Row{"filter_invoices", "فواتير", "Invoices"},
@@ -106,6 +106,7 @@ constexpr std::array kRows{
     Row{"sort_by_name", "ترتيب بالاسم", "Sort by name"},
     Row{"sort_newest_first", "الأحدث أولًا", "Newest first"},
     Row{"invoices_count", "%1 فواتير", "%1 invoices"},
+    Row{"invoices_count_one", "%1 فواتير", "%1 invoice"},
     Row{"remaining", "المتبقي", "Remaining"},
     Row{"noun_customer", "عميل", "customers"},
     Row{"customer_actions", "إجراءات العميل", "Customer actions"},
@@ -140,7 +141,9 @@ constexpr std::array kRows{
     Row{"payment_default_note", "دفعة من العميل", "Payment from the customer"},
     Row{"no_movements", "لا توجد حركات مسجلة", "No movements recorded"},
     Row{"footer_invoices", "%1 فواتير", "%1 invoices"},
+    Row{"footer_invoices_one", "%1 فواتير", "%1 invoice"},
     Row{"footer_payments", "%1 دفعات", "%1 payments"},
+    Row{"footer_payments_one", "%1 دفعات", "%1 payment"},
     Row{"footer_total", "الإجمالي  %1", "Total  %1"},
     Row{"latest_movements", "آخر الحركات", "Latest movements"},
     Row{"movement_invoice", "فاتورة", "Invoice"},
@@ -203,6 +206,13 @@ QString CustomerTexts::text(const QString &key, bool arabic)
             return QString::fromUtf8(arabic ? row.arabic : row.english);
     }
     return key;
+}
+
+QString CustomerTexts::countText(const QString &key, qint64 count, bool arabic)
+{
+    // Arabic keeps the plural the screens were written with; English says "1 invoice".
+    const QString chosen = !arabic && count == 1 ? key + QStringLiteral("_one") : key;
+    return text(chosen, arabic).arg(count);
 }
 
 QString CustomerTexts::searchHint(qreal fieldWidth) const

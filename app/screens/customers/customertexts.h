@@ -34,6 +34,8 @@ public:
     [[nodiscard]] bool arabic() const;
     // The text of `key` in Arabic or English; the key itself when the table has no such key.
     [[nodiscard]] static QString text(const QString &key, bool arabic);
+    // A "%1 …" text of `key` for `count` things: its "_one" form for one in English.
+    [[nodiscard]] static QString countText(const QString &key, qint64 count, bool arabic);
     // The chooser's hint: the long one from 220 pixels wide.
     [[nodiscard]] Q_INVOKABLE QString searchHint(qreal fieldWidth) const;
 

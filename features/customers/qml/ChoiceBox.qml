@@ -6,23 +6,32 @@ import Marqen.App
 ComboBox {
     id: root
 
-    readonly property real longestText: {
-        let widest = 0;
-        for (const option of root.model)
-            widest = Math.max(widest, metrics.advanceWidth(option));
-        return widest;
-    }
-
     implicitHeight: 38
-    implicitWidth: longestText + 56
+    implicitWidth: sizer.implicitWidth + 56
     font.pixelSize: 14
     Accessible.name: displayText
     Accessible.role: Accessible.ComboBox
 
-    FontMetrics {
-        id: metrics
-        font: root.font
+    // As wide as the longest choice, measured by laying the choices out unseen. The labels reach the box by its
+    // id; Qt 6.4's qmllint cannot tell that they are bound to it.
+    // qmllint disable unqualified
+    Column {
+        id: sizer
+
+        visible: false
+
+        Repeater {
+            model: root.model
+
+            Label {
+                required property string modelData
+
+                text: modelData
+                font: root.font
+            }
+        }
     }
+    // qmllint enable unqualified
 
     contentItem: Label {
         leftPadding: root.mirrored ? 32 : 12

@@ -87,7 +87,7 @@ Rectangle {
                     DesignTextButton {
                         objectName: "customerDetailBack"
                         label: CustomerTexts.t.detail_back
-                        iconName: "chevron_right"
+                        iconName: "chevron_left"
                         mirrorIconInRtl: true
                         onClicked: Navigator.back()
                     }

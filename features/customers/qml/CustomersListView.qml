@@ -42,6 +42,7 @@ AccountDataBuilder {
 
                 DesignHeader {
                     width: wideColumn.width
+                    objectName: "tabTitle"
                     title: CustomerTexts.t.customers_title
                     subtitle: CustomerTexts.t.customers_subtitle
 

@@ -69,7 +69,7 @@ AccountDataBuilder {
         trailing: Component {
             DesignTextButton {
                 label: CustomerTexts.t.show_all
-                iconName: "chevron_left"
+                iconName: "chevron_right"
                 mirrorIconInRtl: true
                 onClicked: Navigator.push("/invoices", { installments: true })
             }
@@ -109,7 +109,7 @@ AccountDataBuilder {
         trailing: Component {
             DesignTextButton {
                 label: CustomerTexts.t.show_all
-                iconName: "chevron_left"
+                iconName: "chevron_right"
                 mirrorIconInRtl: true
                 onClicked: Navigator.push("/customers")
             }
@@ -124,7 +124,7 @@ AccountDataBuilder {
             columnWeights: [2.4, 1.6, 0.6]
             rows: overviewModel.balances.map(b => [{ person: b.name, customerId: b.customerId, avatar: true },
                 { text: b.balance, tone: b.tone, bold: true },
-                { icon: "chevron_left", tip: CustomerTexts.t.view_account, customerId: b.customerId }])
+                { icon: "chevron_right", tip: CustomerTexts.t.view_account, customerId: b.customerId }])
             cell: Component {
                 AccountCell {}
             }
@@ -178,6 +178,7 @@ AccountDataBuilder {
 
                 DesignHeader {
                     width: wideColumn.width
+                    objectName: "tabTitle"
                     title: CustomerTexts.t.home_title
                     subtitle: CustomerTexts.t.home_subtitle
 
@@ -421,6 +422,11 @@ AccountDataBuilder {
                                 Accessible.name: modelData.customerName + " " + modelData.label + " " + modelData.amount
                                 onClicked: Navigator.openCustomer(modelData.customerId)
 
+                                background: Rectangle {
+                                    radius: 8
+                                    color: dueItem.hovered || dueItem.visualFocus ? AppTheme.current.recordHighlight : "transparent"
+                                }
+
                                 contentItem: RowLayout {
                                     spacing: 10
 
@@ -495,6 +501,11 @@ AccountDataBuilder {
                                 text: modelData.customerName
                                 Accessible.name: modelData.customerName + " " + modelData.kind + " " + modelData.amount
                                 onClicked: Navigator.openCustomer(modelData.customerId)
+
+                                background: Rectangle {
+                                    radius: 8
+                                    color: activityItem.hovered || activityItem.visualFocus ? AppTheme.current.recordHighlight : "transparent"
+                                }
 
                                 contentItem: RowLayout {
                                     spacing: 10

@@ -18,8 +18,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import marqen_a11y  # noqa: E402
 import smoke_test  # noqa: E402
 
-CUSTOMER = "سلمى عبد الرحمن " + uuid.uuid4().hex[:4]
+# Latin letters: xdotool drops some Arabic letters when it types them.
+CUSTOMER = "Salma Abdelrahman " + uuid.uuid4().hex[:4]
 PHONE = "010 5555-1234"
+
+
+def find_person(app, name, timeout=20):
+    """A customer's name in a list: announced as a link, or as a list item by Qt's item delegates."""
+    return marqen_a11y.wait_until(
+        lambda: app.find_now("link", name) or app.find_now("list item", name), timeout, "the customer %r" % name
+    )
 
 
 def add_customer(app):
@@ -35,7 +43,7 @@ def add_customer(app):
     app.type(PHONE)
     app.click(app.find("button", "حفظ بيانات العميل"))
     # The form closes and the list shows the new customer.
-    app.find("link", CUSTOMER, timeout=20)
+    find_person(app, CUSTOMER)
 
 
 def find_customer(app):
@@ -44,7 +52,7 @@ def find_customer(app):
     marqen_a11y.wait_until(
         lambda: "عرض 1 – 1 من 1 عميل" in app.names("label"), 20, "the pager counting one matching customer"
     )
-    return app.find("link", CUSTOMER)
+    return find_person(app, CUSTOMER)
 
 
 def open_customer(app, link):

@@ -1,4 +1,5 @@
 #include "app/screens/customers/customerdetailrules.h"
+#include "app/screens/customers/customertexts.h"
 
 #include "accountsnapshotfixture.h"
 
@@ -125,6 +126,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, CustomerOutstandingTest,
                                            OutstandingCase{"Owes", 10, "المتبقي على العميل"},
                                            OutstandingCase{"NotLoaded", std::nullopt, "المتبقي على العميل"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct CountCase
+{
+    const char *key;
+    qint64 count;
+    bool arabic;
+    const char *expected;
+};
+
+class CustomerCountTextTest : public ::testing::TestWithParam<CountCase>
+{};
+
+TEST_P(CustomerCountTextTest, EnglishSaysOneInTheSingular)
+{
+    const CountCase &c = GetParam();
+    EXPECT_EQ(app::screens::CustomerTexts::countText(QString::fromLatin1(c.key), c.count, c.arabic),
+              QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CustomerCountTextTest,
+                         ::testing::Values(CountCase{"footer_invoices", 1, true, "1 فواتير"},
+                                           CountCase{"footer_invoices", 1, false, "1 invoice"},
+                                           CountCase{"footer_invoices", 0, false, "0 invoices"},
+                                           CountCase{"footer_payments", 3, false, "3 payments"},
+                                           CountCase{"footer_payments", 1, false, "1 payment"},
+                                           CountCase{"invoices_count", 2, true, "2 فواتير"},
+                                           CountCase{"invoices_count", 1, false, "1 invoice"}));
 
 } // namespace
 } // namespace marqen::test
