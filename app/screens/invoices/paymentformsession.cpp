@@ -54,6 +54,7 @@ void PaymentFormSession::wire()
 {
     QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
     connect(m_data, &invoices::AccountData::changed, this, &PaymentFormSession::dataChanged);
+    connect(m_data, &invoices::AccountData::changed, this, &PaymentFormSession::customersChanged);
     connect(m_data, &invoices::AccountData::loadingChanged, this, &PaymentFormSession::dataChanged);
     connect(m_data, &invoices::AccountData::errorChanged, this, &PaymentFormSession::dataChanged);
     connect(m_controller.get(), &payments::AddPaymentController::amountTextChanged, this,

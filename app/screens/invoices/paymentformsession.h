@@ -32,7 +32,7 @@ class PaymentFormSession : public QObject
     Q_PROPERTY(marqen::payments::AddPaymentController *controller READ controller CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY dataChanged)
     Q_PROPERTY(QString error READ error NOTIFY dataChanged)
-    Q_PROPERTY(QVariantList customers READ customers NOTIFY dataChanged)
+    Q_PROPERTY(QVariantList customers READ customers NOTIFY customersChanged)
     Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY dataChanged)
     // A customer of the ledger is chosen: the form shows him instead of the chooser.
     Q_PROPERTY(bool customerKnown READ customerKnown NOTIFY dataChanged)
@@ -79,6 +79,7 @@ public:
 
 signals:
     void dataChanged();
+    void customersChanged();
     void closeRequested();
 
 private:

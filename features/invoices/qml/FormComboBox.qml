@@ -10,6 +10,17 @@ ComboBox {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.ComboBox
 
+    contentItem: Label {
+        leftPadding: 12
+        rightPadding: 8
+        horizontalAlignment: Text.AlignLeft
+        verticalAlignment: Text.AlignVCenter
+        text: root.displayText
+        color: root.enabled ? AppTheme.current.text : AppTheme.current.mutedText
+        font.pixelSize: 14
+        elide: Text.ElideRight
+    }
+
     background: Rectangle {
         radius: 8
         color: AppTheme.current.inputFill

@@ -23,7 +23,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import marqen_a11y  # noqa: E402
 import smoke_test  # noqa: E402
 
-CUSTOMER = "عميل الأقساط"
+# Latin, so that the input tool types it on any keyboard layout.
+CUSTOMER = "Karim Installments"
 # 600.00 over 6 months, then a payment of 250.00: 350.00 left.
 INVOICE_AMOUNT = "600"
 PAYMENT_AMOUNT = "250"
