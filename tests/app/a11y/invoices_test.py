@@ -2,8 +2,8 @@
 """The invoices scenario: a person using only what the accessibility tree exposes sells on installments to a
 customer through the invoice form, records a payment from him through the payment form, and reads his new balance.
 
-The customer is made beforehand with the command line, in the profile the program then opens. The balance is read
-where the payment form shows it ("المتبقي قبل الدفع"), once the form is opened again for the same customer.
+The customer is made through the customer form first. The balance is read where the payment form shows it
+("المتبقي قبل الدفع"), once the form is opened again for the same customer.
 
 Usage: /usr/bin/python3 invoices_test.py --program build/bin/marqen --cli build/bin/marqen-cli --repo REPOSITORY
                                          [--artifacts DIR]
@@ -11,45 +11,23 @@ Exit codes: 0 passed, 1 failed (screenshot, tree and program log in the artifact
 """
 
 import argparse
-import json
 import os
-import subprocess
 import sys
 import tempfile
 import traceback
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import customers_test  # noqa: E402
 import marqen_a11y  # noqa: E402
 import smoke_test  # noqa: E402
 
-# Latin, so that the input tool types it on any keyboard layout.
-CUSTOMER = "Karim Installments"
+# Made through the customer form (Latin letters: the input tool drops some Arabic ones).
+CUSTOMER = customers_test.CUSTOMER
 # 600.00 over 6 months, then a payment of 250.00: 350.00 left.
 INVOICE_AMOUNT = "600"
 PAYMENT_AMOUNT = "250"
 BALANCE_AFTER = "350.00 ج.م"
-
-
-def cli_run(cli, backend, profile, *arguments, password=None):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    if password is not None:
-        env["MARQEN_PASSWORD"] = password
-    result = subprocess.run(
-        [cli, "--data-dir", profile, "--backend", backend["MARQEN_BACKEND_URL"], "--backend-key",
-         backend["MARQEN_BACKEND_KEY"], "--json", *arguments],
-        env=env, capture_output=True, text=True, timeout=120)
-    if result.returncode != 0:
-        raise RuntimeError("marqen-cli %s failed: %s %s" % (" ".join(arguments), result.stdout, result.stderr))
-    return json.loads(result.stdout) if result.stdout.strip() else {}
-
-
-def add_customer(cli, backend, profile, email, password):
-    """Signs in with the command line in the program's profile and adds the customer to that account's ledger."""
-    cli_run(cli, backend, profile, "login", email, password=password)
-    made = cli_run(cli, backend, profile, "customer", "add", CUSTOMER)
-    cli_run(cli, backend, profile, "logout")
-    return made
 
 
 def find_any(app, roles, name, timeout=20):
@@ -77,7 +55,8 @@ def choose_customer(app):
 
     app.focus(marqen_a11y.wait_until(field, 30, "the customer search field"))
     app.type(CUSTOMER)
-    app.click(find_any(app, ["list item", "menu item", "push button"], CUSTOMER))
+    # A suggestion is announced with the customer's phone after the name.
+    app.click(find_any(app, ["list item"], CUSTOMER + " " + customers_test.PHONE))
 
 
 def sell_on_installments(app):
@@ -143,7 +122,6 @@ def main():
     with tempfile.TemporaryDirectory(prefix="marqen-a11y-inv-") as work:
         profile = os.path.join(work, "profile")
         smoke_test.create_account(args.cli, backend, email, password, work)
-        add_customer(args.cli, backend, profile, email, password)
         app = marqen_a11y.MarqenSession(args.program, profile, backend, artifacts)
         step = "starting"
         try:
@@ -152,6 +130,8 @@ def main():
             step = "signing in"
             smoke_test.sign_in(app, email, password)
             smoke_test.land_on_home(app, smoke_test.ARABIC, right_to_left=True)
+            step = "adding the customer"
+            customers_test.add_customer(app)
             step = "selling on installments"
             sell_on_installments(app)
             step = "recording a payment"
