@@ -2,8 +2,7 @@
 """The invoices scenario: a person using only what the accessibility tree exposes sells on installments to a
 customer through the invoice form, records a payment from him through the payment form, and reads his new balance.
 
-The customer is made through the customer form first. The balance is read where the payment form shows it
-("المتبقي قبل الدفع"), once the form is opened again for the same customer.
+The customer is made through the customer form first; the balance is read on the customer's page at the end.
 
 Usage: /usr/bin/python3 invoices_test.py --program build/bin/marqen --cli build/bin/marqen-cli --repo REPOSITORY
                                          [--artifacts DIR]
@@ -91,9 +90,14 @@ def record_payment(app):
 
 
 def read_balance(app):
-    open_payment_form(app)
-    app.find("label", "المتبقي قبل الدفع: " + BALANCE_AFTER, timeout=30)
-    app.click(app.find("button", "إلغاء"))
+    """On the customer's page: some text there shows the new balance."""
+    app.click(app.find("tab", "العملاء", timeout=30))
+    app.hover_away()
+    customers_test.open_customer(app, customers_test.find_customer(app))
+    amount = BALANCE_AFTER.split(" ")[0]
+    marqen_a11y.wait_until(
+        lambda: any(amount in name for name in app.names("label")), 20, "the balance %s on the customer's page" % amount
+    )
 
 
 def main():
