@@ -220,6 +220,8 @@ Item {
                     implicitHeight: 44
                     placeholderText: root.narrow ? InvoiceTexts.t.search_hint_short : InvoiceTexts.t.search_hint
                     selectByMouse: true
+                    color: AppTheme.current.text
+                    placeholderTextColor: AppTheme.current.mutedText
                     Accessible.role: Accessible.EditableText
                     Accessible.name: placeholderText
                     onTextEdited: invoicesPage.searchText = text

@@ -60,6 +60,8 @@ Item {
             rightPadding: 40
             placeholderText: InvoiceTexts.t.payment_search
             selectByMouse: true
+            color: AppTheme.current.text
+            placeholderTextColor: AppTheme.current.mutedText
             Accessible.role: Accessible.EditableText
             Accessible.name: placeholderText
             onTextEdited: payments.searchField = text
