@@ -10,7 +10,11 @@ Loader {
 
     objectName: "tabBody"
     focus: true
-    sourceComponent: root.shell.bodyIndex === 6 ? more : root.shell.bodyIndex === 0 ? home : root.shell.bodyIndex === 1 ? customers : placeholder
+    sourceComponent: root.shell.bodyIndex === 6 ? more
+                   : root.shell.bodyIndex === 0 ? home
+                   : root.shell.bodyIndex === 1 ? customers
+                   : root.shell.bodyIndex === 2 ? invoices
+                   : root.shell.bodyIndex === 3 ? payments : placeholder
 
     // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
     // qmllint disable unqualified
@@ -29,6 +33,18 @@ Loader {
     Component {
         id: customers
         CustomersListView {}
+    }
+
+    Component {
+        id: invoices
+        AllInvoicesView {
+            showInstallments: root.showInstallments
+        }
+    }
+
+    Component {
+        id: payments
+        AllPaymentsView {}
     }
 
     Component {
