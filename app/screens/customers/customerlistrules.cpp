@@ -1,5 +1,6 @@
 #include "app/screens/customers/customerlistrules.h"
 
+#include "app/screens/customers/customermatcher.h"
 #include "app/screens/customers/customertexts.h"
 
 #include <algorithm>
@@ -20,10 +21,12 @@ std::vector<int> CustomerListRules::matching(const AccountSnapshot &data, const 
                                              const QSet<QString> &overdue)
 {
     std::vector<int> rows;
+    // The chooser's matching: a phone typed in Arabic-Indic digits or without its spaces finds the customer here too.
+    const QString search = CustomerMatcher::normalise(state.search);
     for (int i = 0; i < static_cast<int>(data.customers.size()); ++i) {
         const ledger::CustomerModel &customer = data.customers[static_cast<std::size_t>(i)];
-        if (!state.search.isEmpty() && !customer.name.contains(state.search)
-            && !customer.phone.value_or(QString()).contains(state.search))
+        if (!search.isEmpty() && !CustomerMatcher::normalise(customer.name).contains(search)
+            && !CustomerMatcher::normalise(customer.phone.value_or(QString())).contains(search))
             continue;
         const ledger::CustomerBalanceSummary *balance = data.balanceOf(customer.id);
         switch (state.statusFilter) {

@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchingCase{"SettledIncludesCredit", "", 2, true, {"b", "c"}},
                       MatchingCase{"WithOverdueEvenUnloaded", "", 3, true, {"d", "e"}},
                       MatchingCase{"PhonePart", "555", 0, true, {"a"}},
-                      MatchingCase{"CaseSensitiveName", "ahmed", 0, true, {"c"}},
+                      MatchingCase{"AnyCaseName", "ahmed", 0, true, {"b", "c"}},
+                      MatchingCase{"PhoneInArabicDigitsWithoutSpaces", "٥٥٥١٢", 0, true, {"a"}},
+                      MatchingCase{"PhoneWithHyphens", "0100-555", 0, true, {"a"}},
                       MatchingCase{"SearchAndFilter", "hmed", 2, false, {"b", "c"}},
                       MatchingCase{"NoMatch", "xyz", 0, true, {}}),
     [](const auto &info) { return std::string(info.param.name); });
