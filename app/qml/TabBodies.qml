@@ -10,7 +10,7 @@ Loader {
 
     objectName: "tabBody"
     focus: true
-    sourceComponent: root.shell.bodyIndex === 6 ? more : placeholder
+    sourceComponent: root.shell.bodyIndex === 6 ? more : root.shell.bodyIndex === 4 ? settings : placeholder
 
     // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
     // qmllint disable unqualified
@@ -22,11 +22,14 @@ Loader {
     }
 
     Component {
+        id: settings
+        SettingsView {}
+    }
+
+    Component {
         id: placeholder
         TabPlaceholder {
             tab: root.shell.bodyIndex
-            // Until the settings screen comes, linking a browser is reached from its tab.
-            offersDeviceApproval: root.shell.bodyIndex === 4
         }
     }
     // qmllint enable unqualified
