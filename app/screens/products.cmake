@@ -1,5 +1,6 @@
 # The products' and categories' screens and the customer statement: their view models and their QML.
 # C++ files are relative to app/; QML files are absolute (features/<area>/qml/ lands under qml/<area>/).
-list(APPEND marqen_screen_sources)
-list(APPEND marqen_screen_include_dirs)
+list(APPEND marqen_screen_sources
+  screens/products/productformrules.cpp screens/products/productformrules.h)
+list(APPEND marqen_screen_include_dirs ${CMAKE_CURRENT_SOURCE_DIR}/screens/products)
 list(APPEND marqen_feature_qml)
