@@ -282,6 +282,7 @@ QCoro::Task<int> CloudDao::resolveConflicts(std::optional<QString> id, ConflictC
         ledger::Schema::createCloudBaselineTable(c);
         std::vector<SyncConflict> chosen;
         bool moneyOnly = false;
+        bool postedOnly = false;
         {
             SQLite::Statement s(c, id ? "SELECT conflict_json FROM sync_conflicts WHERE workspace_id=? AND id=?"
                                       : "SELECT conflict_json FROM sync_conflicts WHERE workspace_id=? ORDER BY rowid");
@@ -292,12 +293,16 @@ QCoro::Task<int> CloudDao::resolveConflicts(std::optional<QString> id, ConflictC
                 SyncConflict conflict = SyncConflict::fromJson(ordered_json::parse(s.getColumn(0).getString()));
                 if (conflict.moneyRecord)
                     moneyOnly = true;
+                else if (choice == ConflictChoice::KeepMine && conflict.cloudOnly())
+                    postedOnly = true;
                 else
                     chosen.push_back(std::move(conflict));
             }
         }
         if (chosen.empty() && moneyOnly)
             throw StateError(kMoneyRecordMessage);
+        if (chosen.empty() && postedOnly)
+            throw StateError(kPostedInvoiceMessage);
         if (chosen.empty()) {
             if (id)
                 throw StateError("Unknown conflict");

@@ -54,11 +54,14 @@ public:
     // side the merge must not take, and its revision 0 makes the next run read the cloud copy. A row missing on one side leaves the baseline, so the side that has it
     // brings it back (nothing is ever deleted by a resolution). Gives how many were settled. Throws StateError
     // with kMoneyRecordMessage for a money record (nothing written), StateError "Unknown conflict" for an id that
-    // is not stored.
+    // is not stored. Keeping this device's version passes over posted invoices (the cloud refuses to change them);
+    // when nothing else is left to settle it throws StateError with kPostedInvoiceMessage.
     QCoro::Task<int> resolveConflicts(std::optional<QString> id, ConflictChoice choice);
 
     static inline const QString kMoneyRecordMessage =
         QStringLiteral("تعارض في سجل مالي محفوظ. لم يتم استبداله؛ احتفظ بنسخة وراجع الدعم.");
+    static inline const QString kPostedInvoiceMessage =
+        QStringLiteral("الفاتورة مرحّلة في السحابة ولا يمكن استبدالها؛ اعتمد نسخة السحابة.");
 
     static void applyIn(SQLite::Database &c, const nlohmann::ordered_json &expectedLocal,
                         const nlohmann::ordered_json &tables);

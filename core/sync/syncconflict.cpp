@@ -98,6 +98,11 @@ SyncConflict SyncConflict::forProfile(Json base, Json mine, Json cloud)
     return conflict;
 }
 
+bool SyncConflict::cloudOnly() const
+{
+    return table == "invoices" && cloud.is_object() && cloud.value("status", Json()) == "posted";
+}
+
 Json SyncConflict::toJson() const
 {
     Json fieldList = Json::array();

@@ -46,6 +46,9 @@ struct SyncConflict
 
     // Ledger entries, payments, invoice items and invoice terms: never rewritten to settle a conflict.
     [[nodiscard]] static bool isMoneyTable(std::string_view table);
+    // The cloud keeps a posted invoice unchangeable, so this device's version of it can never replace the cloud's:
+    // only "take the cloud's" settles it.
+    [[nodiscard]] bool cloudOnly() const;
 
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static SyncConflict fromJson(const Json &json);

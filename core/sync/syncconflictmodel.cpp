@@ -34,6 +34,8 @@ QVariant SyncConflictModel::data(const QModelIndex &index, int role) const
     }
     case IsMoneyRecordRole:
         return conflict.moneyRecord;
+    case CloudOnlyRole:
+        return conflict.cloudOnly();
     default:
         return {};
     }
@@ -42,7 +44,8 @@ QVariant SyncConflictModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> SyncConflictModel::roleNames() const
 {
     return {{IdRole, "id"},       {TableRole, "table"},   {KeyRole, "key"},
-            {LabelRole, "label"}, {FieldsRole, "fields"}, {IsMoneyRecordRole, "isMoneyRecord"}};
+            {LabelRole, "label"}, {FieldsRole, "fields"}, {IsMoneyRecordRole, "isMoneyRecord"},
+            {CloudOnlyRole, "cloudOnly"}};
 }
 
 void SyncConflictModel::setConflicts(std::vector<SyncConflict> conflicts)

@@ -23,6 +23,8 @@ public:
         // A list of {"field", "mine", "cloud"} maps.
         FieldsRole,
         IsMoneyRecordRole,
+        // Only the cloud's version can be taken (a posted invoice).
+        CloudOnlyRole,
     };
     Q_ENUM(Role)
 

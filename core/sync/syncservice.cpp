@@ -121,13 +121,18 @@ void SyncService::start()
                               [this] { requestRun(Trigger::Reconnect); });
     m_periodic.start();
     // The first reachability answer sends no reconnect, so the start-up run waits for that answer itself.
+    m_startUpAwaited = true;
+    const auto startUp = [this] {
+        m_startUpAwaited = false;
+        requestRun(Trigger::StartUp);
+    };
     if (m_connectivity && !m_connectivity->hasAnswered() && !m_connectivity->isClosed())
-        m_firstAnswer = connect(m_connectivity, &network::ConnectivityService::firstAnswer, this, [this] {
+        m_firstAnswer = connect(m_connectivity, &network::ConnectivityService::firstAnswer, this, [this, startUp] {
             disconnect(m_firstAnswer);
-            QTimer::singleShot(0, this, [this] { requestRun(Trigger::StartUp); });
+            QTimer::singleShot(0, this, startUp);
         });
     else
-        QTimer::singleShot(0, this, [this] { requestRun(Trigger::StartUp); });
+        QTimer::singleShot(0, this, startUp);
     [](QPointer<SyncService> self) -> QCoro::Task<> {
         try {
             auto loading = self->reloadConflicts();
@@ -153,7 +158,7 @@ void SyncService::close()
 
 void SyncService::requestRun(Trigger trigger)
 {
-    if (m_life->closed)
+    if (m_life->closed || (m_startUpAwaited && trigger != Trigger::StartUp))
         return;
     (void)syncNow(trigger);
 }

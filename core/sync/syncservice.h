@@ -192,6 +192,8 @@ private:
     std::optional<CachedBaseline> m_baselineCache;
     bool m_running = false;
     bool m_started = false;
+    // Until the start-up run has been asked for, the other automatic triggers wait for it: it carries their work.
+    bool m_startUpAwaited = false;
     std::unique_ptr<ledger::LocalQueryStream> m_outboxCounter;
     QTimer m_periodic;
     QTimer m_debounce;

@@ -777,6 +777,56 @@ TEST_F(SyncTest, AConflictingPaymentIsRefusedAndChangesNothing)
     EXPECT_EQ(b.storedConflicts().size(), 1u);
 }
 
+// The cloud keeps a posted invoice unchangeable: this device's version of one is never offered to it, and taking the
+// cloud's settles the conflict.
+TEST_F(SyncTest, APostedInvoiceConflictIsSettledOnlyByTheCloudsVersion)
+{
+    Device &a = device();
+    Device &b = device();
+    const QString customer = a.addCustomer(QStringLiteral("عميل"));
+    ledger::NewInvoice sale;
+    sale.customerId = customer;
+    sale.totalMinor = 90000;
+    sale.invoiceDate = QDateTime::currentDateTime();
+    sale.firstDueDate = QDateTime(QDate::currentDate().addMonths(1), QTime(0, 0));
+    sale.method = QStringLiteral("installments");
+    sale.months = 3;
+    sale.manualAmount = true;
+    const QString invoice = run(a.dao().createInvoiceWithTerms(sale));
+    ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+    ASSERT_TRUE(b.syncNow()) << b.sync().error().toStdString();
+    // This device's baseline holds an older version of the invoice (as a stale copy would), and its own row differs
+    // from both: the cloud's posted row is not the baseline's, so the merge cannot tell which side is right.
+    Json baseline = Json::parse(b.baselineText());
+    baseline.at("invoices").at(0)["notes"] = "نسخة قديمة";
+    b.exec("UPDATE cloud_baseline SET snapshot_json=?, revision=0", {baseline.dump()});
+    b.exec("UPDATE invoices SET notes='ملاحظة ب', version=version+1 WHERE id=?", {invoice.toStdString()});
+    EXPECT_FALSE(b.syncNow());
+    ASSERT_EQ(b.sync().conflicts()->count(), 1);
+    sync::SyncConflictModel &model = *b.sync().conflicts();
+    EXPECT_TRUE(model.data(model.index(0), sync::SyncConflictModel::CloudOnlyRole).toBool());
+    EXPECT_FALSE(model.data(model.index(0), sync::SyncConflictModel::IsMoneyRecordRole).toBool());
+
+    const std::string baselineBefore = b.baselineText();
+    for (const std::optional<QString> &id :
+         {std::optional<QString>(QStringLiteral("invoices:") + invoice), std::optional<QString>()}) {
+        try {
+            run(b.sync().resolve(id, sync::ConflictChoice::KeepMine));
+            ADD_FAILURE() << "this device's version of a posted invoice was chosen";
+        } catch (const StateError &e) {
+            EXPECT_EQ(errorText(e), sync::CloudDao::kPostedInvoiceMessage);
+        }
+    }
+    EXPECT_EQ(b.baselineText(), baselineBefore);
+    EXPECT_EQ(b.storedConflicts().size(), 1u);
+
+    ASSERT_TRUE(run(b.sync().resolve(std::nullopt, sync::ConflictChoice::TakeCloud))) << b.sync().error().toStdString();
+    ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+    EXPECT_TRUE(CloudSnapshot::same(a.ledger(), b.ledger()));
+    EXPECT_TRUE(b.ledger().at("invoices").at(0).at("notes").is_null());
+    EXPECT_EQ(b.sync().conflicts()->count(), 0);
+}
+
 // The program starts with an edit waiting and the backend reachable: the start-up run, which waits for the first
 // reachability answer, commits it; so does the daily backup's start-up check upload a due backup.
 TEST_F(SyncTest, TheStartUpRunAndBackupCheckWaitForTheFirstAnswer)
