@@ -196,6 +196,42 @@ TEST(SettingsConflictCards, EachRecordWithItsFieldsSideBySide)
     EXPECT_EQ(second.value(QStringLiteral("note")).toString(), app::SettingsTexts::text(QStringLiteral("money_record"), true));
 }
 
+TEST(SettingsConflictCards, ANoteSaysWhyAChoiceIsMissing)
+{
+    using Json = sync::SyncConflict::Json;
+    struct Case
+    {
+        const char *name;
+        sync::SyncConflict conflict;
+        bool moneyRecord;
+        bool cloudOnly;
+        QString note;
+    };
+    const auto invoice = [](const char *cloudStatus) {
+        return sync::SyncConflict::forRow("invoices", "i-1", Json{{"id", "i-1"}, {"status", "draft"}},
+                                          Json{{"id", "i-1"}, {"status", "draft"}, {"notes", "a"}},
+                                          Json{{"id", "i-1"}, {"status", cloudStatus}, {"notes", "b"}});
+    };
+    const std::vector<Case> cases = {
+        {"customer: both choices", sync::SyncConflict::forRow("customers", "c", Json{{"name", "A"}},
+                                                              Json{{"name", "B"}}, Json{{"name", "C"}}),
+         false, false, {}},
+        {"draft invoice: both choices", invoice("draft"), false, false, {}},
+        {"invoice posted in the cloud: only the cloud's", invoice("posted"), false, true,
+         QStringLiteral("الفاتورة مرحّلة في السحابة ولا يمكن استبدالها؛ اعتمد نسخة السحابة.")},
+        {"payment: no choice", sync::SyncConflict::forRow("payments", "p", Json{{"amount_minor", 1}},
+                                                          Json{{"amount_minor", 2}}, Json{{"amount_minor", 3}}),
+         true, false, app::SettingsTexts::text(QStringLiteral("money_record"), true)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantMap card = app::ConflictCards::build({c.conflict}, true).constFirst().toMap();
+        EXPECT_EQ(card.value(QStringLiteral("moneyRecord")).toBool(), c.moneyRecord);
+        EXPECT_EQ(card.value(QStringLiteral("cloudOnly")).toBool(), c.cloudOnly);
+        EXPECT_EQ(card.value(QStringLiteral("note")).toString(), c.note);
+    }
+}
+
 TEST(SettingsConflictCards, ValuesReadAsAPersonWritesThem)
 {
     using Json = sync::SyncConflict::Json;

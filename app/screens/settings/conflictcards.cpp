@@ -7,6 +7,15 @@
 
 namespace marqen::app {
 
+QString ConflictCards::noteFor(const sync::SyncConflict &conflict, bool arabic)
+{
+    if (conflict.moneyRecord)
+        return SettingsTexts::text(QStringLiteral("money_record"), arabic);
+    if (conflict.cloudOnly())
+        return SettingsTexts::text(QStringLiteral("posted_invoice"), arabic);
+    return {};
+}
+
 QVariantList ConflictCards::build(const std::vector<sync::SyncConflict> &conflicts, bool arabic)
 {
     QVariantList cards;
@@ -21,8 +30,8 @@ QVariantList ConflictCards::build(const std::vector<sync::SyncConflict> &conflic
             {QStringLiteral("id"), QString::fromStdString(conflict.id())},
             {QStringLiteral("label"), QString::fromStdString(conflict.label)},
             {QStringLiteral("moneyRecord"), conflict.moneyRecord},
-            {QStringLiteral("note"),
-             conflict.moneyRecord ? SettingsTexts::text(QStringLiteral("money_record"), arabic) : QString()},
+            {QStringLiteral("cloudOnly"), !conflict.moneyRecord && conflict.cloudOnly()},
+            {QStringLiteral("note"), noteFor(conflict, arabic)},
             {QStringLiteral("fields"), fields},
         });
     }

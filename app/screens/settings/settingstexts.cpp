@@ -92,6 +92,8 @@ constexpr std::array kRows{
     Row{"take_cloud_all", "اعتماد نسخة السحابة للكل", "Use the cloud's version for all"},
     Row{"money_record", "سجل مالي: لا يُستبدل أي من النسختين حفاظًا على صحة الحسابات. صحّحه بقيد جديد (دفعة أو فاتورة) ثم زامن.",
         "Financial record: neither version replaces the other, to keep the accounts right. Correct it with a new entry (a payment or an invoice), then sync."},
+    Row{"posted_invoice", "الفاتورة مرحّلة في السحابة ولا يمكن استبدالها؛ اعتمد نسخة السحابة.",
+        "The invoice is posted in the cloud and cannot be replaced; use the cloud's version."},
     Row{"no_conflicts", "لا توجد تعارضات", "No conflicts"},
     Row{"no_conflicts_text", "كل السجلات متطابقة بين هذا الجهاز والسحابة.", "Every record matches between this device and the cloud."},
     Row{"empty_value", "—", "—"},

@@ -155,7 +155,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignLeft
-                            visible: card.modelData.moneyRecord
+                            visible: card.modelData.note !== ""
                             text: card.modelData.note
                             color: AppTheme.current.dueSoon
                             font.pixelSize: 13
@@ -169,7 +169,7 @@ Item {
                             DesignAction {
                                 objectName: "keepMine"
                                 label: root.t.keep_mine
-                                enabled: !root.session.busy
+                                enabled: !root.session.busy && !card.modelData.cloudOnly
                                 onClicked: root.session.keepMine(card.modelData.id)
                             }
                             DesignAction {

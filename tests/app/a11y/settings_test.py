@@ -23,7 +23,7 @@ from smoke_test import create_account, sign_in  # noqa: E402
 
 FROM_HERE = "اسم من هذا الجهاز"
 FROM_CLOUD = "اسم من السحابة"
-NEW_NAME = "متجر النور"
+NEW_NAME = "Al Nour Shop"
 
 
 def cli_run(cli, backend, data_dir, email, password, *arguments):
