@@ -138,7 +138,9 @@ def main():
         if names.get(customer) != FROM_CLOUD:
             print("FAILED: after taking the cloud's version the customer reads %r" % names.get(customer))
             return 1
-        stored = cli_run(cli, backend, profile, email, password, "profile", "show")
+        # The profile is stored per account: read the signed-in account's.
+        user = cli_run(cli, backend, profile, email, password, "whoami")["user_id"]
+        stored = cli_run(cli, backend, profile, email, password, "--account", user, "profile", "show")
         if NEW_NAME not in json.dumps(stored, ensure_ascii=False):
             print("FAILED: the saved business name is not stored: %s" % stored)
             return 1
