@@ -10,7 +10,8 @@ Loader {
 
     objectName: "tabBody"
     focus: true
-    sourceComponent: root.shell.bodyIndex === 6 ? more : root.shell.bodyIndex === 4 ? settings : placeholder
+    sourceComponent: root.shell.bodyIndex === 6 ? more : root.shell.bodyIndex === 4 ? settings
+                                                  : root.shell.bodyIndex === 5 ? products : placeholder
 
     // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
     // qmllint disable unqualified
@@ -24,6 +25,11 @@ Loader {
     Component {
         id: settings
         SettingsView {}
+    }
+
+    Component {
+        id: products
+        ProductsView {}
     }
 
     Component {
