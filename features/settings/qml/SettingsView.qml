@@ -278,6 +278,9 @@ Item {
                                 id: showLogoSwitch
 
                                 objectName: "showLogo"
+                                padding: 0
+                                implicitWidth: 44
+                                implicitHeight: 32
                                 checked: root.controller.showLogo
                                 Accessible.name: root.t.show_logo
                                 onToggled: root.controller.showLogo = checked
@@ -285,7 +288,7 @@ Item {
                                 indicator: Rectangle {
                                     implicitWidth: 44
                                     implicitHeight: 24
-                                    x: showLogoSwitch.leftPadding
+                                    x: 0
                                     anchors.verticalCenter: parent.verticalCenter
                                     radius: 12
                                     color: showLogoSwitch.checked ? AppTheme.current.primary : AppTheme.current.inputFill
