@@ -10,8 +10,13 @@ Loader {
 
     objectName: "tabBody"
     focus: true
-    sourceComponent: root.shell.bodyIndex === 6 ? more : root.shell.bodyIndex === 4 ? settings
-                                                  : root.shell.bodyIndex === 5 ? products : placeholder
+    sourceComponent: root.shell.bodyIndex === 6 ? more
+                   : root.shell.bodyIndex === 0 ? home
+                   : root.shell.bodyIndex === 1 ? customers
+                   : root.shell.bodyIndex === 2 ? invoices
+                   : root.shell.bodyIndex === 3 ? payments
+                   : root.shell.bodyIndex === 4 ? settings
+                   : root.shell.bodyIndex === 5 ? products : placeholder
 
     // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
     // qmllint disable unqualified
@@ -30,6 +35,28 @@ Loader {
     Component {
         id: products
         ProductsView {}
+    }
+
+    Component {
+        id: home
+        HomeOverviewView {}
+    }
+
+    Component {
+        id: customers
+        CustomersListView {}
+    }
+
+    Component {
+        id: invoices
+        AllInvoicesView {
+            showInstallments: root.showInstallments
+        }
+    }
+
+    Component {
+        id: payments
+        AllPaymentsView {}
     }
 
     Component {

@@ -19,15 +19,15 @@ const std::array<RouteEntry, 16> &table()
         {QStringLiteral("/products"), QStringLiteral("qml/HomeShellView.qml"), true, None, Default, 5},
         {QStringLiteral("/settings"), QStringLiteral("qml/HomeShellView.qml"), true, Settings, Default, 4},
         {QStringLiteral("/customers"), QStringLiteral("qml/HomeShellView.qml"), true, Customers, Default, 1},
-        {QStringLiteral("/customers/detail"), QStringLiteral("qml/RoutePlaceholderView.qml"), true, None, Default, std::nullopt},
-        {QStringLiteral("/customers/create"), QStringLiteral("qml/FormPlaceholderView.qml"), true, None, FadeIn, std::nullopt},
+        {QStringLiteral("/customers/detail"), QStringLiteral("qml/customers/CustomerDetailView.qml"), true, Customers, Default, std::nullopt},
+        {QStringLiteral("/customers/create"), QStringLiteral("qml/customers/CustomerFormView.qml"), true, Customers, FadeIn, std::nullopt},
         {QStringLiteral("/customers/statement"), QStringLiteral("qml/RoutePlaceholderView.qml"), true, None, Default, std::nullopt},
         {QStringLiteral("/invoices"), QStringLiteral("qml/HomeShellView.qml"), true, Invoices, Default, 2},
-        {QStringLiteral("/invoices/create"), QStringLiteral("qml/FormPlaceholderView.qml"), true, Invoices, FadeIn, std::nullopt},
-        {QStringLiteral("/invoices/detail"), QStringLiteral("qml/RoutePlaceholderView.qml"), true, Invoices, Default, std::nullopt},
+        {QStringLiteral("/invoices/create"), QStringLiteral("qml/invoices/InvoiceFormView.qml"), true, Invoices, FadeIn, std::nullopt},
+        {QStringLiteral("/invoices/detail"), QStringLiteral("qml/invoices/InvoiceDetailView.qml"), true, Invoices, Default, std::nullopt},
         {QStringLiteral("/auth/login"), QStringLiteral("qml/auth/SignInView.qml"), false, Auth, Default, std::nullopt},
-        {QStringLiteral("/payments"), QStringLiteral("qml/RoutePlaceholderView.qml"), true, Payments, Default, std::nullopt},
-        {QStringLiteral("/payments/create"), QStringLiteral("qml/FormPlaceholderView.qml"), true, Payments, FadeIn, std::nullopt},
+        {QStringLiteral("/payments"), QStringLiteral("qml/payments/AllPaymentsView.qml"), true, Payments, Default, std::nullopt},
+        {QStringLiteral("/payments/create"), QStringLiteral("qml/payments/PaymentFormView.qml"), true, Payments, FadeIn, std::nullopt},
     }};
     return routes;
 }

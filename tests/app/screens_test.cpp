@@ -144,7 +144,7 @@ TEST_F(ScreenTest, HomeWithTabThreeShowsThePaymentsBody)
 {
     signIn();
     open(QStringLiteral("/home"), {{QStringLiteral("tab"), 3}}, QSize(1280, 800));
-    ASSERT_NE(shown(QStringLiteral("tabPlaceholder3")), nullptr);
+    ASSERT_NE(shown(QStringLiteral("allPayments")), nullptr);
     QObject *state = shellState();
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->property("selectedIndex").toInt(), 3);
@@ -178,9 +178,10 @@ TEST_F(ScreenTest, SwitchingToEnglishTurnsTheLayoutLeftToRightAtOnce)
 
     m_app->registry().get<settings::LocaleService>().setEnglish();
     EXPECT_TRUE(waitUntil([&] { return sidebarX() < 1; }));
+    // The home tab's page header carries the tab's title.
     QQuickItem *title = shown(QStringLiteral("tabTitle"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Home"));
+    EXPECT_EQ(title->property("title").toString(), QStringLiteral("Home"));
 }
 
 TEST_F(ScreenTest, ReplacingTheStackEndsWhatTheOldPagesRegistered)
@@ -194,13 +195,13 @@ TEST_F(ScreenTest, ReplacingTheStackEndsWhatTheOldPagesRegistered)
 
     navigator().push(QStringLiteral("/invoices/detail"), {{QStringLiteral("invoice_id"), QStringLiteral("b")},
                                                           {QStringLiteral("id"), QStringLiteral("a")}});
-    QQuickItem *detail = shown(QStringLiteral("routePlaceholder"));
+    QQuickItem *detail = shown(QStringLiteral("invoiceDetail"));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->property("recordId").toString(), QStringLiteral("b"));
     EXPECT_EQ(navigator().depth(), 2);
 
     navigator().back();
-    EXPECT_TRUE(waitUntil([&] { return !isShown(QStringLiteral("routePlaceholder")); }));
+    EXPECT_TRUE(waitUntil([&] { return !isShown(QStringLiteral("invoiceDetail")); }));
     EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/customers"));
 
     // Signing out starts over at the sign-in screen, and the sign-in controller is that page's.

@@ -1,0 +1,41 @@
+#include "app/screens/customers/accountdatasession.h"
+
+#include "app/qmltypes.h"
+
+#include <QQmlEngine>
+#include <QVariantMap>
+
+namespace marqen::app::screens {
+
+AccountDataSession::AccountDataSession(QObject *parent)
+    : QObject(parent)
+    , m_data(std::make_unique<invoices::AccountData>(qmlServiceRegistry().get<ledger::DatabaseService>()))
+{
+    QQmlEngine::setObjectOwnership(m_data.get(), QQmlEngine::CppOwnership);
+    auto bump = [this] {
+        ++m_revision;
+        emit changed();
+    };
+    connect(m_data.get(), &invoices::AccountData::changed, this, bump);
+    connect(m_data.get(), &invoices::AccountData::loadingChanged, this, bump);
+    connect(m_data.get(), &invoices::AccountData::errorChanged, this, bump);
+}
+
+AccountDataSession::~AccountDataSession()
+{
+    m_data->dispose();
+}
+
+QVariantList AccountDataSession::customerEntries() const
+{
+    QVariantList entries;
+    entries.reserve(static_cast<qsizetype>(m_data->customers().size()));
+    for (const ledger::CustomerModel &customer : m_data->customers()) {
+        entries.append(QVariantMap{{QStringLiteral("id"), customer.id},
+                                   {QStringLiteral("name"), customer.name},
+                                   {QStringLiteral("phone"), customer.phone.value_or(QString())}});
+    }
+    return entries;
+}
+
+} // namespace marqen::app::screens

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/invoices/accountdata.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace marqen::app::screens {
+
+// One page's own AccountData, made when the page is first shown and disposed with it (every watched query stops).
+// `revision` counts the data's changes, so that a page redraws by binding to it.
+class AccountDataSession : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(marqen::invoices::AccountData *data READ data CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // The loaded customers as the customer chooser takes them: maps of "id", "name" and "phone".
+    Q_PROPERTY(QVariantList customerEntries READ customerEntries NOTIFY changed)
+
+public:
+    // Over the ledger open now (the registry's database service).
+    explicit AccountDataSession(QObject *parent = nullptr);
+    ~AccountDataSession() override;
+
+    [[nodiscard]] invoices::AccountData *data() const { return m_data.get(); }
+    [[nodiscard]] bool loading() const { return m_data->loading() && !m_data->hasError(); }
+    [[nodiscard]] bool failed() const { return m_data->hasError(); }
+    [[nodiscard]] int revision() const { return m_revision; }
+    [[nodiscard]] QVariantList customerEntries() const;
+
+signals:
+    void changed();
+
+private:
+    std::unique_ptr<invoices::AccountData> m_data;
+    int m_revision = 0;
+};
+
+} // namespace marqen::app::screens

@@ -1,0 +1,314 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Marqen.App
+
+// One invoice, read-only: number, status, date, lines, notes and amounts, with print, share and a PDF preview.
+Page {
+    id: root
+
+    property string routeKey
+    property string routeName
+    property string recordId
+
+    objectName: "invoiceDetail"
+
+    InvoiceDetailModel {
+        id: detail
+
+        invoiceId: root.recordId
+        onPreviewReady: preview.open()
+        onDocumentFailed: NoticeService.showErrorSnack(InvoiceTexts.t.document_failed)
+    }
+
+    background: Rectangle {
+        color: AppTheme.current.background
+    }
+
+    header: ToolBar {
+        background: Rectangle {
+            color: AppTheme.current.surface
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: AppTheme.current.outline
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
+
+            DesignIconButton {
+                objectName: "detailBack"
+                iconName: "arrow_back"
+                mirrorInRtl: true
+                toolTipText: FrameTexts.t.back
+                onClicked: Navigator.back()
+            }
+            Label {
+                objectName: "detailTitle"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
+                text: LocaleService.text("invoice_title") + (detail.found ? " #" + detail.displayNumber : "")
+                color: AppTheme.current.text
+                font.pixelSize: 18
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+            DesignIconButton {
+                objectName: "detailPreview"
+                visible: detail.found
+                enabled: !detail.working
+                iconName: "picture_as_pdf"
+                toolTipText: InvoiceTexts.t.preview
+                onClicked: detail.previewDocument()
+            }
+            DesignIconButton {
+                objectName: "detailPrint"
+                visible: detail.found
+                enabled: !detail.working
+                iconName: "print"
+                toolTipText: LocaleService.text("action_print")
+                onClicked: detail.printDocument()
+            }
+            DesignIconButton {
+                objectName: "detailShare"
+                visible: detail.found
+                enabled: !detail.working
+                iconName: "share"
+                toolTipText: LocaleService.text("action_share")
+                onClicked: detail.shareDocument()
+            }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: detail.loading
+        running: visible
+    }
+    Label {
+        objectName: "detailNotFound"
+        anchors.centerIn: parent
+        visible: !detail.loading && !detail.found
+        text: LocaleService.text("status_empty")
+        color: AppTheme.current.mutedText
+        font.pixelSize: 16
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        visible: detail.found
+        contentWidth: width
+        contentHeight: cards.implicitHeight + 32
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: cards
+
+            x: Math.max(16, (flick.width - 720) / 2)
+            y: 16
+            width: flick.width - 2 * x
+            spacing: 14
+
+            component Card: Rectangle {
+                default property alias content: inner.data
+
+                width: parent ? parent.width : 0
+                implicitHeight: inner.implicitHeight + 28
+                radius: 12
+                color: AppTheme.current.surface
+                border.color: AppTheme.current.outline
+
+                Column {
+                    id: inner
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 14
+                    spacing: 10
+                }
+            }
+            component AmountRow: RowLayout {
+                property string caption
+                property string amount
+                property color tint: AppTheme.current.text
+                property bool bold: false
+
+                width: parent ? parent.width : 0
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: parent.caption
+                    color: parent.tint
+                    font.weight: parent.bold ? Font.Bold : Font.Normal
+                }
+                Label {
+                    text: parent.amount
+                    color: parent.tint
+                    font.weight: parent.bold ? Font.Bold : Font.DemiBold
+                    font.pixelSize: parent.bold ? 17 : 14
+                }
+            }
+
+            Card {
+                RowLayout {
+                    width: parent.width
+
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
+                        text: LocaleService.text("invoice_status_posted")
+                        color: AppTheme.current.primaryText
+                        font.weight: Font.Bold
+                    }
+                    DesignPill {
+                        objectName: "detailStatus"
+                        label: detail.status
+                    }
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: AppTheme.current.outline
+                }
+                RowLayout {
+                    width: parent.width
+
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
+                        text: LocaleService.text("invoice_date")
+                        color: AppTheme.current.text
+                    }
+                    Label {
+                        objectName: "detailDate"
+                        text: detail.dateText
+                        color: AppTheme.current.text
+                        font.weight: Font.Bold
+                    }
+                }
+            }
+
+            Label {
+                visible: detail.lines.length > 0
+                text: LocaleService.text("invoice_items")
+                color: AppTheme.current.text
+                font.pixelSize: 16
+                font.weight: Font.Bold
+            }
+            Card {
+                objectName: "detailLines"
+                visible: detail.lines.length > 0
+
+                Repeater {
+                    model: detail.lines
+
+                    // qmllint disable unqualified
+                    Column {
+                        required property var modelData
+                        required property int index
+
+                        width: parent ? parent.width : 0
+                        spacing: 4
+
+                        Rectangle {
+                            visible: index > 0
+                            width: parent.width
+                            height: 1
+                            color: AppTheme.current.outline
+                        }
+                        RowLayout {
+                            width: parent.width
+
+                            Column {
+                                Layout.fillWidth: true
+                                Label {
+                                    width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
+                                    text: modelData.description
+                                    color: AppTheme.current.text
+                                    wrapMode: Text.Wrap
+                                }
+                                Label {
+                                    width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
+                                    text: modelData.quantityPrice
+                                    color: AppTheme.current.mutedText
+                                    font.pixelSize: 12
+                                }
+                            }
+                            Label {
+                                text: modelData.lineTotal
+                                color: AppTheme.current.text
+                                font.weight: Font.Bold
+                            }
+                        }
+                    }
+                    // qmllint enable unqualified
+                }
+            }
+
+            Card {
+                visible: detail.notes !== ""
+
+                Label {
+                    text: LocaleService.text("invoice_notes")
+                    color: AppTheme.current.mutedText
+                    font.pixelSize: 12
+                }
+                Label {
+                    objectName: "detailNotes"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignLeft
+                    text: detail.notes
+                    color: AppTheme.current.text
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Card {
+                AmountRow {
+                    objectName: "detailTotal"
+                    caption: LocaleService.text("invoice_amount")
+                    amount: detail.totalText
+                }
+                AmountRow {
+                    objectName: "detailDiscount"
+                    visible: detail.hasDiscount
+                    caption: LocaleService.text("invoice_discount")
+                    amount: detail.discountText
+                    tint: AppTheme.current.settled
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: AppTheme.current.outline
+                }
+                AmountRow {
+                    objectName: "detailNet"
+                    caption: LocaleService.text("customer_outstanding")
+                    amount: detail.netText
+                    tint: AppTheme.current.primaryText
+                    bold: true
+                }
+            }
+        }
+    }
+
+    PdfPreviewDialog {
+        id: preview
+
+        title: InvoiceTexts.t.preview
+        closeText: FrameTexts.t.close
+        pdf: detail.previewPdf
+    }
+}

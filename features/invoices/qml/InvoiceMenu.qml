@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Marqen.App
+
+// The menu of one invoice: view it, show its installments, print it, share it as a PDF.
+DesignIconButton {
+    id: root
+
+    required property string invoiceId
+    required property InvoicesPageModel page
+    property bool narrow: false
+
+    iconName: narrow ? "more_horiz" : "more_vert"
+    toolTipText: InvoiceTexts.t.invoice_menu
+    onClicked: menu.open()
+
+    Menu {
+        id: menu
+
+        y: root.height
+
+        MenuItem {
+            text: InvoiceTexts.t.menu_view
+            onTriggered: Navigator.push("/invoices/detail", { invoice_id: root.invoiceId })
+        }
+        MenuItem {
+            text: InvoiceTexts.t.menu_schedule
+            onTriggered: root.page.showSchedule(root.invoiceId)
+        }
+        MenuItem {
+            text: InvoiceTexts.t.menu_print
+            onTriggered: root.page.printInvoice(root.invoiceId)
+        }
+        MenuItem {
+            text: InvoiceTexts.t.menu_export
+            onTriggered: root.page.shareInvoice(root.invoiceId)
+        }
+    }
+}

@@ -1,0 +1,282 @@
+// The invoice and payment forms as a person meets them in the window: a double click saves once, the customer the
+// form was opened for is chosen, the date pickers keep to their limits, and a print that fails after saving says
+// so. The printer is a stand-in behind the document platform; everything else is the program's own.
+
+#include "app/approot.h"
+#include "app/screens/invoices/datepickermodel.h"
+#include "app/shell/navigator.h"
+#include "core/documents/documentprinter.h"
+#include "core/documents/documentsharer.h"
+#include "core/documents/pdfservice.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/settings/settingsstore.h"
+#include "features/customers/customerrepository.h"
+#include "features/invoices/accountdata.h"
+#include "features/invoices/invoiceformcontroller.h"
+#include "startup/bindings.h"
+#include "startup/serviceregistry.h"
+#include "support/authfixture.h"
+#include "support/authtestbackend.h"
+#include "support/testsupport.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace marqen::test {
+namespace {
+
+class StandInPrinter final : public documents::DocumentPrinter
+{
+public:
+    bool fail = false;
+    int printed = 0;
+
+    [[nodiscard]] std::vector<documents::InstalledPrinter> installedPrinters() const override { return {}; }
+    QCoro::Task<> printDirect(QByteArray pdf, QString name, QString) override
+    {
+        return printWithDialog(std::move(pdf), std::move(name));
+    }
+    QCoro::Task<> printWithDialog(QByteArray, QString) override
+    {
+        if (fail)
+            throw std::runtime_error("printer offline");
+        ++printed;
+        co_return;
+    }
+};
+
+class StandInSharer final : public documents::DocumentSharer
+{
+public:
+    QCoro::Task<> share(QByteArray, QString, QString, QString) override { co_return; }
+};
+
+class InvoiceFormScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
+        auto &registry = m_app->registry();
+        // The platform's printer gives way to the stand-in, and the document service to one that uses it.
+        registry.remove<documents::PdfService>();
+        registry.remove<startup::DocumentPlatform>();
+        registry.put(std::make_unique<startup::DocumentPlatform>(
+            startup::DocumentPlatform{m_printer, std::make_shared<StandInSharer>()}));
+        registry.put(std::make_unique<documents::PdfService>(registry.get<settings::SettingsStore>(),
+                                                             [] { return std::optional<QString>(); }, m_printer,
+                                                             registry.get<startup::DocumentPlatform>().sharer));
+        app::prepareRoot(registry);
+        m_app->signUpNew(uniqueEmail(QStringLiteral("invoiceform")));
+        m_customer = run(customers::CustomerRepository(database()).create(QStringLiteral("هالة"), std::nullopt,
+                                                                           std::nullopt));
+    }
+
+    void TearDown() override
+    {
+        m_engine.reset();
+        m_app.reset();
+    }
+
+    ledger::DatabaseService &database() { return m_app->registry().get<ledger::DatabaseService>(); }
+    app::Navigator &navigator() { return m_app->registry().get<app::Navigator>(); }
+
+    void open(const QString &route, const QVariantMap &args, QSize size = QSize(1280, 800))
+    {
+        app::RootOptions options;
+        options.initialRoute = route;
+        options.initialArgs = args;
+        options.size = size;
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
+        ASSERT_NE(m_window, nullptr);
+    }
+
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+    {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, found);
+    }
+
+    QQuickItem *shown(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] {
+            QList<QQuickItem *> items;
+            collect(m_window->contentItem(), name, items);
+            if (QQuickItem *overlay = m_window->property("overlay").value<QQuickItem *>())
+                collect(overlay, name, items);
+            found = items.isEmpty() ? nullptr : items.constFirst();
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // The number of invoices (or payments) in the ledger, read the way the screens read it.
+    std::pair<int, int> ledgerCounts()
+    {
+        invoices::AccountData data(database());
+        waitUntil([&] { return !data.loading(); });
+        waitUntil([] { return false; }, 300);
+        return {static_cast<int>(data.invoices().size()), static_cast<int>(data.payments().size())};
+    }
+
+    invoices::InvoiceFormController *formOf(QQuickItem *page)
+    {
+        return page ? page->property("form").value<invoices::InvoiceFormController *>() : nullptr;
+    }
+
+    void fillInstallments(invoices::InvoiceFormController &form)
+    {
+        form.setManualAmount(true);
+        form.setAmountText(QStringLiteral("600"));
+        form.setMethod(QStringLiteral("installments"));
+    }
+
+    static void press(QQuickItem *button) { QMetaObject::invokeMethod(button, "clicked"); }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<StandInPrinter> m_printer = std::make_shared<StandInPrinter>();
+    std::unique_ptr<AppInstance> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QString m_customer;
+};
+
+TEST_F(InvoiceFormScreenTest, ADoubleClickOnSaveStoresOneInvoiceAndClosesTheForm)
+{
+    open(QStringLiteral("/home"), {});
+    navigator().customerAction(QStringLiteral("/invoices/create"), m_customer);
+    QQuickItem *page = shown(QStringLiteral("invoiceForm"));
+    auto *form = formOf(page);
+    ASSERT_NE(form, nullptr);
+    fillInstallments(*form);
+    QQuickItem *save = shown(QStringLiteral("saveInvoice"));
+    ASSERT_NE(save, nullptr);
+    press(save);
+    press(save);
+    ASSERT_TRUE(waitUntil([&] { return navigator().currentRoute() == QStringLiteral("/home"); }));
+    EXPECT_EQ(ledgerCounts().first, 1);
+}
+
+TEST_F(InvoiceFormScreenTest, EnterPressedTwiceInTheAmountStoresOneInvoice)
+{
+    open(QStringLiteral("/home"), {});
+    navigator().customerAction(QStringLiteral("/invoices/create"), m_customer);
+    QQuickItem *page = shown(QStringLiteral("invoiceForm"));
+    auto *form = formOf(page);
+    ASSERT_NE(form, nullptr);
+    fillInstallments(*form);
+    QQuickItem *amount = shown(QStringLiteral("invoiceAmount"));
+    ASSERT_NE(amount, nullptr);
+    QMetaObject::invokeMethod(amount, "accepted");
+    QMetaObject::invokeMethod(amount, "accepted");
+    ASSERT_TRUE(waitUntil([&] { return navigator().currentRoute() == QStringLiteral("/home"); }));
+    EXPECT_EQ(ledgerCounts().first, 1);
+}
+
+TEST_F(InvoiceFormScreenTest, TheFormsShowTheCustomerTheyWereOpenedFor)
+{
+    open(QStringLiteral("/home"), {});
+    navigator().customerAction(QStringLiteral("/invoices/create"), m_customer);
+    QQuickItem *chooser = shown(QStringLiteral("invoiceCustomer"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return chooser->property("text").toString() == QStringLiteral("هالة"); }));
+    navigator().back();
+
+    navigator().customerAction(QStringLiteral("/payments/create"), m_customer);
+    QQuickItem *name = shown(QStringLiteral("paymentCustomerName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("هالة"));
+    QQuickItem *before = shown(QStringLiteral("balanceBefore"));
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return before->property("text").toString() == QStringLiteral("0.00 ج.م"); }));
+}
+
+TEST_F(InvoiceFormScreenTest, EveryDateFieldKeepsToTheSameLimits)
+{
+    open(QStringLiteral("/home"), {});
+    navigator().customerAction(QStringLiteral("/invoices/create"), m_customer);
+    for (const char *name : {"invoiceDate", "firstDueDate"}) {
+        QQuickItem *field = shown(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        auto *model = field->property("model").value<app::DatePickerModel *>();
+        ASSERT_NE(model, nullptr) << name;
+        EXPECT_EQ(model->minimumDate(), QDate(2020, 1, 1)) << name;
+        EXPECT_EQ(model->maximumDate(), QDate(2100, 1, 1)) << name;
+    }
+    // A picked day reaches the form's invoice date; a day outside the limits cannot be picked.
+    auto *form = formOf(shown(QStringLiteral("invoiceForm")));
+    ASSERT_NE(form, nullptr);
+    auto *picker = shown(QStringLiteral("invoiceDate"))->property("model").value<app::DatePickerModel *>();
+    const QTime time = form->invoiceDate().time();
+    picker->setValue(QDateTime(QDate(2020, 1, 1), time));
+    picker->move(app::DatePickerModel::PreviousDay);
+    EXPECT_EQ(picker->focusDate(), QDate(2020, 1, 1));
+    ASSERT_TRUE(picker->pickFocused());
+    EXPECT_EQ(form->invoiceDate(), QDateTime(QDate(2020, 1, 1), time));
+    navigator().back();
+
+    navigator().customerAction(QStringLiteral("/payments/create"), m_customer);
+    QQuickItem *payment = shown(QStringLiteral("paymentDate"));
+    ASSERT_NE(payment, nullptr);
+    auto *paymentPicker = payment->property("model").value<app::DatePickerModel *>();
+    ASSERT_NE(paymentPicker, nullptr);
+    paymentPicker->setValue(QDateTime(QDate(2100, 1, 1), QTime(9, 0)));
+    EXPECT_FALSE(paymentPicker->canGoNext());
+}
+
+TEST_F(InvoiceFormScreenTest, APrintThatFailsAfterSavingKeepsTheInvoiceAndSaysSo)
+{
+    m_printer->fail = true;
+    open(QStringLiteral("/home"), {});
+    navigator().customerAction(QStringLiteral("/invoices/create"), m_customer);
+    auto *form = formOf(shown(QStringLiteral("invoiceForm")));
+    ASSERT_NE(form, nullptr);
+    fillInstallments(*form);
+    QQuickItem *savePrint = shown(QStringLiteral("saveAndPrint"));
+    ASSERT_NE(savePrint, nullptr);
+    press(savePrint);
+    auto &notices = m_app->registry().get<settings::NoticeService>();
+    const QString expected = QStringLiteral("تم الحفظ محليًا، وتعذرت الطباعة. يمكنك إعادة الطباعة من الفاتورة.");
+    ASSERT_TRUE(waitUntil([&] {
+        return !notices.history().isEmpty() && notices.history().constLast().message == expected;
+    }));
+    EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/home"));
+    EXPECT_EQ(ledgerCounts().first, 1);
+    EXPECT_EQ(m_printer->printed, 0);
+}
+
+TEST_F(InvoiceFormScreenTest, ADoubleClickOnSavePaymentRecordsOnePayment)
+{
+    open(QStringLiteral("/home"), {});
+    navigator().customerAction(QStringLiteral("/payments/create"), m_customer);
+    QQuickItem *page = shown(QStringLiteral("paymentForm"));
+    ASSERT_NE(page, nullptr);
+    auto *payment = page->property("payment").value<QObject *>();
+    ASSERT_NE(payment, nullptr);
+    payment->setProperty("amountText", QStringLiteral("250"));
+    QQuickItem *save = shown(QStringLiteral("savePayment"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }));
+    press(save);
+    press(save);
+    ASSERT_TRUE(waitUntil([&] { return navigator().currentRoute() == QStringLiteral("/home"); }));
+    EXPECT_EQ(ledgerCounts().second, 1);
+}
+
+} // namespace
+} // namespace marqen::test
