@@ -66,7 +66,9 @@ QString StatementModel::subtitle() const
 
 QString StatementModel::backText() const
 {
-    return text("back_customers") + QStringLiteral(" / ") + m_name + QStringLiteral(" / ") + text("back_statement");
+    const bool inArabic = arabic();
+    return StatementTable::text(QStringLiteral("back_customers"), inArabic) + QStringLiteral(" / ") + m_name
+           + QStringLiteral(" / ") + StatementTable::text(QStringLiteral("back_statement"), inArabic);
 }
 
 QString StatementModel::ledgerState() const
@@ -155,7 +157,7 @@ QCoro::Task<bool> StatementModel::runDocument(bool printing)
     QPointer<StatementModel> self(this);
     auto &registry = qmlServiceRegistry();
     auto *notices = registry.find<settings::NoticeService>();
-    const QString failedText = text("document_failed");
+    const QString failedText = StatementTable::text(QStringLiteral("document_failed"), arabic());
     m_busy = true;
     emit changed();
     bool done = false;

@@ -167,7 +167,6 @@ Rectangle {
                     Flow {
                         objectName: "statementPeriod"
                         width: parent.width
-                        padding: 16
                         spacing: 12
 
                         Label {
@@ -280,12 +279,11 @@ Rectangle {
 
                     Column {
                         width: parent.width
-                        padding: 16
                         spacing: 0
 
                         DesignTable {
                             objectName: "statementTable"
-                            width: parent.width - 32
+                            width: parent.width
                             minimumWidth: 720
                             rowHeight: 58
                             columnWeights: [1.1, 1.4, 1.1, 1.1, 1.1, 1.4]
@@ -341,7 +339,7 @@ Rectangle {
                         Label {
                             objectName: "statementNoLines"
                             visible: statementModel.rows.length === 0
-                            width: parent.width - 32
+                            width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
                             text: statementModel.t.no_lines
@@ -369,7 +367,6 @@ Rectangle {
                     Label {
                         objectName: "statementOutstanding"
                         width: parent.width
-                        padding: 16
                         text: statementModel.outstanding
                         color: AppTheme.current.primaryText
                         font.pixelSize: 28
