@@ -181,15 +181,17 @@ Rectangle {
                             spacing: 8
 
                             Label {
+                                width: 36
                                 height: 48
                                 verticalAlignment: Text.AlignVCenter
+                                horizontalAlignment: Text.AlignLeft
                                 text: statementModel.t.from
                                 color: AppTheme.current.secondary
                                 font.pixelSize: 14
                             }
                             DatePickerField {
                                 objectName: "statementFrom"
-                                width: 170
+                                width: root.narrow ? Math.min(240, pageColumn.width - 32 - 44) : 170
                                 label: statementModel.t.from
                                 minimumDate: "2000-01-01"
                                 maximumDate: "2100-01-01"
@@ -201,15 +203,17 @@ Rectangle {
                             spacing: 8
 
                             Label {
+                                width: 36
                                 height: 48
                                 verticalAlignment: Text.AlignVCenter
+                                horizontalAlignment: Text.AlignLeft
                                 text: statementModel.t.to
                                 color: AppTheme.current.secondary
                                 font.pixelSize: 14
                             }
                             DatePickerField {
                                 objectName: "statementTo"
-                                width: 170
+                                width: root.narrow ? Math.min(240, pageColumn.width - 32 - 44) : 170
                                 label: statementModel.t.to
                                 minimumDate: "2000-01-01"
                                 maximumDate: "2100-01-01"
