@@ -53,12 +53,6 @@ void StatementModel::setCustomerId(const QString &id)
     refresh();
 }
 
-void StatementModel::setToday(QDate today)
-{
-    m_period.thisMonth(today);
-    refresh();
-}
-
 QString StatementModel::subtitle() const
 {
     return m_name + QStringLiteral("  ·  ") + m_phone;

@@ -47,8 +47,6 @@ public:
     [[nodiscard]] const QString &customerId() const { return m_customerId; }
     // Starts the ledger's query the first time; the page's customer does not change afterwards.
     void setCustomerId(const QString &id);
-    // The day the period starts from (tests); the clock's otherwise.
-    void setToday(QDate today);
 
     [[nodiscard]] bool found() const { return m_found; }
     [[nodiscard]] const QString &name() const { return m_name; }
