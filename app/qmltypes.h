@@ -26,6 +26,7 @@
 #include "features/products/catalogproductlistmodel.h"
 #include "features/products/productcategorylistmodel.h"
 #include "features/settings/backupcontroller.h"
+#include "features/settings/settingscontroller.h"
 
 #include "app/shell/frametexts.h"
 #include "app/shell/navigator.h"
@@ -349,6 +350,14 @@ struct BackupControllerForeign
     Q_GADGET
     QML_FOREIGN(marqen::settings::BackupController)
     QML_NAMED_ELEMENT(BackupController)
+    QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct SettingsControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::settings::SettingsController)
+    QML_NAMED_ELEMENT(SettingsController)
     QML_UNCREATABLE("Created by the route's binding")
 };
 

@@ -25,6 +25,7 @@
 #include "features/payments/addpaymentcontroller.h"
 #include "features/payments/paymentrepository.h"
 #include "features/settings/backupcontroller.h"
+#include "features/settings/settingscontroller.h"
 #include "startup/serviceregistry.h"
 
 #include <QDir>
@@ -163,6 +164,23 @@ void SettingsBinding::dependencies(ServiceRegistry &registry, const QString &rou
             return std::make_unique<settings::BackupController>(registry.get<backup::BackupService>(),
                                                                 registry.get<NoticeService>(),
                                                                 signedInUser(registry.get<SupabaseService>()));
+        },
+        route);
+    registry.lazyPutIfAbsent<settings::SettingsController>(
+        [&registry] {
+            auto *authService = registry.find<auth::AuthService>();
+            return std::make_unique<settings::SettingsController>(settings::SettingsController::Collaborators{
+                .store = registry.get<SettingsStore>(),
+                .notices = registry.get<NoticeService>(),
+                .locale = registry.get<settings::LocaleService>(),
+                .theme = registry.find<settings::ThemeService>(),
+                .printer = registry.get<DocumentPlatform>().printer,
+                .pdf = registry.find<documents::PdfService>(),
+                .currentUser = signedInUser(registry.get<SupabaseService>()),
+                .workspaceName = [authService = QPointer<auth::AuthService>(authService)] {
+                    return authService ? authService->workspaceName() : QString();
+                },
+            });
         },
         route);
 }

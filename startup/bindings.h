@@ -66,7 +66,7 @@ public:
     void dependencies(ServiceRegistry &registry, const QString &route) const override;
 };
 
-// "/settings": the backup file service and its controller.
+// "/settings": the backup file service and its controller, and the business profile's controller.
 class SettingsBinding final : public RouteBinding
 {
 public:

@@ -14,7 +14,9 @@ Loader {
                    : root.shell.bodyIndex === 0 ? home
                    : root.shell.bodyIndex === 1 ? customers
                    : root.shell.bodyIndex === 2 ? invoices
-                   : root.shell.bodyIndex === 3 ? payments : placeholder
+                   : root.shell.bodyIndex === 3 ? payments
+                   : root.shell.bodyIndex === 4 ? settings
+                   : root.shell.bodyIndex === 5 ? products : placeholder
 
     // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
     // qmllint disable unqualified
@@ -23,6 +25,16 @@ Loader {
         MobileMoreView {
             shell: root.shell
         }
+    }
+
+    Component {
+        id: settings
+        SettingsView {}
+    }
+
+    Component {
+        id: products
+        ProductsView {}
     }
 
     Component {
@@ -51,8 +63,6 @@ Loader {
         id: placeholder
         TabPlaceholder {
             tab: root.shell.bodyIndex
-            // Until the settings screen comes, linking a browser is reached from its tab.
-            offersDeviceApproval: root.shell.bodyIndex === 4
         }
     }
     // qmllint enable unqualified

@@ -8,7 +8,6 @@ Item {
     id: root
 
     required property int tab
-    property bool offersDeviceApproval: false
     readonly property bool narrow: ShellRules.isNarrow(width)
 
     objectName: "tabPlaceholder" + tab
@@ -34,14 +33,6 @@ Item {
             SyncStatusBadge {}
         }
 
-        DesignAction {
-            objectName: "openDeviceApproval"
-            visible: root.offersDeviceApproval
-            label: FrameTexts.t.approval_title
-            iconName: "qr_code_2"
-            onClicked: approvalDialog.open()
-        }
-
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -58,28 +49,6 @@ Item {
                 font.pixelSize: 14
                 color: AppTheme.current.mutedText
             }
-        }
-    }
-
-    AppDialog {
-        id: approvalDialog
-        objectName: "deviceApprovalDialog"
-        width: Math.min(520, root.width - 24)
-        height: Math.min(640, root.height - 24)
-        padding: 0
-        onAboutToShow: approval.active = true
-        onClosed: approval.active = false
-
-        Loader {
-            id: approval
-            anchors.fill: parent
-            active: false
-            // The inline component reaches the dialog by its id; Qt 6.4's qmllint cannot tell that it is bound to it.
-            // qmllint disable unqualified
-            sourceComponent: DeviceApprovalView {
-                onCloseRequested: approvalDialog.close()
-            }
-            // qmllint enable unqualified
         }
     }
 }

@@ -21,7 +21,7 @@ const std::array<RouteEntry, 16> &table()
         {QStringLiteral("/customers"), QStringLiteral("qml/HomeShellView.qml"), true, Customers, Default, 1},
         {QStringLiteral("/customers/detail"), QStringLiteral("qml/customers/CustomerDetailView.qml"), true, Customers, Default, std::nullopt},
         {QStringLiteral("/customers/create"), QStringLiteral("qml/customers/CustomerFormView.qml"), true, Customers, FadeIn, std::nullopt},
-        {QStringLiteral("/customers/statement"), QStringLiteral("qml/RoutePlaceholderView.qml"), true, None, Default, std::nullopt},
+        {QStringLiteral("/customers/statement"), QStringLiteral("qml/customers/CustomerStatementView.qml"), true, None, Default, std::nullopt},
         {QStringLiteral("/invoices"), QStringLiteral("qml/HomeShellView.qml"), true, Invoices, Default, 2},
         {QStringLiteral("/invoices/create"), QStringLiteral("qml/invoices/InvoiceFormView.qml"), true, Invoices, FadeIn, std::nullopt},
         {QStringLiteral("/invoices/detail"), QStringLiteral("qml/invoices/InvoiceDetailView.qml"), true, Invoices, Default, std::nullopt},

@@ -1,7 +1,9 @@
 #include "core/documents/productimageservice.h"
 
 #include <QBuffer>
+#include <QImageIOHandler>
 #include <QImageReader>
+#include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
@@ -111,6 +113,20 @@ struct DecodedPicture
     QSize headerSize; // the picture's own size, before any reduced-scale decoding
 };
 
+// Mirror and flip come first, then the quarter turn clockwise, as the EXIF orientations are defined.
+QImage upright(QImage image, QImageIOHandler::Transformations orientation)
+{
+    if (orientation == QImageIOHandler::TransformationNone)
+        return image;
+    const bool mirror = orientation.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = orientation.testFlag(QImageIOHandler::TransformationFlip);
+    if (mirror || flip)
+        image = image.mirrored(mirror, flip);
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 DecodedPicture decode(QByteArrayView bytes, ProductImageService::ImageFormat format)
 {
     using ImageFormat = ProductImageService::ImageFormat;
@@ -125,7 +141,9 @@ DecodedPicture decode(QByteArrayView bytes, ProductImageService::ImageFormat for
                                                                : QByteArrayLiteral("webp");
     QImageReader reader(&buffer, formatName);
     reader.setAutoDetectImageFormat(false);
+    // The orientation is applied by hand after the size checks, which speak of the stored sides.
     reader.setAutoTransform(false);
+    const QImageIOHandler::Transformations orientation = reader.transformation();
 
     const QSize headerSize = reader.size();
     if (!headerSize.isValid() || headerSize.isEmpty())
@@ -167,7 +185,13 @@ DecodedPicture decode(QByteArrayView bytes, ProductImageService::ImageFormat for
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
     if (image.isNull())
         throw FormatError(damaged(QStringLiteral("out of memory while converting the picture")));
-    return {std::move(image), headerSize};
+    // Phones store a portrait photo sideways and say so in its EXIF orientation; shown as stored it would lie on
+    // its side in the catalogue.
+    image = upright(std::move(image), orientation);
+    if (image.isNull())
+        throw FormatError(damaged(QStringLiteral("out of memory while turning the picture upright")));
+    const bool quarterTurn = orientation.testFlag(QImageIOHandler::TransformationRotate90);
+    return {std::move(image), quarterTurn ? headerSize.transposed() : headerSize};
 }
 
 QByteArray encodeWebp(const QImage &image, int quality)

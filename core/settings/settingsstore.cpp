@@ -67,4 +67,9 @@ void SettingsStore::sync()
     m_settings->sync();
 }
 
+bool SettingsStore::lastWriteFailed() const
+{
+    return m_settings->status() != QSettings::NoError;
+}
+
 } // namespace marqen::settings

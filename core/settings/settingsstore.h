@@ -29,6 +29,8 @@ public:
     void remove(const QString &key);
     // Writes pending changes to disk; the store also syncs on destruction.
     void sync();
+    // The last write to disk failed (the file or its folder cannot be written); what was set stays in memory.
+    [[nodiscard]] bool lastWriteFailed() const;
 
 signals:
     void changed(const QString &key);

@@ -447,6 +447,85 @@ TEST(ProductImageCompress, KeepsColoursAndTransparency)
     }
 }
 
+// A picture of four coloured quarters, quarter by quarter: top start, top end, bottom start, bottom end.
+using Quarters = std::array<QColor, 4>;
+
+QImage quarters(int width, int height, const Quarters &colours)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    const int halfW = width / 2;
+    const int halfH = height / 2;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, colours[size_t((y < halfH ? 0 : 2) + (x < halfW ? 0 : 1))]);
+    }
+    return image;
+}
+
+// The JPEG with an EXIF block carrying only the orientation tag, placed right after the start marker as
+// cameras do.
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    QByteArray tiff("MM\x00\x2A\x00\x00\x00\x08", 8);     // big-endian header, first directory at 8
+    tiff.append("\x00\x01", 2);                          // one entry
+    tiff.append("\x01\x12\x00\x03\x00\x00\x00\x01", 8); // orientation, SHORT, one value
+    tiff.append(char(0)).append(char(orientation)).append("\x00\x00", 2);
+    tiff.append("\x00\x00\x00\x00", 4); // no further directory
+    QByteArray payload = QByteArray("Exif\x00\x00", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(payload);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+TEST(ProductImageCompress, PhotosArriveUprightWhateverTheirExifOrientation)
+{
+    const QColor red(220, 30, 30);
+    const QColor green(30, 200, 60);
+    const QColor blue(30, 60, 220);
+    const QColor yellow(240, 220, 30);
+    // Upright, every picture is 40 wide and 20 tall: red, green over blue, yellow. Each row gives how the
+    // camera stored it for its orientation value.
+    struct OrientationCase
+    {
+        int orientation;
+        QSize stored;
+        Quarters storedQuarters;
+    };
+    const std::vector<OrientationCase> cases = {
+        {1, {40, 20}, {red, green, blue, yellow}},
+        {2, {40, 20}, {green, red, yellow, blue}},
+        {3, {40, 20}, {yellow, blue, green, red}},
+        {4, {40, 20}, {blue, yellow, red, green}},
+        {5, {20, 40}, {red, blue, green, yellow}},
+        {6, {20, 40}, {green, yellow, red, blue}},
+        {7, {20, 40}, {yellow, green, blue, red}},
+        {8, {20, 40}, {blue, red, yellow, green}},
+    };
+    const Quarters upright = {red, green, blue, yellow};
+    for (const OrientationCase &c : cases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+        const QImage stored = quarters(c.stored.width(), c.stored.height(), c.storedQuarters);
+        const QImage output = decodedWebp(
+            ProductImageService::compressNow(withExifOrientation(encoded(stored, "jpeg", 95), c.orientation)));
+        ASSERT_EQ(output.size(), QSize(40, 20));
+        const std::array<QPoint, 4> centres = {QPoint(10, 5), QPoint(30, 5), QPoint(10, 15), QPoint(30, 15)};
+        for (size_t q = 0; q < 4; ++q) {
+            const QColor seen = output.pixelColor(centres[q]);
+            EXPECT_NEAR(seen.red(), upright[q].red(), 40) << "quarter " << q;
+            EXPECT_NEAR(seen.green(), upright[q].green(), 40) << "quarter " << q;
+            EXPECT_NEAR(seen.blue(), upright[q].blue(), 40) << "quarter " << q;
+        }
+    }
+}
+
+TEST(ProductImageCompress, TurnedPhotoIsReducedOnItsUprightSides)
+{
+    // A portrait phone photo stored landscape: the reduction must give a portrait 540 x 960.
+    const QByteArray jpeg = withExifOrientation(encoded(photoLike(1920, 1080, 6), "jpeg"), 6);
+    EXPECT_EQ(decodedWebp(ProductImageService::compressNow(jpeg)).size(), QSize(540, 960));
+}
+
 TEST(ProductImageCompress, InputSizeLimitIsCheckedBeforeDecoding)
 {
     // Trailing bytes after a PNG's last chunk are ignored by the decoder, so the same picture

@@ -1,0 +1,272 @@
+#include "features/settings/settingscontroller.h"
+
+#include "core/documents/documentprinter.h"
+#include "core/documents/pdfservice.h"
+#include "core/settings/businessprofile.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/themeservice.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+namespace marqen::settings {
+
+namespace {
+
+QString localPath(const QString &pathOrUrl)
+{
+    const QUrl url(pathOrUrl);
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    return pathOrUrl;
+}
+
+QVariant optionalValue(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant::fromValue(nullptr);
+}
+
+} // namespace
+
+SettingsController::SettingsController(Collaborators with, QObject *parent)
+    : QObject(parent), m_with(std::move(with))
+{
+    load();
+    loadPrinters();
+    connect(&m_with.locale, &LocaleService::localeChanged, this, &SettingsController::localeLabelChanged);
+}
+
+QString SettingsController::text(const char *arabic, const char *english) const
+{
+    return QString::fromUtf8(m_with.locale.isArabic() ? arabic : english);
+}
+
+void SettingsController::load()
+{
+    const std::optional<QString> user = m_with.currentUser ? m_with.currentUser() : std::nullopt;
+    const BusinessProfile profile = BusinessProfile::load(m_with.store, user);
+    if (const auto name = profile.name())
+        m_businessName = *name;
+    else if (m_with.workspaceName)
+        m_businessName = m_with.workspaceName();
+    m_phone = profile.phone();
+    m_address = profile.address();
+    m_paper = profile.paper();
+    m_showLogo = profile.showLogo();
+    m_printer = profile.printer();
+    m_logo = profile.logoBase64();
+}
+
+int SettingsController::printerIndex() const
+{
+    if (!m_printer)
+        return -1;
+    for (qsizetype i = 0; i < m_printers.size(); ++i) {
+        if (m_printers.at(i).toMap().value(QStringLiteral("id")).toString() == *m_printer)
+            return int(i);
+    }
+    return -1;
+}
+
+QString SettingsController::localeLabel() const
+{
+    return m_with.locale.isArabic() ? QStringLiteral("العربية") : QStringLiteral("English");
+}
+
+void SettingsController::setBusinessName(const QString &value)
+{
+    if (m_businessName == value)
+        return;
+    m_businessName = value;
+    emit businessNameChanged();
+}
+
+void SettingsController::setPhone(const QString &value)
+{
+    if (m_phone == value)
+        return;
+    m_phone = value;
+    emit phoneChanged();
+}
+
+void SettingsController::setAddress(const QString &value)
+{
+    if (m_address == value)
+        return;
+    m_address = value;
+    emit addressChanged();
+}
+
+void SettingsController::setPaper(const QString &value)
+{
+    if (value != u"80" && value != u"58" && value != u"A4")
+        return;
+    if (m_paper == value)
+        return;
+    m_paper = value;
+    emit paperChanged();
+}
+
+void SettingsController::setShowLogo(bool value)
+{
+    if (m_showLogo == value)
+        return;
+    m_showLogo = value;
+    emit showLogoChanged();
+}
+
+void SettingsController::setPrinter(const QString &id)
+{
+    // The drop-down has no entry for "none": once chosen, a printer is only ever replaced by another.
+    if (id.isEmpty() || m_printer == id)
+        return;
+    m_printer = id;
+    emit printerChanged();
+    emit printerIndexChanged();
+}
+
+void SettingsController::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    emit savingChanged();
+}
+
+bool SettingsController::save()
+{
+    if (m_saving)
+        return false;
+    const QString name = m_businessName.trimmed();
+    if (name.isEmpty()) {
+        m_with.notices.error(text("اكتب اسم النشاط", "Enter the business name"),
+                             text("بيانات النشاط", "Business details"));
+        return false;
+    }
+    setSaving(true);
+    const QVariantMap values{
+        {BusinessProfile::kName, name},
+        {BusinessProfile::kPhone, m_phone.trimmed()},
+        {BusinessProfile::kAddress, m_address.trimmed()},
+        {BusinessProfile::kPaper, m_paper},
+        {BusinessProfile::kShowLogo, m_showLogo},
+        {BusinessProfile::kPrinter, optionalValue(m_printer)},
+        {BusinessProfile::kLogo, optionalValue(m_logo)},
+    };
+    const std::optional<QString> user = m_with.currentUser ? m_with.currentUser() : std::nullopt;
+    BusinessProfile::save(m_with.store, user, values);
+    const bool written = !m_with.store.lastWriteFailed();
+    setSaving(false);
+    if (written)
+        m_with.notices.success(text("تم حفظ التغييرات على هذا الجهاز", "Changes saved on this device"));
+    else
+        m_with.notices.error(text("تعذر حفظ الإعدادات", "The settings could not be saved"));
+    return written;
+}
+
+void SettingsController::pickLogo(const QString &pathOrUrl)
+{
+    if (pathOrUrl.isEmpty())
+        return;
+    const QString path = localPath(pathOrUrl);
+    auto refuse = [this] {
+        m_with.notices.error(text("اختر صورة أصغر من 2 ميجابايت", "Choose a picture smaller than 2 MB"),
+                             text("الشعار", "Logo"));
+    };
+    if (QFileInfo(path).size() > BusinessProfile::kMaxLogoBytes) {
+        refuse();
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // The file may have grown since its size was read: one byte more than allowed is enough to know.
+    const QByteArray bytes = file.read(BusinessProfile::kMaxLogoBytes + 1);
+    if (bytes.size() > BusinessProfile::kMaxLogoBytes) {
+        refuse();
+        return;
+    }
+    m_logo = QString::fromLatin1(bytes.toBase64());
+    emit logoChanged();
+}
+
+void SettingsController::loadPrinters()
+{
+    QVariantList printers;
+    if (m_with.printer) {
+        for (const documents::InstalledPrinter &printer : m_with.printer->installedPrinters())
+            printers.append(QVariantMap{{QStringLiteral("id"), printer.id}, {QStringLiteral("name"), printer.name}});
+    }
+    m_printers = printers;
+    emit printersChanged();
+    emit printerIndexChanged();
+}
+
+void SettingsController::onLanguageToggled()
+{
+    m_with.locale.toggleLocale();
+}
+
+void SettingsController::onThemeLightTapped()
+{
+    if (m_with.theme)
+        m_with.theme->setLight();
+}
+
+void SettingsController::onThemeDarkTapped()
+{
+    if (m_with.theme)
+        m_with.theme->setDark();
+}
+
+void SettingsController::onThemeSystemTapped()
+{
+    if (m_with.theme)
+        m_with.theme->setSystem();
+}
+
+ledger::InvoiceModel SettingsController::testInvoice(qint64 nowMs)
+{
+    ledger::InvoiceModel invoice;
+    invoice.id = QStringLiteral("PREVIEW");
+    invoice.status = QStringLiteral("preview");
+    invoice.totalMinor = 10000;
+    invoice.discountMinor = 0;
+    invoice.manualAmount = true;
+    invoice.notes = QStringLiteral("معاينة تجريبية — لا تُسجّل في الحسابات");
+    invoice.invoiceDateMs = nowMs;
+    invoice.customerName = kTestCustomerName;
+    return invoice;
+}
+
+QByteArray SettingsController::previewPdf() const
+{
+    if (!m_with.pdf)
+        return {};
+    try {
+        return m_with.pdf->generateInvoicePdf(testInvoice(QDateTime::currentMSecsSinceEpoch()), kTestCustomerName);
+    } catch (const std::exception &) {
+        return {}; // a damaged stored logo, a missing font: the screen stays as it is
+    }
+}
+
+void SettingsController::testPrint()
+{
+    const QByteArray pdf = previewPdf();
+    if (pdf.isEmpty() || !m_with.pdf)
+        return;
+    [](documents::PdfService *pdf, QByteArray document) -> QCoro::Task<> {
+        try {
+            co_await pdf->printDocument(std::move(document), kTestDocumentName);
+        } catch (const std::exception &) {
+            // Printing errors show nothing: the screen stays as it is.
+        }
+    }(m_with.pdf, pdf);
+}
+
+} // namespace marqen::settings
