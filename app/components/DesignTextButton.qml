@@ -10,6 +10,8 @@ Button {
     required property string label
     property string iconName: ""
     property bool mirrorIconInRtl: false
+    // The brand colour unless the screen marks this button as not the current one.
+    property color textColor: AppTheme.current.primaryText
 
     text: label
     flat: true
@@ -30,7 +32,7 @@ Button {
         Label {
             horizontalAlignment: Text.AlignLeft
             text: root.label
-            color: AppTheme.current.primaryText
+            color: root.textColor
             font.pixelSize: 14
             font.weight: Font.Bold
             verticalAlignment: Text.AlignVCenter
@@ -39,7 +41,7 @@ Button {
             visible: root.iconName !== ""
             name: root.iconName
             size: 18
-            color: AppTheme.current.primaryText
+            color: root.textColor
             mirrorInRtl: root.mirrorIconInRtl
         }
     }

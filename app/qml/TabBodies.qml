@@ -39,12 +39,16 @@ Loader {
 
     Component {
         id: home
-        HomeOverviewView {}
+        HomeOverviewView {
+            shell: root.shell
+        }
     }
 
     Component {
         id: customers
-        CustomersListView {}
+        CustomersListView {
+            shell: root.shell
+        }
     }
 
     Component {

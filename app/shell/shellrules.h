@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVariantMap>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -75,11 +76,17 @@ public:
     [[nodiscard]] ShellRules::BottomItem bottomHighlight() const { return ShellRules::bottomHighlight(m_selectedIndex); }
     Q_INVOKABLE void selectTab(int tab);
 
+    // What a tab's page had set (filters, search, page, sort): a tab's body is made anew on every switch, its
+    // state lives as long as the shell.
+    [[nodiscard]] QVariantMap pageState(const QString &page) const { return m_pageStates.value(page).toMap(); }
+    void keepPageState(const QString &page, const QVariantMap &state) { m_pageStates.insert(page, state); }
+
 signals:
     void selectedIndexChanged();
 
 private:
     int m_selectedIndex = 0;
+    QVariantMap m_pageStates;
 };
 
 } // namespace marqen::app

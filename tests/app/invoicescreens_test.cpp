@@ -8,6 +8,7 @@
 #include "core/documents/documentprinter.h"
 #include "core/documents/documentsharer.h"
 #include "core/documents/pdfservice.h"
+#include "core/ledger/appdao.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/settings/settingsstore.h"
@@ -276,6 +277,45 @@ TEST_F(InvoiceFormScreenTest, ADoubleClickOnSavePaymentRecordsOnePayment)
     press(save);
     ASSERT_TRUE(waitUntil([&] { return navigator().currentRoute() == QStringLiteral("/home"); }));
     EXPECT_EQ(ledgerCounts().second, 1);
+}
+
+// Narrow windows choose the month in a sheet opened by the calendar button beside the method filter.
+TEST_F(InvoiceFormScreenTest, NarrowWindowsChooseTheMonthInABottomSheet)
+{
+    ledger::NewInvoice sale;
+    sale.customerId = m_customer;
+    sale.totalMinor = 50000;
+    sale.invoiceDate = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+    sale.firstDueDate = QDateTime(QDate(2026, 4, 10), QTime(0, 0));
+    sale.method = QStringLiteral("credit");
+    sale.manualAmount = true;
+    (void)run(database().dao().createInvoiceWithTerms(sale));
+
+    open(QStringLiteral("/invoices"), {}, QSize(390, 844));
+    QQuickItem *line = shown(QStringLiteral("monthFilterLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("كل الشهور"));
+    QQuickItem *calendar = shown(QStringLiteral("chooseMonth"));
+    ASSERT_NE(calendar, nullptr);
+    press(calendar);
+    // The sheet lives in the window's overlay, beside the content.
+    QQuickItem *top = m_window->contentItem()->parentItem() ? m_window->contentItem()->parentItem()
+                                                            : m_window->contentItem();
+    QList<QQuickItem *> entries;
+    ASSERT_TRUE(waitUntil([&] {
+        entries.clear();
+        collect(top, QStringLiteral("monthEntry"), entries);
+        return entries.size() == 2;
+    })) << entries.size();
+    const QString month = entries.at(1)->property("text").toString();
+    EXPECT_NE(month, QStringLiteral("كل الشهور"));
+    press(entries.at(1));
+    EXPECT_TRUE(waitUntil([&] { return line->property("text").toString() == month; }));
+    EXPECT_TRUE(waitUntil([&] {
+        QList<QQuickItem *> left;
+        collect(top, QStringLiteral("monthEntry"), left);
+        return left.isEmpty();
+    })) << "the sheet closes after a choice";
 }
 
 } // namespace

@@ -52,9 +52,25 @@ void AccountPageModel::scheduleRefresh()
         m_refreshTimer.start();
 }
 
+void AccountPageModel::setShell(HomeShellController *shell)
+{
+    if (shell == m_shell)
+        return;
+    m_shell = shell;
+    if (m_shell && !stateKey().isEmpty()) {
+        const QVariantMap kept = m_shell->pageState(stateKey());
+        if (!kept.isEmpty())
+            restorePageState(kept);
+    }
+    emit shellChanged();
+    refresh();
+}
+
 void AccountPageModel::refresh()
 {
     m_refreshTimer.stop();
+    if (m_shell && !stateKey().isEmpty())
+        m_shell->keepPageState(stateKey(), pageState());
     // The clock is read once per redraw.
     const QDateTime now = m_now.value_or(QDateTime::currentDateTime());
     static const std::vector<ledger::CustomerModel> noCustomers;

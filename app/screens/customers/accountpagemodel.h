@@ -2,6 +2,7 @@
 
 #include "app/screens/customers/accountdatasession.h"
 #include "app/screens/customers/accountsnapshot.h"
+#include "app/shell/shellrules.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -25,6 +26,8 @@ class AccountPageModel : public QObject
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(marqen::app::screens::AccountDataSession *session READ session WRITE setSession NOTIFY sessionChanged)
+    // The home shell the page is a tab of, if any: the page's own state is kept there across tab switches.
+    Q_PROPERTY(marqen::app::HomeShellController *shell READ shell WRITE setShell NOTIFY shellChanged)
 
 public:
     explicit AccountPageModel(QObject *parent = nullptr);
@@ -32,11 +35,14 @@ public:
 
     [[nodiscard]] AccountDataSession *session() const { return m_session; }
     void setSession(AccountDataSession *session);
+    [[nodiscard]] HomeShellController *shell() const { return m_shell; }
+    void setShell(HomeShellController *shell);
     // A fixed moment instead of the clock (screenshots and tests); an invalid one goes back to the clock.
     void setNow(const QDateTime &now);
 
 signals:
     void sessionChanged();
+    void shellChanged();
     void changed();
 
 protected:
@@ -46,12 +52,17 @@ protected:
     void refresh();
     [[nodiscard]] bool arabic() const;
     [[nodiscard]] QString text(const char *key) const;
+    // The page's own state as the shell keeps it, and taking it back; pages without such state keep nothing.
+    [[nodiscard]] virtual QString stateKey() const { return {}; }
+    [[nodiscard]] virtual QVariantMap pageState() const { return {}; }
+    virtual void restorePageState(const QVariantMap &state) { Q_UNUSED(state) }
 
 private:
     // The data's deliveries come one query at a time; those that arrive together make one redraw.
     void scheduleRefresh();
 
     QPointer<AccountDataSession> m_session;
+    QPointer<HomeShellController> m_shell;
     QTimer m_refreshTimer;
     QMetaObject::Connection m_sessionConnection;
     settings::LocaleService *m_locale = nullptr;

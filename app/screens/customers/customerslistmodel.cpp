@@ -63,6 +63,23 @@ void CustomersListModel::setNewestFirst(bool newestFirst)
     refresh();
 }
 
+QVariantMap CustomersListModel::pageState() const
+{
+    return {{QStringLiteral("searchText"), m_searchText},
+            {QStringLiteral("statusFilter"), m_statusFilter},
+            {QStringLiteral("page"), m_page},
+            {QStringLiteral("newestFirst"), m_newestFirst}};
+}
+
+void CustomersListModel::restorePageState(const QVariantMap &state)
+{
+    m_searchText = state.value(QStringLiteral("searchText")).toString();
+    m_statusFilter = std::clamp(state.value(QStringLiteral("statusFilter")).toInt(), 0, 3);
+    // The page is clamped to the matching customers when the list is drawn.
+    m_page = std::max(state.value(QStringLiteral("page")).toInt(), 0);
+    m_newestFirst = state.value(QStringLiteral("newestFirst"), true).toBool();
+}
+
 void CustomersListModel::deleteCustomer(const QString &customerId)
 {
     QCoro::connect(remove(customerId), this, [](bool) {});

@@ -55,6 +55,9 @@ public:
 
 protected:
     void recompute(const AccountSnapshot &data, const QDateTime &now) override;
+    [[nodiscard]] QString stateKey() const override { return QStringLiteral("customers"); }
+    [[nodiscard]] QVariantMap pageState() const override;
+    void restorePageState(const QVariantMap &state) override;
 
 private:
     QString m_searchText;

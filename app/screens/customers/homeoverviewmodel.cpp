@@ -6,6 +6,8 @@
 #include "core/auth/authservice.h"
 #include "core/base/moneyutils.h"
 
+#include <algorithm>
+
 namespace marqen::app::screens {
 
 namespace {
@@ -45,6 +47,20 @@ void HomeOverviewModel::setSearchText(const QString &text)
         return;
     m_searchText = text;
     refresh();
+}
+
+QVariantMap HomeOverviewModel::pageState() const
+{
+    return {{QStringLiteral("activityFilter"), m_activityFilter},
+            {QStringLiteral("chartDays"), m_chartDays},
+            {QStringLiteral("searchText"), m_searchText}};
+}
+
+void HomeOverviewModel::restorePageState(const QVariantMap &state)
+{
+    m_activityFilter = std::clamp(state.value(QStringLiteral("activityFilter")).toInt(), 0, 2);
+    m_chartDays = state.value(QStringLiteral("chartDays")).toInt() == 14 ? 14 : 7;
+    m_searchText = state.value(QStringLiteral("searchText")).toString();
 }
 
 QString HomeOverviewModel::greeting() const

@@ -53,6 +53,9 @@ public:
 
 protected:
     void recompute(const AccountSnapshot &data, const QDateTime &now) override;
+    [[nodiscard]] QString stateKey() const override { return QStringLiteral("home"); }
+    [[nodiscard]] QVariantMap pageState() const override;
+    void restorePageState(const QVariantMap &state) override;
 
 private:
     int m_activityFilter = 0;

@@ -8,6 +8,8 @@ AccountDataBuilder {
 
     readonly property bool narrow: DesignRules.narrowWindow(Window.width)
     readonly property CustomersListModel list: listModel
+    // The home shell this list is a tab of: its search, filter, sort and page outlive a tab switch there.
+    property HomeShellController shell: null
 
     objectName: "customersListView"
     page: root.narrow ? narrowPage : widePage
@@ -15,6 +17,7 @@ AccountDataBuilder {
     CustomersListModel {
         id: listModel
         session: root.session
+        shell: root.shell
     }
 
     // The inline components reach this page's ids; Qt 6.4's qmllint cannot tell that they are bound to it.

@@ -9,6 +9,8 @@ AccountDataBuilder {
 
     readonly property bool narrow: DesignRules.narrowWindow(Window.width)
     readonly property HomeOverviewModel overview: overviewModel
+    // The home shell: the activity filter, chart days and search outlive a tab switch there.
+    property HomeShellController shell: null
 
     objectName: "homeOverviewView"
     page: root.narrow ? narrowPage : widePage
@@ -16,6 +18,7 @@ AccountDataBuilder {
     HomeOverviewModel {
         id: overviewModel
         session: root.session
+        shell: root.shell
     }
 
     // The inline components reach this page's ids; Qt 6.4's qmllint cannot tell that they are bound to it.

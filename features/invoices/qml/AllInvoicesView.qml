@@ -102,13 +102,13 @@ Item {
                 DesignTextButton {
                     objectName: "viewInvoices"
                     label: InvoiceTexts.t.view_invoices
-                    opacity: invoicesPage.view === 0 ? 1 : 0.6
+                    textColor: invoicesPage.view === 0 ? AppTheme.current.primaryText : AppTheme.current.secondary
                     onClicked: invoicesPage.view = 0
                 }
                 DesignTextButton {
                     objectName: "viewSchedule"
                     label: invoicesPage.scheduleTabText
-                    opacity: invoicesPage.view === 1 ? 1 : 0.6
+                    textColor: invoicesPage.view === 1 ? AppTheme.current.primaryText : AppTheme.current.secondary
                     onClicked: invoicesPage.view = 1
                 }
             }
@@ -236,19 +236,34 @@ Item {
                     width: root.narrow ? pageColumn.width : 360
                     options: [{ value: "all", label: InvoiceTexts.t.method_all }, { value: "cash", label: InvoiceTexts.t.method_cash }, { value: "credit", label: InvoiceTexts.t.method_credit }, { value: "installments", label: InvoiceTexts.t.method_installments }]
                     selected: invoicesPage.methodFilter
+                    trailing: root.narrow ? calendarButton : null
                     onOptionChosen: value => invoicesPage.methodFilter = value
                 }
                 FormComboBox {
                     id: monthBox
 
                     objectName: "monthFilter"
-                    width: root.narrow ? pageColumn.width - statusButton.width - 10 : 170
+                    visible: !root.narrow
+                    width: 170
                     implicitHeight: 44
                     model: invoicesPage.monthChoices
                     currentIndex: invoicesPage.monthIndex
                     Accessible.role: Accessible.ComboBox
                     Accessible.name: InvoiceTexts.t.choose_month
                     onActivated: index => invoicesPage.chooseMonth(index)
+                }
+                // Narrow windows: the month filter as a line; the calendar button beside the method filter chooses it.
+                Label {
+                    objectName: "monthFilterLine"
+                    visible: root.narrow
+                    width: pageColumn.width - (statusButton.visible ? statusButton.width + 10 : 0)
+                    height: statusButton.height
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: Text.AlignLeft
+                    text: invoicesPage.monthChoices[invoicesPage.monthIndex] ?? ""
+                    color: AppTheme.current.text
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
                 }
                 DesignIconButton {
                     id: statusButton
@@ -651,4 +666,60 @@ Item {
         }
     }
     // qmllint enable unqualified
+
+    // qmllint disable unqualified
+    Component {
+        id: calendarButton
+
+        DesignIconButton {
+            objectName: "chooseMonth"
+            iconName: "calendar_month"
+            toolTipText: InvoiceTexts.t.choose_month
+            onClicked: monthSheet.open()
+        }
+    }
+    // qmllint enable unqualified
+
+    // The month chooser of narrow windows: "all months", then the months that have invoices.
+    Drawer {
+        id: monthSheet
+
+        objectName: "monthSheet"
+        edge: Qt.BottomEdge
+        width: root.width
+        height: Math.min(monthList.contentHeight + 32, root.height * 0.6)
+        background: Rectangle {
+            color: AppTheme.current.surface
+            radius: 16
+        }
+
+        ListView {
+            id: monthList
+
+            anchors.fill: parent
+            anchors.margins: 16
+            clip: true
+            model: invoicesPage.monthChoices
+
+            // qmllint disable unqualified
+            delegate: ItemDelegate {
+                id: monthEntry
+
+                required property string modelData
+                required property int index
+
+                objectName: "monthEntry"
+                width: ListView.view.width
+                text: modelData
+                highlighted: index === invoicesPage.monthIndex
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData
+                onClicked: {
+                    invoicesPage.chooseMonth(monthEntry.index);
+                    monthSheet.close();
+                }
+            }
+            // qmllint enable unqualified
+        }
+    }
 }

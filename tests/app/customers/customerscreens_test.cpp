@@ -119,6 +119,50 @@ TEST_F(CustomerScreensTest, TheWideListPagesBySevenAndArchivingRemovesTheCustome
     EXPECT_TRUE(waitUntil([&] { return pagerText->property("text").toString() == QStringLiteral("عرض 8 – 14 من 14 عميل"); }));
 }
 
+// A tab's body is made anew on every switch; what the owner set on the list and the overview is kept by the shell.
+TEST_F(CustomerScreensTest, TheListAndOverviewKeepTheirStateAcrossTabSwitches)
+{
+    for (int i = 0; i < 9; ++i)
+        addCustomer(QStringLiteral("Kept %1").arg(i));
+    open(QStringLiteral("/customers"), {}, QSize(1280, 800));
+    QQuickItem *view = shown(QStringLiteral("customersListView"));
+    ASSERT_NE(view, nullptr);
+    auto *shell = m_window->findChild<QObject *>(QStringLiteral("homeShell"));
+    ASSERT_NE(shell, nullptr);
+    auto *list = view->property("list").value<QObject *>();
+    ASSERT_NE(list, nullptr);
+    list->setProperty("searchText", QStringLiteral("Kept"));
+    list->setProperty("statusFilter", 2);
+    list->setProperty("newestFirst", false);
+    list->setProperty("page", 1);
+
+    QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(int, 0));
+    QQuickItem *home = shown(QStringLiteral("homeOverviewView"));
+    ASSERT_NE(home, nullptr);
+    auto *overview = home->property("overview").value<QObject *>();
+    ASSERT_NE(overview, nullptr);
+    overview->setProperty("activityFilter", 2);
+    overview->setProperty("chartDays", 14);
+    overview->setProperty("searchText", QStringLiteral("Kept 3"));
+
+    QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(int, 1));
+    view = shown(QStringLiteral("customersListView"));
+    ASSERT_NE(view, nullptr);
+    list = view->property("list").value<QObject *>();
+    EXPECT_EQ(list->property("searchText").toString(), QStringLiteral("Kept"));
+    EXPECT_EQ(list->property("statusFilter").toInt(), 2);
+    EXPECT_FALSE(list->property("newestFirst").toBool());
+    EXPECT_EQ(list->property("page").toInt(), 1);
+
+    QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(int, 0));
+    home = shown(QStringLiteral("homeOverviewView"));
+    ASSERT_NE(home, nullptr);
+    overview = home->property("overview").value<QObject *>();
+    EXPECT_EQ(overview->property("activityFilter").toInt(), 2);
+    EXPECT_EQ(overview->property("chartDays").toInt(), 14);
+    EXPECT_EQ(overview->property("searchText").toString(), QStringLiteral("Kept 3"));
+}
+
 TEST_F(CustomerScreensTest, TheNarrowListShowsBatchesOfSix)
 {
     for (int i = 0; i < 8; ++i)
