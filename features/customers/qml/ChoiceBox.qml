@@ -18,7 +18,8 @@ ComboBox {
     Column {
         id: sizer
 
-        visible: false
+        // Not `visible: false`: a column lays out only shown items, and would measure nothing.
+        opacity: 0
 
         Repeater {
             model: root.model
