@@ -10,6 +10,8 @@ Button {
     required property string label
     property string iconName: ""
     property bool mirrorIconInRtl: false
+    // The icon before the text (a back link's chevron) instead of after it.
+    property bool iconLeading: false
     // The brand colour unless the screen marks this button as not the current one.
     property color textColor: AppTheme.current.primaryText
 
@@ -29,6 +31,13 @@ Button {
     contentItem: RowLayout {
         spacing: 4
 
+        AppIcon {
+            visible: root.iconName !== "" && root.iconLeading
+            name: root.iconName
+            size: 18
+            color: root.textColor
+            mirrorInRtl: root.mirrorIconInRtl
+        }
         Label {
             horizontalAlignment: Text.AlignLeft
             text: root.label
@@ -38,7 +47,7 @@ Button {
             verticalAlignment: Text.AlignVCenter
         }
         AppIcon {
-            visible: root.iconName !== ""
+            visible: root.iconName !== "" && !root.iconLeading
             name: root.iconName
             size: 18
             color: root.textColor

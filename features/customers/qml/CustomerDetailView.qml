@@ -88,6 +88,7 @@ Rectangle {
                         objectName: "customerDetailBack"
                         label: CustomerTexts.t.detail_back
                         iconName: "chevron_left"
+                        iconLeading: true
                         mirrorIconInRtl: true
                         onClicked: Navigator.back()
                     }

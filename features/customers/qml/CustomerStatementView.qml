@@ -123,6 +123,7 @@ Rectangle {
                         Layout.maximumWidth: implicitWidth
                         label: statementModel.backText
                         iconName: "chevron_left"
+                        iconLeading: true
                         mirrorIconInRtl: true
                         onClicked: Navigator.back()
                     }
