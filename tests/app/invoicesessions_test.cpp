@@ -123,12 +123,19 @@ protected:
         in.manualAmount = manual;
         if (!manual)
             in.items = {{QStringLiteral("Lamp"), 2, total / 2, 0, std::nullopt}};
+        const std::int64_t owedBefore = owed();
         const QString id = run(m_dao->createInvoiceWithTerms(in));
-        EXPECT_TRUE(waitUntil([&] { return invoiceCount() > 0; }));
+        // The invoices and the balances arrive as two reads; a page that shows both needs both.
+        EXPECT_TRUE(waitUntil([&] { return invoiceCount() > 0 && owed() == owedBefore + total - discount; }));
         return id;
     }
 
     [[nodiscard]] int invoiceCount() const { return static_cast<int>(m_data->invoices().size()); }
+    [[nodiscard]] std::int64_t owed() const
+    {
+        const auto found = m_data->balances().constFind(m_customer);
+        return found == m_data->balances().constEnd() ? 0 : found->outstanding;
+    }
     [[nodiscard]] QString lastNotice() const
     {
         return m_notices.history().isEmpty() ? QString() : m_notices.history().constLast().message;
