@@ -1,19 +1,12 @@
 #include "app/shell/frametexts.h"
 
-#include "core/settings/localeservice.h"
-
 #include <array>
 
 namespace marqen::app {
 
 namespace {
 
-struct Row
-{
-    const char *key;
-    const char *arabic;
-    const char *english;
-};
+using Row = BilingualText;
 
 // clang-format off
 constexpr std::array kRows{
@@ -97,43 +90,21 @@ constexpr std::array kRows{
 
 } // namespace
 
-FrameTexts::FrameTexts(settings::LocaleService &locale, QObject *parent)
-    : QObject(parent)
-    , m_locale(locale)
-{
-    connect(&m_locale, &settings::LocaleService::localeChanged, this, &FrameTexts::rebuild);
-    rebuild();
-}
+FrameTexts::FrameTexts(settings::LocaleService &locale, QObject *parent) : LiveTexts(locale, kRows, parent) {}
 
 QString FrameTexts::text(const QString &key, bool arabic)
 {
-    for (const Row &row : kRows) {
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(arabic ? row.arabic : row.english);
-    }
-    return key;
+    return bilingualText(kRows, key, arabic);
 }
 
 QString FrameTexts::shownOf(int shown, int total, const QString &noun) const
 {
-    return shownOf(shown, total, noun, m_locale.isArabic());
+    return shownOf(shown, total, noun, arabic());
 }
 
 QString FrameTexts::shownOf(int shown, int total, const QString &noun, bool arabic)
 {
     return text(QStringLiteral("shown_of"), arabic).arg(shown).arg(total).arg(noun);
-}
-
-void FrameTexts::rebuild()
-{
-    const bool arabic = m_locale.isArabic();
-    QVariantMap texts;
-    for (const Row &row : kRows)
-        texts.insert(QString::fromLatin1(row.key), QString::fromUtf8(arabic ? row.arabic : row.english));
-    if (texts == m_texts)
-        return;
-    m_texts = std::move(texts);
-    emit textsChanged();
 }
 
 } // namespace marqen::app

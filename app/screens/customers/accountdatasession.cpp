@@ -28,14 +28,30 @@ AccountDataSession::~AccountDataSession()
 
 QVariantList AccountDataSession::customerEntries() const
 {
+    return customerEntries(*m_data);
+}
+
+QVariantList AccountDataSession::customerEntries(const invoices::AccountData &data)
+{
     QVariantList entries;
-    entries.reserve(static_cast<qsizetype>(m_data->customers().size()));
-    for (const ledger::CustomerModel &customer : m_data->customers()) {
+    entries.reserve(static_cast<qsizetype>(data.customers().size()));
+    for (const ledger::CustomerModel &customer : data.customers()) {
         entries.append(QVariantMap{{QStringLiteral("id"), customer.id},
                                    {QStringLiteral("name"), customer.name},
                                    {QStringLiteral("phone"), customer.phone.value_or(QString())}});
     }
     return entries;
+}
+
+const ledger::CustomerModel *AccountDataSession::customerById(const invoices::AccountData &data, const QString &id)
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (const ledger::CustomerModel &customer : data.customers()) {
+        if (customer.id == id)
+            return &customer;
+    }
+    return nullptr;
 }
 
 } // namespace marqen::app::screens

@@ -34,6 +34,12 @@ public:
     [[nodiscard]] int revision() const { return m_revision; }
     [[nodiscard]] QVariantList customerEntries() const;
 
+    // The same entries of any account data (the entry forms keep the data of the page beneath them).
+    [[nodiscard]] static QVariantList customerEntries(const invoices::AccountData &data);
+    // The loaded customer with this id; null when there is none (yet).
+    [[nodiscard]] static const ledger::CustomerModel *customerById(const invoices::AccountData &data,
+                                                                   const QString &id);
+
 signals:
     void changed();
 

@@ -9,12 +9,7 @@ namespace marqen::app::screens {
 
 namespace {
 
-struct Row
-{
-    const char *key;
-    const char *arabic;
-    const char *english;
-};
+using Row = BilingualText;
 
 // clang-format off
 constexpr std::array kRows{
@@ -181,31 +176,16 @@ constexpr std::array kRows{
 
 } // namespace
 
-CustomerTexts::CustomerTexts(settings::LocaleService &locale, QObject *parent)
-    : QObject(parent)
-    , m_locale(locale)
-{
-    rebuild();
-    connect(&m_locale, &settings::LocaleService::localeChanged, this, &CustomerTexts::rebuild);
-}
+CustomerTexts::CustomerTexts(settings::LocaleService &locale, QObject *parent) : LiveTexts(locale, kRows, parent) {}
 
 CustomerTexts *CustomerTexts::create(QQmlEngine *, QJSEngine *)
 {
     return new CustomerTexts(qmlServiceRegistry().get<settings::LocaleService>());
 }
 
-bool CustomerTexts::arabic() const
-{
-    return m_locale.isArabic();
-}
-
 QString CustomerTexts::text(const QString &key, bool arabic)
 {
-    for (const Row &row : kRows) {
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(arabic ? row.arabic : row.english);
-    }
-    return key;
+    return bilingualText(kRows, key, arabic);
 }
 
 QString CustomerTexts::countText(const QString &key, qint64 count, bool arabic)
@@ -219,16 +199,6 @@ QString CustomerTexts::searchHint(qreal fieldWidth) const
 {
     return text(fieldWidth >= 220 ? QStringLiteral("search_hint_long") : QStringLiteral("search_hint_short"),
                 arabic());
-}
-
-void CustomerTexts::rebuild()
-{
-    const bool isArabic = m_locale.isArabic();
-    QVariantMap texts;
-    for (const Row &row : kRows)
-        texts.insert(QString::fromLatin1(row.key), QString::fromUtf8(isArabic ? row.arabic : row.english));
-    m_texts = texts;
-    emit textsChanged();
 }
 
 } // namespace marqen::app::screens

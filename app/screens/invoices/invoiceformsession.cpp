@@ -1,4 +1,5 @@
 #include "app/screens/invoices/invoiceformsession.h"
+#include "app/screens/customers/accountdatasession.h"
 
 #include "app/screens/invoices/invoicedocuments.h"
 #include "app/screens/invoices/invoicetexts.h"
@@ -89,22 +90,13 @@ QString InvoiceFormSession::error() const
 
 QVariantList InvoiceFormSession::customers() const
 {
-    QVariantList list;
-    for (const auto &customer : m_data->customers()) {
-        list << QVariantMap{{QStringLiteral("id"), customer.id},
-                            {QStringLiteral("name"), customer.name},
-                            {QStringLiteral("phone"), customer.phone.value_or(QString())}};
-    }
-    return list;
+    return screens::AccountDataSession::customerEntries(*m_data);
 }
 
 QString InvoiceFormSession::customerName() const
 {
-    for (const auto &customer : m_data->customers()) {
-        if (customer.id == m_customerId)
-            return customer.name;
-    }
-    return {};
+    const ledger::CustomerModel *customer = screens::AccountDataSession::customerById(*m_data, m_customerId);
+    return customer ? customer->name : QString();
 }
 
 QString InvoiceFormSession::monthsText() const

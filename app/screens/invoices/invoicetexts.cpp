@@ -9,12 +9,7 @@ namespace marqen::app {
 
 namespace {
 
-struct Row
-{
-    const char *key;
-    const char *arabic;
-    const char *english;
-};
+using Row = BilingualText;
 
 // clang-format off
 constexpr std::array kRows{
@@ -157,13 +152,7 @@ constexpr std::array kRows{
 
 } // namespace
 
-InvoiceTexts::InvoiceTexts(settings::LocaleService &locale, QObject *parent)
-    : QObject(parent)
-    , m_locale(locale)
-{
-    connect(&m_locale, &settings::LocaleService::localeChanged, this, &InvoiceTexts::rebuild);
-    rebuild();
-}
+InvoiceTexts::InvoiceTexts(settings::LocaleService &locale, QObject *parent) : LiveTexts(locale, kRows, parent) {}
 
 InvoiceTexts *InvoiceTexts::create(QQmlEngine *, QJSEngine *)
 {
@@ -172,28 +161,12 @@ InvoiceTexts *InvoiceTexts::create(QQmlEngine *, QJSEngine *)
 
 QString InvoiceTexts::text(const QString &key, bool arabic)
 {
-    for (const Row &row : kRows) {
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(arabic ? row.arabic : row.english);
-    }
-    return key;
+    return bilingualText(kRows, key, arabic);
 }
 
 QString InvoiceTexts::text(const char *key, const settings::LocaleService &locale)
 {
     return text(QString::fromLatin1(key), locale.isArabic());
-}
-
-void InvoiceTexts::rebuild()
-{
-    const bool arabic = m_locale.isArabic();
-    QVariantMap texts;
-    for (const Row &row : kRows)
-        texts.insert(QString::fromLatin1(row.key), QString::fromUtf8(arabic ? row.arabic : row.english));
-    if (texts == m_texts)
-        return;
-    m_texts = std::move(texts);
-    emit textsChanged();
 }
 
 } // namespace marqen::app

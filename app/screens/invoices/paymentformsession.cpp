@@ -1,4 +1,5 @@
 #include "app/screens/invoices/paymentformsession.h"
+#include "app/screens/customers/accountdatasession.h"
 
 #include "app/screens/invoices/invoicetexts.h"
 
@@ -78,33 +79,18 @@ QString PaymentFormSession::error() const
 
 QVariantList PaymentFormSession::customers() const
 {
-    QVariantList list;
-    for (const auto &customer : m_data->customers()) {
-        list << QVariantMap{{QStringLiteral("id"), customer.id},
-                            {QStringLiteral("name"), customer.name},
-                            {QStringLiteral("phone"), customer.phone.value_or(QString())}};
-    }
-    return list;
+    return screens::AccountDataSession::customerEntries(*m_data);
 }
 
 bool PaymentFormSession::customerKnown() const
 {
-    if (m_customerId.isEmpty())
-        return false;
-    for (const auto &customer : m_data->customers()) {
-        if (customer.id == m_customerId)
-            return true;
-    }
-    return false;
+    return screens::AccountDataSession::customerById(*m_data, m_customerId) != nullptr;
 }
 
 QString PaymentFormSession::customerName() const
 {
-    for (const auto &customer : m_data->customers()) {
-        if (customer.id == m_customerId)
-            return customer.name;
-    }
-    return {};
+    const ledger::CustomerModel *customer = screens::AccountDataSession::customerById(*m_data, m_customerId);
+    return customer ? customer->name : QString();
 }
 
 std::optional<std::int64_t> PaymentFormSession::outstanding() const

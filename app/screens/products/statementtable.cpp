@@ -1,6 +1,7 @@
 #include "app/screens/products/statementtable.h"
 
 #include "app/designrules.h"
+#include "app/shell/bilingualtexts.h"
 #include "core/base/moneyutils.h"
 
 #include <array>
@@ -11,12 +12,7 @@ namespace {
 
 using base::MoneyUtils;
 
-struct Row
-{
-    const char *key;
-    const char *ar;
-    const char *en;
-};
+using Row = BilingualText;
 
 constexpr std::array kTexts{
     Row{"not_found", "العميل غير موجود", "Customer not found"},
@@ -63,19 +59,12 @@ const QString kDash = QStringLiteral("—");
 
 QString StatementTable::text(const QString &key, bool arabic)
 {
-    for (const Row &row : kTexts) {
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(arabic ? row.ar : row.en);
-    }
-    return key;
+    return bilingualText(kTexts, key, arabic);
 }
 
 QVariantMap StatementTable::texts(bool arabic)
 {
-    QVariantMap map;
-    for (const Row &row : kTexts)
-        map.insert(QString::fromLatin1(row.key), QString::fromUtf8(arabic ? row.ar : row.en));
-    return map;
+    return bilingualTexts(kTexts, arabic);
 }
 
 QString StatementTable::description(const QString &ledgerLabel, bool arabic)
@@ -83,8 +72,8 @@ QString StatementTable::description(const QString &ledgerLabel, bool arabic)
     if (arabic)
         return ledgerLabel;
     for (const Row &row : kDescriptions) {
-        if (ledgerLabel == QString::fromUtf8(row.ar))
-            return QString::fromUtf8(row.en);
+        if (ledgerLabel == QString::fromUtf8(row.arabic))
+            return QString::fromUtf8(row.english);
     }
     return ledgerLabel;
 }

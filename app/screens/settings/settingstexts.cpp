@@ -1,17 +1,14 @@
 #include "settingstexts.h"
 
+#include "app/shell/bilingualtexts.h"
+
 #include <array>
 
 namespace marqen::app {
 
 namespace {
 
-struct Row
-{
-    const char *key;
-    const char *arabic;
-    const char *english;
-};
+using Row = BilingualText;
 
 // clang-format off
 constexpr std::array kRows{
@@ -107,19 +104,12 @@ constexpr std::array kRows{
 
 QVariantMap SettingsTexts::all(bool arabic)
 {
-    QVariantMap texts;
-    for (const Row &row : kRows)
-        texts.insert(QString::fromUtf8(row.key), QString::fromUtf8(arabic ? row.arabic : row.english));
-    return texts;
+    return bilingualTexts(kRows, arabic);
 }
 
 QString SettingsTexts::text(const QString &key, bool arabic)
 {
-    for (const Row &row : kRows) {
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(arabic ? row.arabic : row.english);
-    }
-    return key;
+    return bilingualText(kRows, key, arabic);
 }
 
 } // namespace marqen::app

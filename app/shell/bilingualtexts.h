@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <span>
+
+namespace marqen::settings {
+class LocaleService;
+}
+
+namespace marqen::app {
+
+// One word of a screen: its key, the Arabic the screens are written in, and what it reads like in the English
+// interface.
+struct BilingualText
+{
+    const char *key;
+    const char *arabic;
+    const char *english;
+};
+
+// The text of `key` in one language; the key itself when the table has no such key.
+[[nodiscard]] QString bilingualText(std::span<const BilingualText> table, const QString &key, bool arabic);
+// Every key of the table with its text in one language: what QML reads as `t.some_key`.
+[[nodiscard]] QVariantMap bilingualTexts(std::span<const BilingualText> table, bool arabic);
+
+// A table of words in the language now shown, rebuilt when the language changes.
+class LiveTexts : public QObject
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    // A map from key to text; a plain value to QML, so that `SomeTexts.t.some_key` reads without a type check.
+    Q_PROPERTY(QVariant t READ textsValue NOTIFY textsChanged)
+    Q_PROPERTY(bool arabic READ arabic NOTIFY textsChanged)
+
+public:
+    LiveTexts(settings::LocaleService &locale, std::span<const BilingualText> table, QObject *parent = nullptr);
+
+    [[nodiscard]] const QVariantMap &texts() const { return m_texts; }
+    [[nodiscard]] QVariant textsValue() const { return m_texts; }
+    [[nodiscard]] bool arabic() const;
+
+signals:
+    void textsChanged();
+
+protected:
+    [[nodiscard]] settings::LocaleService &locale() const { return m_locale; }
+
+private:
+    void rebuild();
+
+    settings::LocaleService &m_locale;
+    std::span<const BilingualText> m_table;
+    QVariantMap m_texts;
+    bool m_shownArabic = true;
+};
+
+} // namespace marqen::app
