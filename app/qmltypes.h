@@ -7,6 +7,7 @@
 #include "core/auth/authservice.h"
 #include "core/backup/dailybackupservice.h"
 #include "core/base/moneyutils.h"
+#include "core/documents/windowsaveprompt.h"
 #include "core/settings/apptheme.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
@@ -92,6 +93,21 @@ public:
     static settings::NoticeService *create(QQmlEngine *, QJSEngine *)
     {
         return registeredForQml<settings::NoticeService>();
+    }
+};
+
+// Where a shared document is saved: the window answers its questions with the platform's save dialog.
+struct SavePromptForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::documents::WindowSavePrompt)
+    QML_NAMED_ELEMENT(SavePrompt)
+    QML_SINGLETON
+
+public:
+    static documents::WindowSavePrompt *create(QQmlEngine *, QJSEngine *)
+    {
+        return registeredForQml<documents::WindowSavePrompt>();
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/documents/excelexportservice.h"
 #include "core/documents/pdfservice.h"
 #include "core/documents/systemdocumentprinter.h"
+#include "core/documents/windowsaveprompt.h"
 #include "core/ledger/databaseservice.h"
 #include "core/network/connectivityservice.h"
 #include "core/settings/localeservice.h"
@@ -29,7 +30,7 @@
 #include "startup/serviceregistry.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QPointer>
 
 namespace marqen::startup {
 
@@ -50,17 +51,28 @@ std::function<std::optional<QString>()> signedInUser(SupabaseService &supabase)
     };
 }
 
-// Until a window asks where to save, shared documents go to the user's documents folder under their own name.
-class DocumentsFolderPrompt final : public documents::DesktopDocumentSharer::Prompt
+// Hands the sharer's questions to the window's prompt for as long as it exists; once it is gone (the program is
+// closing) nothing more is saved.
+class WindowPromptRelay final : public documents::DesktopDocumentSharer::Prompt
 {
 public:
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedFileName, QString) override
+    explicit WindowPromptRelay(documents::WindowSavePrompt &prompt) : m_prompt(&prompt) {}
+
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedFileName, QString mimeType) override
     {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QDir().mkpath(folder);
-        co_return QDir(folder).filePath(suggestedFileName);
+        if (!m_prompt)
+            co_return std::nullopt;
+        co_return co_await m_prompt->chooseSavePath(std::move(suggestedFileName), std::move(mimeType));
     }
-    QCoro::Task<bool> offerToOpen(QString) override { co_return false; }
+    QCoro::Task<bool> offerToOpen(QString path) override
+    {
+        if (!m_prompt)
+            co_return false;
+        co_return co_await m_prompt->offerToOpen(std::move(path));
+    }
+
+private:
+    QPointer<documents::WindowSavePrompt> m_prompt;
 };
 
 } // namespace
@@ -99,10 +111,12 @@ void AppBinding::dependencies(ServiceRegistry &registry, const StartupOptions &o
 
     // What the screens of every route share.
     registry.putIfAbsent<NoticeService>([] { return std::make_unique<NoticeService>(); });
-    auto &platform = registry.putIfAbsent<DocumentPlatform>([] {
+    auto &savePrompt = registry.putIfAbsent<documents::WindowSavePrompt>(
+        [] { return std::make_unique<documents::WindowSavePrompt>(); });
+    auto &platform = registry.putIfAbsent<DocumentPlatform>([&] {
         return std::make_unique<DocumentPlatform>(DocumentPlatform{
             std::make_shared<documents::SystemDocumentPrinter>(),
-            std::make_shared<documents::DesktopDocumentSharer>(std::make_shared<DocumentsFolderPrompt>())});
+            std::make_shared<documents::DesktopDocumentSharer>(std::make_shared<WindowPromptRelay>(savePrompt))});
     });
     registry.putIfAbsent<documents::PdfService>([&] {
         return std::make_unique<documents::PdfService>(settings, signedInUser(supabase), platform.printer,

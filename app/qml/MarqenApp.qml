@@ -63,5 +63,9 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    DocumentSaveDialogs {
+        anchors.fill: parent
+    }
+
     Component.onCompleted: Navigator.replaceAll(root.initialRoute, root.initialArgs)
 }

@@ -6,14 +6,18 @@
 #include "core/documents/documentfile.h"
 #include "core/documents/pdfcanvas.h"
 #include "core/documents/systemdocumentprinter.h"
+#include "core/documents/windowsaveprompt.h"
 #include "core/base/errors.h"
 #include "core/base/waitfor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +145,104 @@ TEST(DesktopDocumentSharer, SavesWhereTheUserChoosesAndOffersToOpen)
     test::run(sharer.share(QByteArray("x"), QStringLiteral("a.pdf"), QStringLiteral("application/pdf"), QString()));
     EXPECT_TRUE(prompt->offered.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.pdf")});
+}
+
+// The window's side of saving: what it is asked, and what its answers (or its absence) do.
+TEST(WindowSavePrompt, AsksTheWindowAndResumesOnItsAnswer)
+{
+    QTemporaryDir dir;
+    WindowSavePrompt prompt(dir.path());
+
+    // No window (command line, screenshots): straight into the folder, under the document's own name only.
+    EXPECT_EQ(test::run(prompt.chooseSavePath(QStringLiteral("../elsewhere/Invoice_1.pdf"), {})),
+              QDir(dir.path()).filePath(QStringLiteral("Invoice_1.pdf")));
+    EXPECT_FALSE(test::run(prompt.offerToOpen(QStringLiteral("/tmp/x.pdf"))));
+
+    struct Asked
+    {
+        QUrl folder;
+        QString name;
+        QString filter;
+    };
+    std::vector<Asked> asked;
+    std::function<void()> answer;
+    QObject::connect(&prompt, &WindowSavePrompt::saveAsked, &prompt,
+                     [&](const QUrl &folder, const QString &name, const QString &filter) {
+                         asked.push_back({folder, name, filter});
+                         QTimer::singleShot(0, &prompt, [&] { answer(); });
+                     });
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+
+    struct Case
+    {
+        const char *name;
+        QString fileName;
+        QString mimeType;
+        std::function<void()> answer;
+        std::optional<QString> result;
+        QString filter;
+    };
+    const std::vector<Case> cases{
+        {"chosen", QStringLiteral("Marqen_Statement.pdf"), QStringLiteral("application/pdf"),
+         [&] { prompt.choose(QUrl::fromLocalFile(chosen)); }, chosen, QStringLiteral("PDF (*.pdf)")},
+        {"cancelled", QStringLiteral("Invoice_7.pdf"), QStringLiteral("application/pdf"), [&] { prompt.cancel(); },
+         std::nullopt, QStringLiteral("PDF (*.pdf)")},
+        {"a remote place counts as cancelled", QStringLiteral("invoices.xlsx"), QString(),
+         [&] { prompt.choose(QUrl(QStringLiteral("https://example.com/invoices.xlsx"))); }, std::nullopt,
+         QStringLiteral("Excel (*.xlsx)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        answer = c.answer;
+        EXPECT_EQ(test::run(prompt.chooseSavePath(c.fileName, c.mimeType)), c.result);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].folder, QUrl::fromLocalFile(dir.path()));
+        EXPECT_EQ(asked[0].name, c.fileName);
+        EXPECT_EQ(asked[0].filter, c.filter);
+    }
+
+    // A second document while the dialog is open is refused at once, and the first keeps its own answer.
+    asked.clear();
+    answer = [] {};
+    auto first = prompt.chooseSavePath(QStringLiteral("a.pdf"), QStringLiteral("application/pdf"));
+    EXPECT_EQ(test::run(prompt.chooseSavePath(QStringLiteral("b.pdf"), QStringLiteral("application/pdf"))),
+              std::nullopt);
+    EXPECT_EQ(asked.size(), 1u);
+    prompt.choose(QUrl::fromLocalFile(chosen));
+    EXPECT_EQ(test::run(std::move(first)), chosen);
+
+    // An answer nobody asked for is dropped rather than saved for a later question.
+    prompt.choose(QUrl::fromLocalFile(dir.filePath(QStringLiteral("stale.pdf"))));
+    answer = [&] { prompt.cancel(); };
+    EXPECT_EQ(test::run(prompt.chooseSavePath(QStringLiteral("c.pdf"), {})), std::nullopt);
+
+    QStringList offered;
+    QObject::connect(&prompt, &WindowSavePrompt::openOffered, &prompt, [&](const QString &path) {
+        offered << path;
+        QTimer::singleShot(0, &prompt, [&] { prompt.answerOpen(offered.size() == 1); });
+    });
+    EXPECT_TRUE(test::run(prompt.offerToOpen(chosen)));
+    EXPECT_FALSE(test::run(prompt.offerToOpen(chosen)));
+    EXPECT_EQ(offered, (QStringList{QDir::toNativeSeparators(chosen), QDir::toNativeSeparators(chosen)}));
+}
+
+TEST(WindowSavePrompt, SharingSavesWhereTheWindowChose)
+{
+    QTemporaryDir dir;
+    auto prompt = std::make_shared<WindowSavePrompt>(dir.path());
+    const QString chosen = dir.filePath(QStringLiteral("Statement for Hala.pdf"));
+    QObject::connect(prompt.get(), &WindowSavePrompt::saveAsked, prompt.get(), [&] {
+        QTimer::singleShot(0, prompt.get(), [&] { prompt->choose(QUrl::fromLocalFile(chosen)); });
+    });
+    QObject::connect(prompt.get(), &WindowSavePrompt::openOffered, prompt.get(), [&] {
+        QTimer::singleShot(0, prompt.get(), [&] { prompt->answerOpen(false); });
+    });
+    DesktopDocumentSharer sharer(prompt);
+    test::run(sharer.share(QByteArray("%PDF-statement"), QStringLiteral("Marqen_Statement.pdf"),
+                           QStringLiteral("application/pdf"), QString()));
+    EXPECT_EQ(DocumentFile::read(chosen), QByteArray("%PDF-statement"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(chosen).fileName()});
 }
 
 TEST(DocumentFile, UnwritablePathLeavesNothingBehind)
