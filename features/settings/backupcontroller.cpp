@@ -188,7 +188,8 @@ QCoro::Task<> BackupController::runImport(backup::BackupImportPlan plan, std::op
     if (*outcome == backup::BackupService::ImportOutcome::UserChanged)
         co_return;
     if (*outcome == backup::BackupService::ImportOutcome::Imported && !plan.businessProfile().empty())
-        emit profileImported(m_service.storedProfile(user));
+        // Only the backup's own entries: a field the backup lacks keeps what the screen shows.
+        emit profileImported(backup::BackupService::mergedProfile({}, plan.businessProfile()));
     m_notices.showInfo(backup::BackupService::outcomeMessage(*outcome));
 }
 

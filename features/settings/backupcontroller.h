@@ -51,7 +51,8 @@ signals:
     void busyChanged();
     void photoProgressChanged();
     void reviewRequested(const QString &title, const QString &text);
-    // The stored profile after an import merged into it; the screen refreshes its name, phone and address inputs.
+    // The backup's own business profile entries, once merged into the stored profile; the screen refills its name,
+    // phone and address inputs from those the backup has.
     void profileImported(const QVariantMap &profile);
 
 private:

@@ -2,6 +2,7 @@
 #include "features/settings/backupcontroller.h"
 #include "core/ledger/databaseservice.h"
 #include "core/documents/documentsharer.h"
+#include "core/settings/businessprofile.h"
 #include "core/settings/noticeservice.h"
 #include "core/settings/settingsstore.h"
 #include "support/testsupport.h"
@@ -125,13 +126,22 @@ TEST_F(BackupControllerTest, ReviewThenImportOnceAndRefreshTheProfile)
     EXPECT_FALSE(controller->busy());
     EXPECT_EQ(count("customers"), 0);
 
+    // A printer chosen on this device is not in the backup: it stays stored, and the screen hears only the
+    // backup's own entries.
+    settings::BusinessProfile::save(*settings, user, {{settings::BusinessProfile::kPrinter, QStringLiteral("P1")}});
     controller->importFile(kLegacy);
     controller->confirmImport();
     ASSERT_TRUE(waitUntil([&] { return !controller->busy(); }));
     EXPECT_EQ(lastNotice(), std::make_pair(NoticeService::Kind::Info, QStringLiteral("تم الاستيراد وحفظ الملف الأصلي محليًا")));
     EXPECT_EQ(count("customers"), 2);
     ASSERT_EQ(profiles.count(), 1);
-    EXPECT_EQ(profiles[0][0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("محل النور"));
+    const QVariantMap heard = profiles[0][0].toMap();
+    EXPECT_EQ(heard.value(QStringLiteral("name")).toString(), QStringLiteral("محل النور"));
+    EXPECT_EQ(heard.value(QStringLiteral("phone")).toString(), QStringLiteral("0223456789"));
+    EXPECT_FALSE(heard.contains(settings::BusinessProfile::kPrinter));
+    const QVariantMap stored = settings::BusinessProfile::values(*settings, user);
+    EXPECT_EQ(stored.value(settings::BusinessProfile::kPrinter).toString(), QStringLiteral("P1"));
+    EXPECT_EQ(stored.value(QStringLiteral("name")).toString(), QStringLiteral("محل النور"));
 
     controller->importFile(kLegacy);
     controller->confirmImport();
