@@ -9,17 +9,12 @@ Usage: /usr/bin/python3 invoices_test.py --program build/bin/marqen --cli build/
 Exit codes: 0 passed, 1 failed (screenshot, tree and program log in the artifacts folder), 77 skipped.
 """
 
-import argparse
 import os
 import sys
-import tempfile
-import traceback
-import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import customers_test  # noqa: E402
 import marqen_a11y  # noqa: E402
-import smoke_test  # noqa: E402
 
 # Made through the customer form (Latin letters: the input tool drops some Arabic ones).
 CUSTOMER = customers_test.CUSTOMER
@@ -101,58 +96,16 @@ def read_balance(app):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cli", required=True)
-    parser.add_argument("--repo", required=True)
-    parser.add_argument("--artifacts", default=os.path.join(tempfile.gettempdir(), "marqen-a11y-invoices"))
-    args = parser.parse_args()
-    artifacts = args.artifacts
-
-    missing = marqen_a11y.missing_tools()
-    if missing:
-        print("SKIPPED: missing %s; scripts/bootstrap installs them" % ", ".join(missing))
-        return marqen_a11y.SKIP
-    env_file = os.path.join(args.repo, ".local", "backend.env")
-    if not os.path.exists(env_file):
-        print("SKIPPED: no backend stand-in (%s); start it with scripts/backend-up" % env_file)
-        return marqen_a11y.SKIP
-    marqen_a11y.run_in_private_session()
-
-    backend = marqen_a11y.read_env_file(env_file)
-    email = "a11y-inv-%s@example.com" % uuid.uuid4().hex[:12]
-    password = "a11y-" + uuid.uuid4().hex
-
-    with tempfile.TemporaryDirectory(prefix="marqen-a11y-inv-") as work:
-        profile = os.path.join(work, "profile")
-        smoke_test.create_account(args.cli, backend, email, password, work)
-        app = marqen_a11y.MarqenSession(args.program, profile, backend, artifacts)
-        step = "starting"
-        try:
-            app.wait_for_app()
-            app.find("label", smoke_test.TAGLINE, timeout=30)
-            step = "signing in"
-            smoke_test.sign_in(app, email, password)
-            smoke_test.land_on_home(app, smoke_test.ARABIC, right_to_left=True)
-            step = "adding the customer"
-            customers_test.add_customer(app)
-            step = "selling on installments"
-            sell_on_installments(app)
-            step = "recording a payment"
-            record_payment(app)
-            step = "reading the new balance"
-            read_balance(app)
-        except Exception:
-            traceback.print_exc()
-            shot = app.screenshot("failure")
-            tree = os.path.join(artifacts, "tree.txt")
-            print("What the accessibility tree showed:\n" + app.dump(tree))
-            print("FAILED while %s; tree: %s; screenshot: %s; program log: %s" % (step, tree, shot, app.log_path))
-            return 1
-        finally:
-            app.close()
-    print("passed: sold on installments, recorded a payment and read the new balance")
-    return 0
+    return marqen_a11y.run_scenario(
+        "invoices",
+        [
+            ("adding the customer", lambda s: customers_test.add_customer(s.app)),
+            ("selling on installments", lambda s: sell_on_installments(s.app)),
+            ("recording a payment", lambda s: record_payment(s.app)),
+            ("reading the new balance", lambda s: read_balance(s.app)),
+        ],
+        "sold on installments, recorded a payment and read the new balance",
+    )
 
 
 if __name__ == "__main__":

@@ -8,12 +8,16 @@ Needs Debian's python3-pyatspi (run with /usr/bin/python3), xvfb, xdotool, dbus 
 by scripts/bootstrap; nothing is installed here.
 """
 
+import argparse
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import traceback
+import uuid
 
 # CTest reads this exit code as "skipped".
 SKIP = 77
@@ -131,7 +135,7 @@ class Display:
 class MarqenSession:
     """The program started on its own display with accessibility on, and the means to drive it."""
 
-    def __init__(self, program, data_dir, backend, artifacts, extra_args=()):
+    def __init__(self, program, data_dir, backend, artifacts, extra_args=(), extra_env=None):
         self.artifacts = artifacts
         os.makedirs(artifacts, exist_ok=True)
         self.display = Display()
@@ -151,6 +155,7 @@ class MarqenSession:
                 "MARQEN_BACKEND_KEY": backend["MARQEN_BACKEND_KEY"],
             }
         )
+        env.update(extra_env or {})
         env.pop("WAYLAND_DISPLAY", None)
         self.log_path = os.path.join(artifacts, "marqen.log")
         self._log = open(self.log_path, "wb")
@@ -351,3 +356,184 @@ def wait_until(probe, timeout, what):
         if time.monotonic() > deadline:
             raise TimeoutError("no %s within %d s" % (what, timeout))
         time.sleep(0.25)
+
+
+# -- what every scenario shares ----------------------------------------------------------------------------------
+
+# What the shell's controls are named in each language: the sidebar entries in their order (each named by its
+# tooltip), the account menu's avatar button, and its item that switches to the other language.
+ARABIC = {
+    "tabs": ["الرئيسية", "العملاء", "الفواتير", "الدفعات", "المنتجات", "الإعدادات"],
+    "account": "الحساب",
+    "switch": "English",
+}
+ENGLISH = {
+    "tabs": ["Home", "Customers", "Invoices", "Payments", "Products", "Settings"],
+    "account": "Account",
+    "switch": "العربية",
+}
+# The tagline the first screen shows under the program's name, before anyone signs in.
+TAGLINE = "محاسبة بسيطة وموثوقة"
+
+
+def cli_run(cli, backend, data_dir, email, password, *arguments):
+    """One marqen-cli command on a data folder, signed in as the account (the command signs in by itself when
+    no keyring keeps the session); its JSON answer."""
+    env = dict(os.environ, MARQEN_EMAIL=email, MARQEN_PASSWORD=password, QT_QPA_PLATFORM="offscreen")
+    result = subprocess.run(
+        [cli, "--data-dir", data_dir, "--backend", backend["MARQEN_BACKEND_URL"], "--backend-key",
+         backend["MARQEN_BACKEND_KEY"], "--json"] + list(arguments),
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
+    if result.returncode != 0:
+        raise RuntimeError("marqen-cli %s failed: %s %s" % (" ".join(arguments), result.stdout, result.stderr))
+    return json.loads(result.stdout) if result.stdout.strip() else None
+
+
+def create_account(cli, backend, email, password, work):
+    """A confirmed account on the stand-in, made the way a user makes one from the command line."""
+    env = dict(os.environ, MARQEN_PASSWORD=password, QT_QPA_PLATFORM="offscreen")
+    result = subprocess.run(
+        [cli, "--data-dir", os.path.join(work, "signup"), "--backend", backend["MARQEN_BACKEND_URL"],
+         "--backend-key", backend["MARQEN_BACKEND_KEY"], "--json", "signup", email, "--business", "متجر التجربة"],
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
+    if result.returncode != 0 or '"signed_in": true' not in result.stdout:
+        raise RuntimeError("could not create the test account: %s %s" % (result.stdout, result.stderr))
+
+
+def password_field(app):
+    # Qt 6.4's AT-SPI bridge withholds the name of a password field; the sign-in form has one.
+    def probe():
+        named = app.find_now("field", "كلمة المرور")
+        if named:
+            return named
+        hidden = app.find_all("password text")
+        return hidden[0] if len(hidden) == 1 else None
+
+    return wait_until(probe, 20, "the password field")
+
+
+def sign_in(app, email, password):
+    app.focus(app.find("field", "البريد الإلكتروني", timeout=30))
+    app.type(email)
+    app.focus(password_field(app))
+    app.type(password)
+    app.click(app.find("button", "دخول"))
+
+
+def on_reading_start_side(app, element, right_to_left):
+    """Whether the element sits in the half of the window where reading starts."""
+    window = next(_children(app.app))
+    wx, _ = app.centre(window)
+    x, _ = app.centre(element)
+    return x > wx if right_to_left else x < wx
+
+
+def land_on_home(app, names, right_to_left):
+    home = app.find("tab", names["tabs"][0], timeout=30)
+    if not on_reading_start_side(app, home, right_to_left):
+        raise AssertionError("the sidebar is not at the %s edge" % ("right" if right_to_left else "left"))
+
+
+class Scenario:
+    """One scenario's world: the parsed arguments, the stand-in, a fresh account, the program's private profile
+    and documents folder, and (once started) the program itself."""
+
+    def __init__(self, args, backend, work, slug):
+        self.args = args
+        self.program = args.program
+        self.cli = args.cli
+        self.artifacts = args.artifacts
+        self.backend = backend
+        self.work = work
+        self.profile = os.path.join(work, "profile")
+        # Files the program saves where the user chooses land here: its documents folder.
+        self.documents = os.path.join(work, "documents")
+        self.email = "a11y-%s-%s@example.com" % (slug, uuid.uuid4().hex[:12])
+        self.password = "a11y-" + uuid.uuid4().hex
+        self.app = None
+        self.step = "preparing"
+
+    def cli_run(self, *arguments, data_dir=None):
+        """marqen-cli as this account, on the program's profile unless another data folder is given."""
+        return cli_run(self.cli, self.backend, data_dir or self.profile, self.email, self.password, *arguments)
+
+    def start(self):
+        config = os.path.join(self.work, "config")
+        os.makedirs(config, exist_ok=True)
+        os.makedirs(self.documents, exist_ok=True)
+        with open(os.path.join(config, "user-dirs.dirs"), "w", encoding="utf-8") as f:
+            f.write('XDG_DOCUMENTS_DIR="%s"\n' % self.documents)
+        self.app = MarqenSession(self.program, self.profile, self.backend, self.artifacts,
+                                 extra_env={"XDG_CONFIG_HOME": config})
+        return self.app
+
+
+def run_scenario(slug, steps, passed, prepare=None, verify=None, sign_in_first=True):
+    """The frame of a scenario script: its arguments, the skips (exit 77) when the tools or the stand-in are
+    missing, a private D-Bus session, a fresh account, then the program driven through `steps` — a list of
+    (what is being done, function(scenario)) — after signing in unless `sign_in_first` is false. `prepare(scenario)`
+    runs before the program starts, `verify(scenario)` after it closed (an error text, or None). On a failure the
+    screenshot, the tree and the program's log are left in the artifacts folder. Returns the exit code."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--repo", required=True)
+    parser.add_argument("--artifacts", default=os.path.join(tempfile.gettempdir(), "marqen-a11y-" + slug))
+    args = parser.parse_args()
+
+    missing = missing_tools()
+    if missing:
+        print("SKIPPED: missing %s; scripts/bootstrap installs them" % ", ".join(missing))
+        return SKIP
+    env_file = os.path.join(args.repo, ".local", "backend.env")
+    if not os.path.exists(env_file):
+        print("SKIPPED: no backend stand-in (%s); start it with scripts/backend-up" % env_file)
+        return SKIP
+    run_in_private_session()
+    backend = read_env_file(env_file)
+
+    with tempfile.TemporaryDirectory(prefix="marqen-a11y-%s-" % slug) as work:
+        scenario = Scenario(args, backend, work, slug)
+        create_account(scenario.cli, backend, scenario.email, scenario.password, work)
+        if prepare:
+            prepare(scenario)
+        app = scenario.start()
+        try:
+            scenario.step = "starting"
+            app.wait_for_app()
+            if sign_in_first:
+                scenario.step = "signing in"
+                # A profile a command already signed in on opens on the home shell (the splash comes first).
+                wait_until(lambda: app.find_now("field", "البريد الإلكتروني") or app.find_now("tab", ARABIC["tabs"][0]),
+                           40, "the sign-in form or the home shell")
+                if not app.find_now("tab", ARABIC["tabs"][0]):
+                    sign_in(app, scenario.email, scenario.password)
+                land_on_home(app, ARABIC, right_to_left=True)
+            for what, step in steps:
+                scenario.step = what
+                step(scenario)
+        except Exception:
+            traceback.print_exc()
+            shot = app.screenshot("failure")
+            tree = os.path.join(args.artifacts, "tree.txt")
+            print("What the accessibility tree showed:\n" + app.dump(tree))
+            print("FAILED while %s; tree: %s; screenshot: %s; program log: %s"
+                  % (scenario.step, tree, shot, app.log_path))
+            return 1
+        finally:
+            app.close()
+        if verify:
+            problem = verify(scenario)
+            if problem:
+                print("FAILED: " + problem)
+                return 1
+    print("passed: " + passed)
+    return 0
