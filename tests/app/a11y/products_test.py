@@ -86,7 +86,8 @@ def add_product(app, photo):
     app.focus(app.find("field", "اسم المنتج"))
     app.type(PRODUCT)
     app.click(app.find("combo box", "القسم"))
-    app.click(marqen_a11y.find_named(app, CATEGORY, skip_roles=("label", "combo box")))
+    # The choice in the opened list; the chip of the same name stays on the page under the form.
+    app.click(marqen_a11y.find_named(app, CATEGORY, skip_roles=("label", "combo box", "button")))
     app.focus(app.find("field", "الباركود"))
     app.type(BARCODE)
     app.focus(app.find("field", "السعر (ج.م)"))
