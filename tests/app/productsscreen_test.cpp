@@ -1,6 +1,9 @@
 // The products tab on the program's window: the grid's columns by width, the header's buttons, the card menu and
 // the pages opened over the tab.
 #include "app/approot.h"
+#include "core/documents/productimageservice.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/themeservice.h"
 #include "core/ledger/databaseservice.h"
 #include "features/products/catalogrepository.h"
 #include "startup/serviceregistry.h"
@@ -8,6 +11,8 @@
 #include "support/authtestbackend.h"
 #include "support/testsupport.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -47,6 +52,9 @@ protected:
             p.barcode = QStringLiteral("62210%1").arg(i);
             p.name = QStringLiteral("منتج %1").arg(i);
             p.priceMinor = 1250;
+            // The first product has a photo.
+            if (i == 0)
+                p.photo = photo();
             m_products << run(repository.saveProduct(p));
         }
     }
@@ -55,6 +63,17 @@ protected:
     {
         m_engine.reset();
         m_app.reset();
+    }
+
+    static QString photo()
+    {
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(QColor(0, 132, 91));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return QString::fromLatin1(documents::ProductImageService::compressNow(jpeg).toBase64());
     }
 
     static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
@@ -91,15 +110,29 @@ protected:
         return found.value(0);
     }
 
-    // With MARQEN_SCREEN_GRABS set to a folder, the window as it is now goes there as NAME.png, so pages that
-    // open over a tab (out of reach of the screenshot mode) can be looked at.
+    // With MARQEN_SCREEN_GRABS set to a folder, the window as it is now goes there as NAME-LANG-THEME.png in both
+    // languages and both looks, so pages that open over a tab (out of reach of the screenshot mode) can be looked
+    // at. The window is left in Arabic and the light look.
     void grab(const QString &name)
     {
         const QString folder = qEnvironmentVariable("MARQEN_SCREEN_GRABS");
         if (folder.isEmpty())
             return;
-        waitUntil([] { return false; }, 400);
-        m_window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        auto &locale = m_app->registry().get<settings::LocaleService>();
+        auto &theme = m_app->registry().get<settings::ThemeService>();
+        for (const bool arabic : {true, false}) {
+            arabic ? locale.setArabic() : locale.setEnglish();
+            for (const bool dark : {false, true}) {
+                dark ? theme.setDark() : theme.setLight();
+                waitUntil([] { return false; }, 400);
+                m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
+                                                .arg(folder, name, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            }
+        }
+        locale.setArabic();
+        theme.setLight();
+        waitUntil([] { return false; }, 200);
     }
 
     QTemporaryDir m_dir;
@@ -162,35 +195,49 @@ TEST_F(ProductsWindowTest, ManageCategoriesOpensThePageOverTheTabOnTheSameCatalo
     EXPECT_EQ(shownItems(QStringLiteral("productCard")).size(), 3);
 }
 
-TEST_F(ProductsWindowTest, TheCardMenuOpensTheFormForItsProduct)
+TEST_F(ProductsWindowTest, EachCardsMenuOpensTheFormForItsProduct)
 {
     open(QSize(1280, 800));
     ASSERT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("productCard")).size() == 3; }));
-    // The first card's menu is the first one found.
-    const QString firstName = shownItems(QStringLiteral("productCard")).value(0)->property("name").toString();
-    QQuickItem *menuButton = shown(QStringLiteral("productMenuButton"));
-    ASSERT_NE(menuButton, nullptr);
-    QMetaObject::invokeMethod(menuButton, "clicked");
-    QQuickItem *edit = shown(QStringLiteral("productMenuEdit"));
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->property("text").toString(), QStringLiteral("تعديل المنتج"));
-    QMetaObject::invokeMethod(edit, "triggered");
-    QQuickItem *form = shown(QStringLiteral("productFormPage"));
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->property("title").toString(), QStringLiteral("تعديل المنتج"));
-    QQuickItem *name = shown(QStringLiteral("productNameField"));
-    QQuickItem *price = shown(QStringLiteral("productPriceField"));
-    ASSERT_TRUE(name && price);
-    EXPECT_EQ(name->property("text").toString(), firstName);
-    EXPECT_EQ(price->property("text").toString(), QStringLiteral("12.50"));
-    grab(QStringLiteral("product-form-edit"));
-    QMetaObject::invokeMethod(shown(QStringLiteral("productFormCancel")), "clicked");
-    EXPECT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("productFormPage")).isEmpty(); }));
+    const QList<QQuickItem *> cards = shownItems(QStringLiteral("productCard"));
+    int withPhoto = 0;
+    for (QQuickItem *card : cards) {
+        const QString cardName = card->property("name").toString();
+        const bool hasPhoto = card->property("hasPhoto").toBool();
+        withPhoto += hasPhoto ? 1 : 0;
+        QList<QQuickItem *> menuButtons;
+        collect(card, QStringLiteral("productMenuButton"), menuButtons);
+        ASSERT_EQ(menuButtons.size(), 1) << cardName.toStdString();
+        QMetaObject::invokeMethod(menuButtons[0], "clicked");
+        QQuickItem *edit = shown(QStringLiteral("productMenuEdit"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->property("text").toString(), QStringLiteral("تعديل المنتج"));
+        QMetaObject::invokeMethod(edit, "triggered");
+        QQuickItem *form = shown(QStringLiteral("productFormPage"));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->property("title").toString(), QStringLiteral("تعديل المنتج"));
+        QQuickItem *name = shown(QStringLiteral("productNameField"));
+        QQuickItem *price = shown(QStringLiteral("productPriceField"));
+        ASSERT_TRUE(name && price);
+        EXPECT_EQ(name->property("text").toString(), cardName);
+        // The price to edit, without the currency symbol.
+        EXPECT_EQ(price->property("text").toString(), QStringLiteral("12.50"));
+        // The preview and its remove button come with a photo only.
+        EXPECT_EQ(!shownItems(QStringLiteral("productPhotoPreview")).isEmpty(), hasPhoto) << cardName.toStdString();
+        EXPECT_EQ(!shownItems(QStringLiteral("removeProductPhoto")).isEmpty(), hasPhoto) << cardName.toStdString();
+        if (hasPhoto)
+            grab(QStringLiteral("product-form-edit"));
+        QMetaObject::invokeMethod(shown(QStringLiteral("productFormCancel")), "clicked");
+        ASSERT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("productFormPage")).isEmpty(); }));
+    }
+    EXPECT_EQ(withPhoto, 1);
 }
 
 TEST_F(ProductsWindowTest, NewProductOpensAnEmptyFormWithTheCurrentCategories)
 {
     open(QSize(390, 844));
+    // Once the catalog is read.
+    ASSERT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("productCard")).size() == 3; }));
     QQuickItem *button = shown(QStringLiteral("newProduct"));
     ASSERT_NE(button, nullptr);
     QMetaObject::invokeMethod(button, "clicked");

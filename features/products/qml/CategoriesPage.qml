@@ -95,8 +95,8 @@ Item {
                         readonly property int productCount: model.productCount
 
                         objectName: "categoryCard"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
+                        // Every cell as wide as a full row's, however few cards there are.
+                        Layout.preferredWidth: (page.width - (grid.columns - 1) * grid.columnSpacing) / grid.columns
                         implicitHeight: cardRow.implicitHeight + 24
                         radius: AppTheme.current.cardRadius
                         color: AppTheme.current.surface
@@ -143,7 +143,8 @@ Item {
                                     objectName: "categoryCount"
                                     Layout.fillWidth: true
                                     horizontalAlignment: Text.AlignLeft
-                                    text: root.session.countText(card.productCount)
+                                    // Read again when the language changes.
+                                    text: root.t.count_suffix !== undefined ? root.session.countText(card.productCount) : ""
                                     color: AppTheme.current.secondary
                                     font.pixelSize: 13
                                 }

@@ -42,6 +42,8 @@ AppDialog {
 
                 objectName: "categoryNameField"
                 implicitHeight: 48
+                leftPadding: 12
+                rightPadding: 12
                 text: dialogModel.name
                 maximumLength: 100
                 readOnly: dialogModel.saving

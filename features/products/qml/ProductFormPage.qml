@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import QtQuick.Layouts
 import Marqen.App
 
 // A new product, or the one it was opened for, over the products screen: its six fields, the photo picked with
@@ -58,8 +59,11 @@ AccountingFormFrame {
 
                     objectName: "productNameField"
                     implicitHeight: 48
+                    leftPadding: 12
+                    rightPadding: 12
                     text: formSession.name
                     maximumLength: 160
+                    horizontalAlignment: TextInput.AlignLeft
                     color: AppTheme.current.text
                     font.pixelSize: 16
                     selectByMouse: true
@@ -121,6 +125,8 @@ AccountingFormFrame {
 
                     objectName: "productBarcodeField"
                     implicitHeight: 48
+                    leftPadding: 12
+                    rightPadding: 12
                     text: formSession.barcode
                     maximumLength: 128
                     color: AppTheme.current.text
@@ -158,6 +164,8 @@ AccountingFormFrame {
 
                     objectName: "productPriceField"
                     implicitHeight: 48
+                    leftPadding: 12
+                    rightPadding: 12
                     text: formSession.price
                     color: AppTheme.current.text
                     font.pixelSize: 16
@@ -215,13 +223,15 @@ AccountingFormFrame {
                     Accessible.ignored: true
                 }
             }
-            Column {
+            // Both buttons at the reading start, the remove button under the pick button.
+            ColumnLayout {
                 spacing: 8
 
                 DesignAction {
                     id: pickButton
 
                     objectName: "pickProductPhoto"
+                    Layout.alignment: Qt.AlignLeft
                     label: formSession.pickPhotoLabel
                     iconName: formSession.processingPhoto ? "" : "upload"
                     enabled: !formSession.busy
@@ -243,6 +253,7 @@ AccountingFormFrame {
                     id: removeButton
 
                     objectName: "removeProductPhoto"
+                    Layout.alignment: Qt.AlignLeft
                     visible: formSession.hasPhoto
                     label: root.t.remove_photo
                     iconName: "delete"
@@ -275,6 +286,7 @@ AccountingFormFrame {
             implicitHeight: Math.max(3 * font.pixelSize * 1.5 + topPadding + bottomPadding,
                                      contentHeight + topPadding + bottomPadding)
             text: formSession.description
+            horizontalAlignment: TextEdit.AlignLeft
             color: AppTheme.current.text
             font.pixelSize: 15
             wrapMode: TextEdit.Wrap

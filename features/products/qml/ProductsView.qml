@@ -187,8 +187,8 @@ Item {
                                 required property bool hasPhoto
 
                                 objectName: "productCard"
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                // Every cell as wide as a full row's, however few cards there are.
+                                Layout.preferredWidth: (listColumn.width - (grid.columns - 1) * grid.columnSpacing) / grid.columns
                                 Layout.alignment: Qt.AlignTop
                                 implicitHeight: cardColumn.implicitHeight
                                 radius: AppTheme.current.cardRadius
@@ -345,7 +345,8 @@ Item {
                         objectName: "productCount"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
-                        text: root.session.countText(root.catalog.filteredCount)
+                        // Read again when the language changes.
+                        text: root.t.count_suffix !== undefined ? root.session.countText(root.catalog.filteredCount) : ""
                         color: AppTheme.current.secondary
                         font.pixelSize: 13
                     }
