@@ -337,7 +337,9 @@ TEST_F(ProductScreensTest, RemovingThePhotoAndSavingClearsTheStoredPhoto)
     const QString drinks = category(QStringLiteral("مشروبات"));
     const QString id = product(drinks, QStringLiteral("6221000000035"), webpBase64());
     ProductsSession screen(database(), notices(), locale());
-    ASSERT_TRUE(waitUntil([&] { return screen.controller()->totalProducts() == 1; }));
+    // Both lists read: the form opens over the categories of that moment.
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen.controller()->totalProducts() == 1 && screen.controller()->totalCategories() == 1; }));
     auto session = form();
     session->begin(screen.controller(), id);
     ASSERT_TRUE(session->hasPhoto());
@@ -347,6 +349,23 @@ TEST_F(ProductScreensTest, RemovingThePhotoAndSavingClearsTheStoredPhoto)
     const auto stored = storedProducts();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].photo, std::nullopt);
+}
+
+TEST_F(ProductScreensTest, AProductWhoseCategoryIsNotListedYetKeepsItsCategory)
+{
+    const QString snacks = category(QStringLiteral("مقرمشات"));
+    ledger::CatalogProduct product;
+    product.id = QStringLiteral("p-1");
+    product.categoryId = snacks;
+    product.categoryName = QStringLiteral("مقرمشات");
+    product.barcode = QStringLiteral("6221000000097");
+    product.name = QStringLiteral("شيبسي");
+    product.priceMinor = 500;
+    auto session = form();
+    session->begin(std::vector<ledger::ProductCategory>{}, product);
+    EXPECT_EQ(session->categoryNames(), QStringList{QStringLiteral("مقرمشات")});
+    EXPECT_EQ(session->categoryIndex(), 0);
+    EXPECT_EQ(session->price(), QStringLiteral("5.00"));
 }
 
 TEST_F(ProductScreensTest, ATakenBarcodeKeepsTheFormOpenWithItsMessage)

@@ -122,6 +122,11 @@ void ProductFormSession::begin(std::vector<ledger::ProductCategory> categories,
             if (m_categories[i].id == product->categoryId)
                 m_categoryIndex = int(i);
         }
+        // Listed products belong to live categories; the category list may just not have arrived yet.
+        if (m_categoryIndex < 0 && !product->categoryId.isEmpty()) {
+            m_categories.push_back({product->categoryId, product->categoryName});
+            m_categoryIndex = int(m_categories.size()) - 1;
+        }
     } else {
         m_productId.reset();
         m_name.clear();
