@@ -2,6 +2,7 @@
 #include "app/screens/products/categorydialogmodel.h"
 #include "app/screens/products/productformsession.h"
 #include "app/screens/products/productssession.h"
+#include "app/screens/products/producttexts.h"
 
 #include "core/documents/productimageservice.h"
 #include "core/ledger/databaseservice.h"
@@ -49,8 +50,14 @@ protected:
     settings::LocaleService &locale() { return m_app->registry().get<settings::LocaleService>(); }
     products::CatalogRepository repository() { return products::CatalogRepository(database()); }
 
-    std::unique_ptr<CategoryDialogModel> dialog() { return std::make_unique<CategoryDialogModel>(database(), locale()); }
-    std::unique_ptr<ProductFormSession> form() { return std::make_unique<ProductFormSession>(database(), notices(), locale()); }
+    std::unique_ptr<CategoryDialogModel> dialog()
+    {
+        return std::make_unique<CategoryDialogModel>(database(), locale());
+    }
+    std::unique_ptr<ProductFormSession> form()
+    {
+        return std::make_unique<ProductFormSession>(database(), notices(), locale());
+    }
 
     QString category(const QString &name) { return run(repository().saveCategory(std::nullopt, name)); }
 
@@ -78,7 +85,8 @@ protected:
     std::vector<ledger::CatalogProduct> storedProducts()
     {
         const auto repo = repository();
-        return read<ledger::CatalogProduct>([&](auto onData, auto onError) { return repo.watchProducts(onData, onError); });
+        return read<ledger::CatalogProduct>(
+            [&](auto onData, auto onError) { return repo.watchProducts(onData, onError); });
     }
 
     std::vector<ledger::ProductCategory> storedCategories()
@@ -125,6 +133,47 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<AppInstance> m_app;
 };
+
+// The words of the products pages.
+
+TEST(ProductTextsTable, EveryKeyReadsInBothLanguages)
+{
+    const QVariantMap arabic = app::ProductTexts::all(true);
+    const QVariantMap english = app::ProductTexts::all(false);
+    EXPECT_EQ(arabic.keys(), english.keys());
+    for (auto it = arabic.cbegin(); it != arabic.cend(); ++it) {
+        EXPECT_FALSE(it.value().toString().trimmed().isEmpty()) << it.key().toStdString();
+        EXPECT_FALSE(english.value(it.key()).toString().trimmed().isEmpty()) << it.key().toStdString();
+        EXPECT_EQ(app::ProductTexts::text(it.key(), true), it.value().toString());
+    }
+}
+
+struct CountCase
+{
+    int count;
+    bool arabic;
+    const char *text;
+};
+
+TEST(ProductTextsTable, CountsReadAsAPersonSaysThem)
+{
+    const CountCase cases[] = {
+        {0, true, "0 منتج"},        {1, true, "1 منتج"},           {12, true, "12 منتج"},
+        {0, false, "0 products"}, {1, false, "1 product"}, {12, false, "12 products"},
+    };
+    for (const CountCase &c : cases)
+        EXPECT_EQ(app::ProductTexts::countText(c.count, c.arabic), QString::fromUtf8(c.text)) << c.count << c.arabic;
+}
+
+TEST(ProductTextsTable, TheArchiveQuestionNamesWhatIsArchived)
+{
+    EXPECT_EQ(app::ProductTexts::archiveQuestion(QStringLiteral("شاي"), false, true),
+              QStringLiteral("أرشفة المنتج شاي؟"));
+    EXPECT_EQ(app::ProductTexts::archiveQuestion(QStringLiteral("مشروبات"), true, true),
+              QStringLiteral("أرشفة القسم مشروبات؟"));
+    EXPECT_EQ(app::ProductTexts::archiveQuestion(QStringLiteral("Tea"), false, false),
+              QStringLiteral("Archive the product Tea?"));
+}
 
 // The category dialog.
 
@@ -305,7 +354,8 @@ TEST_F(ProductScreensTest, EditingFillsTheFieldsWithThePriceWithoutItsSymbol)
     const QString photo = webpBase64();
     const QString id = product(snacks, QStringLiteral("6221000000028"), photo);
     ProductsSession screen(database(), notices(), locale());
-    ASSERT_TRUE(waitUntil([&] { return screen.controller()->totalProducts() == 1 && screen.controller()->totalCategories() == 2; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen.controller()->totalProducts() == 1 && screen.controller()->totalCategories() == 2; }));
 
     auto session = form();
     session->begin(screen.controller(), id);
@@ -444,7 +494,8 @@ TEST_P(ProductFormBadPhoto, SetsTheFormErrorAndKeepsThePhotoItHad)
     QByteArray bytes = c.text ? QByteArray(c.text) : jpeg(64, 64);
     if (c.paddedTo > 0)
         bytes.append(QByteArray(c.paddedTo - bytes.size(), '\0'));
-    const QString path = c.file ? writeFile(QString::fromUtf8(c.file), bytes) : m_dir.filePath(QStringLiteral("gone.jpg"));
+    const QString path =
+        c.file ? writeFile(QString::fromUtf8(c.file), bytes) : m_dir.filePath(QStringLiteral("gone.jpg"));
     EXPECT_FALSE(run(session->pickPhotoTask(path)));
     EXPECT_EQ(session->formError(), kPhotoFailed);
     EXPECT_FALSE(session->processingPhoto());
@@ -477,8 +528,6 @@ TEST_F(ProductScreensTest, ArchivingAProductSaysItIsDone)
     const QString drinks = category(QStringLiteral("مشروبات"));
     const QString id = product(drinks, QStringLiteral("6221000000073"));
     ProductsSession screen(database(), notices(), locale());
-    EXPECT_EQ(screen.archiveQuestion(QStringLiteral("شاي"), false), QStringLiteral("أرشفة المنتج شاي؟"));
-    EXPECT_EQ(screen.archiveQuestion(QStringLiteral("مشروبات"), true), QStringLiteral("أرشفة القسم مشروبات؟"));
     EXPECT_TRUE(run(screen.archiveTask(id, false)));
     EXPECT_EQ(noticesSaying(QStringLiteral("تمت أرشفة المنتج")), 1);
     EXPECT_TRUE(waitUntil([&] { return screen.controller()->totalProducts() == 0; }));

@@ -65,7 +65,7 @@ int ProductsSession::gridColumns(double availableWidth)
 
 QString ProductsSession::countText(int count) const
 {
-    return QString::number(count) + m_texts.value(QStringLiteral("count_suffix")).toString();
+    return ProductTexts::countText(count, m_arabic);
 }
 
 QString ProductsSession::archiveQuestion(const QString &name, bool isCategory) const

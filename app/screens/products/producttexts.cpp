@@ -93,10 +93,18 @@ QString ProductTexts::text(const QString &key, bool arabic)
     return key;
 }
 
+QString ProductTexts::countText(int count, bool arabic)
+{
+    if (!arabic && count == 1)
+        return QStringLiteral("1 product");
+    return QString::number(count) + text(QStringLiteral("count_suffix"), arabic);
+}
+
 QString ProductTexts::archiveQuestion(const QString &name, bool isCategory, bool arabic)
 {
     if (arabic)
-        return (isCategory ? QStringLiteral("أرشفة القسم ") : QStringLiteral("أرشفة المنتج ")) + name + QStringLiteral("؟");
+        return (isCategory ? QStringLiteral("أرشفة القسم ") : QStringLiteral("أرشفة المنتج ")) + name
+               + QStringLiteral("؟");
     return (isCategory ? QStringLiteral("Archive the category ") : QStringLiteral("Archive the product ")) + name
            + QLatin1Char('?');
 }

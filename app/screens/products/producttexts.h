@@ -14,6 +14,8 @@ public:
     [[nodiscard]] static QVariantMap all(bool arabic);
     // The text of `key`; the key itself when there is no such key.
     [[nodiscard]] static QString text(const QString &key, bool arabic);
+    // "N منتج" in Arabic whatever the number; "1 product", "N products" in English.
+    [[nodiscard]] static QString countText(int count, bool arabic);
     // The archive confirmation's question: "أرشفة المنتج " or "أرشفة القسم " + the name + "؟".
     [[nodiscard]] static QString archiveQuestion(const QString &name, bool isCategory, bool arabic);
 };

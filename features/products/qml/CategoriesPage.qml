@@ -96,7 +96,8 @@ Item {
 
                         objectName: "categoryCard"
                         // Every cell as wide as a full row's, however few cards there are.
-                        Layout.preferredWidth: (page.width - (grid.columns - 1) * grid.columnSpacing) / grid.columns
+                        Layout.preferredWidth: (page.width - (grid.columns - 1) * grid.columnSpacing)
+                                               / grid.columns
                         implicitHeight: cardRow.implicitHeight + 24
                         radius: AppTheme.current.cardRadius
                         color: AppTheme.current.surface
@@ -116,7 +117,8 @@ Item {
                                 implicitWidth: 40
                                 implicitHeight: 40
                                 radius: 8
-                                color: Qt.rgba(AppTheme.current.info.r, AppTheme.current.info.g, AppTheme.current.info.b, 0.12)
+                                color: Qt.rgba(AppTheme.current.info.r, AppTheme.current.info.g,
+                                               AppTheme.current.info.b, 0.12)
 
                                 AppIcon {
                                     anchors.centerIn: parent
@@ -144,7 +146,8 @@ Item {
                                     Layout.fillWidth: true
                                     horizontalAlignment: Text.AlignLeft
                                     // Read again when the language changes.
-                                    text: root.t.count_suffix !== undefined ? root.session.countText(card.productCount) : ""
+                                    text: root.t.count_suffix !== undefined
+                                          ? root.session.countText(card.productCount) : ""
                                     color: AppTheme.current.secondary
                                     font.pixelSize: 13
                                 }

@@ -188,7 +188,8 @@ Item {
 
                                 objectName: "productCard"
                                 // Every cell as wide as a full row's, however few cards there are.
-                                Layout.preferredWidth: (listColumn.width - (grid.columns - 1) * grid.columnSpacing) / grid.columns
+                                Layout.preferredWidth: (listColumn.width - (grid.columns - 1) * grid.columnSpacing)
+                                                       / grid.columns
                                 Layout.alignment: Qt.AlignTop
                                 implicitHeight: cardColumn.implicitHeight
                                 radius: AppTheme.current.cardRadius
@@ -346,7 +347,8 @@ Item {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
                         // Read again when the language changes.
-                        text: root.t.count_suffix !== undefined ? root.session.countText(root.catalog.filteredCount) : ""
+                        text: root.t.count_suffix !== undefined
+                              ? root.session.countText(root.catalog.filteredCount) : ""
                         color: AppTheme.current.secondary
                         font.pixelSize: 13
                     }
