@@ -58,7 +58,9 @@ def add_category(app):
     field = app.find("field", "اسم القسم")
     marqen_a11y.wait_until(lambda: app.has_state(field, app.pyatspi.STATE_FOCUSED), 5, "the name field's focus")
     app.type(CATEGORY)
-    app.click(app.find("button", "حفظ"))
+    # Enter saves, as the save button does.
+    app.find("button", "حفظ")
+    app.key("Return")
     app.find("list item", CATEGORY, timeout=20)
     app.click(app.find("button", "رجوع"))
     app.find("button", "منتج جديد", timeout=20)
