@@ -1,5 +1,9 @@
-// The products tab on the program's window: the grid's columns by width and the chips' filter.
+// The products tab on the program's window: the grid's columns by width, the header's buttons, the card menu and
+// the pages opened over the tab.
 #include "app/approot.h"
+#include "core/documents/productimageservice.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/themeservice.h"
 #include "core/ledger/databaseservice.h"
 #include "features/products/catalogrepository.h"
 #include "startup/serviceregistry.h"
@@ -7,6 +11,8 @@
 #include "support/authtestbackend.h"
 #include "support/testsupport.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -27,7 +33,8 @@ struct GridCase
     int perRow;
 };
 
-class ProductsGridTest : public ::testing::TestWithParam<GridCase>
+// A signed-up account with one category of three products.
+class ProductsWindowTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -37,14 +44,18 @@ protected:
         app::prepareRoot(m_app->registry());
         m_app->signUpNew(uniqueEmail(QStringLiteral("products")));
         products::CatalogRepository repository(m_app->registry().get<ledger::DatabaseService>());
-        const QString drinks = run(repository.saveCategory(std::nullopt, QStringLiteral("مشروبات")));
+        m_category = run(repository.saveCategory(std::nullopt, QStringLiteral("مشروبات")));
+        const QString &drinks = m_category;
         for (int i = 0; i < 3; ++i) {
             ledger::CatalogProductInput p;
             p.categoryId = drinks;
             p.barcode = QStringLiteral("62210%1").arg(i);
             p.name = QStringLiteral("منتج %1").arg(i);
             p.priceMinor = 1250;
-            run(repository.saveProduct(p));
+            // The first product has a photo.
+            if (i == 0)
+                p.photo = photo();
+            m_products << run(repository.saveProduct(p));
         }
     }
 
@@ -52,6 +63,17 @@ protected:
     {
         m_engine.reset();
         m_app.reset();
+    }
+
+    static QString photo()
+    {
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(QColor(0, 132, 91));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return QString::fromLatin1(documents::ProductImageService::compressNow(jpeg).toBase64());
     }
 
     static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
@@ -71,21 +93,63 @@ protected:
         return found;
     }
 
+    void open(QSize size)
+    {
+        app::RootOptions options;
+        options.initialRoute = QStringLiteral("/products");
+        options.size = size;
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
+        ASSERT_NE(m_window, nullptr);
+    }
+
+    QQuickItem *shown(const QString &name)
+    {
+        QList<QQuickItem *> found;
+        waitUntil([&] { return !(found = shownItems(name)).isEmpty(); });
+        return found.value(0);
+    }
+
+    // With MARQEN_SCREEN_GRABS set to a folder, the window as it is now goes there as NAME-LANG-THEME.png in both
+    // languages and both looks, so pages that open over a tab (out of reach of the screenshot mode) can be looked
+    // at. The window is left in Arabic and the light look.
+    void grab(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MARQEN_SCREEN_GRABS");
+        if (folder.isEmpty())
+            return;
+        auto &locale = m_app->registry().get<settings::LocaleService>();
+        auto &theme = m_app->registry().get<settings::ThemeService>();
+        for (const bool arabic : {true, false}) {
+            arabic ? locale.setArabic() : locale.setEnglish();
+            for (const bool dark : {false, true}) {
+                dark ? theme.setDark() : theme.setLight();
+                waitUntil([] { return false; }, 400);
+                m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
+                                                .arg(folder, name, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            }
+        }
+        locale.setArabic();
+        theme.setLight();
+        waitUntil([] { return false; }, 200);
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<AppInstance> m_app;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
+    QString m_category;
+    QStringList m_products;
 };
+
+class ProductsGridTest : public ProductsWindowTest, public ::testing::WithParamInterface<GridCase>
+{};
 
 TEST_P(ProductsGridTest, CardsPerRowFollowTheWidth)
 {
     const GridCase &c = GetParam();
-    app::RootOptions options;
-    options.initialRoute = QStringLiteral("/products");
-    options.size = QSize(c.windowWidth, 900);
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = app::loadRoot(*m_engine, m_app->registry(), options);
-    ASSERT_NE(m_window, nullptr);
+    open(QSize(c.windowWidth, 900));
     QList<QQuickItem *> cards;
     ASSERT_TRUE(waitUntil([&] { return (cards = shownItems(QStringLiteral("productCard"))).size() == 3; }));
     // Let the grid lay the cards out before reading their places.
@@ -101,6 +165,122 @@ INSTANTIATE_TEST_SUITE_P(Widths, ProductsGridTest,
                          ::testing::Values(GridCase{"Window800", 800, 2}, GridCase{"Window500", 500, 1},
                                            GridCase{"Window1600", 1600, 3}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ProductsWindowTest, ManageCategoriesOpensThePageOverTheTabOnTheSameCatalog)
+{
+    open(QSize(1280, 800));
+    QQuickItem *manage = shown(QStringLiteral("manageCategories"));
+    ASSERT_NE(manage, nullptr);
+    EXPECT_EQ(manage->property("label").toString(), QStringLiteral("إدارة الأقسام"));
+    QMetaObject::invokeMethod(manage, "clicked");
+    ASSERT_NE(shown(QStringLiteral("categoriesPage")), nullptr);
+    QQuickItem *count = shown(QStringLiteral("categoryCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("3 منتج"));
+    EXPECT_TRUE(shownItems(QStringLiteral("categoriesEmpty")).isEmpty());
+    grab(QStringLiteral("categories-page"));
+
+    // The edit button opens the dialog filled with the name, its field focused.
+    QMetaObject::invokeMethod(shown(QStringLiteral("editCategory")), "clicked");
+    QQuickItem *field = shown(QStringLiteral("categoryNameField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("مشروبات"));
+    EXPECT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    grab(QStringLiteral("category-dialog"));
+    QMetaObject::invokeMethod(shown(QStringLiteral("categoryCancel")), "clicked");
+    EXPECT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("categoryNameField")).isEmpty(); }));
+
+    QMetaObject::invokeMethod(shown(QStringLiteral("categoriesBack")), "clicked");
+    EXPECT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("categoriesPage")).isEmpty(); }));
+    EXPECT_EQ(shownItems(QStringLiteral("productCard")).size(), 3);
+}
+
+TEST_F(ProductsWindowTest, EachCardsMenuOpensTheFormForItsProduct)
+{
+    open(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("productCard")).size() == 3; }));
+    const QList<QQuickItem *> cards = shownItems(QStringLiteral("productCard"));
+    int withPhoto = 0;
+    for (QQuickItem *card : cards) {
+        const QString cardName = card->property("name").toString();
+        const bool hasPhoto = card->property("hasPhoto").toBool();
+        withPhoto += hasPhoto ? 1 : 0;
+        QList<QQuickItem *> menuButtons;
+        collect(card, QStringLiteral("productMenuButton"), menuButtons);
+        ASSERT_EQ(menuButtons.size(), 1) << cardName.toStdString();
+        QMetaObject::invokeMethod(menuButtons[0], "clicked");
+        QQuickItem *edit = shown(QStringLiteral("productMenuEdit"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->property("text").toString(), QStringLiteral("تعديل المنتج"));
+        QMetaObject::invokeMethod(edit, "triggered");
+        QQuickItem *form = shown(QStringLiteral("productFormPage"));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->property("title").toString(), QStringLiteral("تعديل المنتج"));
+        QQuickItem *name = shown(QStringLiteral("productNameField"));
+        QQuickItem *price = shown(QStringLiteral("productPriceField"));
+        ASSERT_TRUE(name && price);
+        EXPECT_EQ(name->property("text").toString(), cardName);
+        // The price to edit, without the currency symbol.
+        EXPECT_EQ(price->property("text").toString(), QStringLiteral("12.50"));
+        // The preview and its remove button come with a photo only.
+        EXPECT_EQ(!shownItems(QStringLiteral("productPhotoPreview")).isEmpty(), hasPhoto) << cardName.toStdString();
+        EXPECT_EQ(!shownItems(QStringLiteral("removeProductPhoto")).isEmpty(), hasPhoto) << cardName.toStdString();
+        if (hasPhoto)
+            grab(QStringLiteral("product-form-edit"));
+        QMetaObject::invokeMethod(shown(QStringLiteral("productFormCancel")), "clicked");
+        ASSERT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("productFormPage")).isEmpty(); }));
+    }
+    EXPECT_EQ(withPhoto, 1);
+}
+
+TEST_F(ProductsWindowTest, NewProductOpensAnEmptyFormWithTheCurrentCategories)
+{
+    open(QSize(390, 844));
+    // Once the catalog is read.
+    ASSERT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("productCard")).size() == 3; }));
+    QQuickItem *button = shown(QStringLiteral("newProduct"));
+    ASSERT_NE(button, nullptr);
+    QMetaObject::invokeMethod(button, "clicked");
+    QQuickItem *form = shown(QStringLiteral("productFormPage"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->property("title").toString(), QStringLiteral("منتج جديد"));
+    QQuickItem *box = shown(QStringLiteral("productCategoryBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->property("count").toInt(), 1);
+    EXPECT_EQ(box->property("displayText").toString(), QStringLiteral("اختر القسم"));
+    EXPECT_TRUE(shown(QStringLiteral("productNameField"))->property("text").toString().isEmpty());
+    grab(QStringLiteral("product-form-new-narrow"));
+}
+
+TEST_F(ProductsWindowTest, ArchivingAsksFirstAndOnlyYesArchives)
+{
+    open(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("productCard")).size() == 3; }));
+    const auto askOnFirstCard = [&] {
+        QMetaObject::invokeMethod(shown(QStringLiteral("productMenuButton")), "clicked");
+        QQuickItem *archive = shown(QStringLiteral("productMenuArchive"));
+        EXPECT_NE(archive, nullptr);
+        if (archive)
+            QMetaObject::invokeMethod(archive, "triggered");
+        return shown(QStringLiteral("archiveQuestion"));
+    };
+    const QString firstName = shownItems(QStringLiteral("productCard")).value(0)->property("name").toString();
+    QQuickItem *question = askOnFirstCard();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->property("text").toString(), QStringLiteral("أرشفة المنتج ") + firstName + QStringLiteral("؟"));
+    grab(QStringLiteral("archive-confirmation"));
+    QMetaObject::invokeMethod(shown(QStringLiteral("archiveCancel")), "clicked");
+    EXPECT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("archiveQuestion")).isEmpty(); }));
+    // A "no" leaves every card.
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(shownItems(QStringLiteral("productCard")).size(), 3);
+
+    ASSERT_NE(askOnFirstCard(), nullptr);
+    QMetaObject::invokeMethod(shown(QStringLiteral("archiveConfirm")), "clicked");
+    EXPECT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("productCard")).size() == 2; }));
+    for (QQuickItem *card : shownItems(QStringLiteral("productCard")))
+        EXPECT_NE(card->property("name").toString(), firstName);
+}
 
 } // namespace
 } // namespace marqen::test

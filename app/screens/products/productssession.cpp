@@ -1,55 +1,48 @@
 #include "productssession.h"
 
 #include "productformrules.h"
+#include "producttexts.h"
 
 #include "app/qmltypes.h"
+#include "core/base/errors.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
 #include "features/products/catalogrepository.h"
 
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlEngine>
-
-#include <array>
 
 namespace marqen::app {
 
 namespace {
 
-struct Row
-{
-    const char *key;
-    const char *arabic;
-    const char *english;
-};
-
-// clang-format off
-constexpr std::array kRows{
-    Row{"title", "المنتجات", "Products"},
-    Row{"subtitle", "منتجاتك وأقسامك، منظمة في مكان واحد", "Your products and categories, organised in one place"},
-    Row{"total_products", "إجمالي المنتجات", "Total products"},
-    Row{"categories", "الأقسام", "Categories"},
-    Row{"list", "قائمة المنتجات", "Product list"},
-    Row{"search_hint", "ابحث بالباركود أو اسم المنتج أو القسم", "Search by barcode, product name or category"},
-    Row{"all", "الكل", "All"},
-    Row{"count_suffix", " منتج", " products"},
-};
-// clang-format on
+Q_LOGGING_CATEGORY(lcProducts, "marqen.screens.products")
 
 } // namespace
 
 ProductsSession::ProductsSession(QObject *parent)
-    : QObject(parent)
+    : ProductsSession(qmlServiceRegistry().get<ledger::DatabaseService>(),
+                      qmlServiceRegistry().get<settings::NoticeService>(),
+                      qmlServiceRegistry().get<settings::LocaleService>(), parent)
 {
-    auto &registry = qmlServiceRegistry();
-    m_controller = std::make_unique<products::CatalogController>(
-        products::CatalogRepository(registry.get<ledger::DatabaseService>()));
+}
+
+ProductsSession::ProductsSession(ledger::DatabaseService &database, settings::NoticeService &notices,
+                                 settings::LocaleService &locale, QObject *parent)
+    : QObject(parent)
+    , m_database(database)
+    , m_notices(notices)
+    , m_locale(locale)
+{
+    m_controller = std::make_unique<products::CatalogController>(products::CatalogRepository(m_database));
     QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
     m_controller->start();
-    auto &locale = registry.get<settings::LocaleService>();
-    m_arabic = locale.isArabic();
+    m_arabic = m_locale.isArabic();
     m_texts = texts(m_arabic);
-    connect(&locale, &settings::LocaleService::localeChanged, this, [this, &locale] {
-        m_arabic = locale.isArabic();
+    connect(&m_locale, &settings::LocaleService::localeChanged, this, [this] {
+        m_arabic = m_locale.isArabic();
         m_texts = texts(m_arabic);
         emit textsChanged();
     });
@@ -62,10 +55,7 @@ ProductsSession::~ProductsSession()
 
 QVariantMap ProductsSession::texts(bool arabic)
 {
-    QVariantMap map;
-    for (const Row &row : kRows)
-        map.insert(QString::fromLatin1(row.key), QString::fromUtf8(arabic ? row.arabic : row.english));
-    return map;
+    return ProductTexts::all(arabic);
 }
 
 int ProductsSession::gridColumns(double availableWidth)
@@ -75,7 +65,44 @@ int ProductsSession::gridColumns(double availableWidth)
 
 QString ProductsSession::countText(int count) const
 {
-    return QString::number(count) + m_texts.value(QStringLiteral("count_suffix")).toString();
+    return ProductTexts::countText(count, m_arabic);
+}
+
+QString ProductsSession::archiveQuestion(const QString &name, bool isCategory) const
+{
+    return ProductTexts::archiveQuestion(name, isCategory, m_arabic);
+}
+
+void ProductsSession::archive(const QString &id, bool isCategory)
+{
+    QCoro::connect(archiveTask(id, isCategory), this, [](bool) {});
+}
+
+QCoro::Task<bool> ProductsSession::archiveTask(QString id, bool isCategory)
+{
+    if (id.isEmpty())
+        co_return false;
+    // The screen may close while the write runs: keep what the answer needs in this frame.
+    const products::CatalogRepository repository(m_database);
+    settings::NoticeService &notices = m_notices;
+    const bool arabic = m_arabic;
+    bool archived = false;
+    try {
+        auto archiving = repository.archive(id, isCategory);
+        co_await std::move(archiving);
+        archived = true;
+    } catch (const std::exception &error) {
+        qCWarning(lcProducts) << "Archiving failed:" << errorText(error);
+    }
+    if (isCategory) {
+        if (!archived)
+            notices.error(ProductTexts::text(QStringLiteral("archive_category_failed"), arabic));
+    } else if (archived) {
+        notices.success(ProductTexts::text(QStringLiteral("product_archived"), arabic));
+    } else {
+        notices.error(ProductTexts::text(QStringLiteral("archive_product_failed"), arabic));
+    }
+    co_return archived;
 }
 
 } // namespace marqen::app

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Marqen.App
 
-// Tab 5 and "/products": the catalog's figures, its search and category chips, and the product cards.
+// Tab 5 and "/products": the catalog's figures, its search and category chips, and the product cards. The
+// categories page and the product form open over it, on the same catalog controller.
 Item {
     id: root
 
@@ -38,6 +39,20 @@ Item {
                 Layout.fillWidth: true
                 title: root.t.title
                 subtitle: root.t.subtitle
+
+                DesignAction {
+                    objectName: "manageCategories"
+                    label: root.t.manage_categories
+                    iconName: "category"
+                    onClicked: root.openCategories()
+                }
+                DesignAction {
+                    objectName: "newProduct"
+                    label: root.t.new_product
+                    iconName: "add"
+                    primary: true
+                    onClicked: root.openProductForm("")
+                }
             }
 
             DesignStats {
@@ -161,6 +176,8 @@ Item {
                             delegate: Rectangle {
                                 id: card
 
+                                required property var model
+                                readonly property string productId: model.id
                                 required property string name
                                 required property string categoryName
                                 required property string barcode
@@ -170,8 +187,9 @@ Item {
                                 required property bool hasPhoto
 
                                 objectName: "productCard"
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                // Every cell as wide as a full row's, however few cards there are.
+                                Layout.preferredWidth: (listColumn.width - (grid.columns - 1) * grid.columnSpacing)
+                                                       / grid.columns
                                 Layout.alignment: Qt.AlignTop
                                 implicitHeight: cardColumn.implicitHeight
                                 radius: AppTheme.current.cardRadius
@@ -211,16 +229,67 @@ Item {
                                             color: AppTheme.current.mutedText
                                         }
                                     }
-                                    Label {
+                                    RowLayout {
                                         Layout.fillWidth: true
                                         Layout.leftMargin: 12
-                                        Layout.rightMargin: 12
-                                        horizontalAlignment: Text.AlignLeft
-                                        text: card.name
-                                        color: AppTheme.current.text
-                                        font.pixelSize: 15
-                                        font.weight: Font.Bold
-                                        elide: Text.ElideRight
+                                        Layout.rightMargin: 4
+                                        spacing: 4
+
+                                        Label {
+                                            Layout.fillWidth: true
+                                            horizontalAlignment: Text.AlignLeft
+                                            text: card.name
+                                            color: AppTheme.current.text
+                                            font.pixelSize: 15
+                                            font.weight: Font.Bold
+                                            elide: Text.ElideRight
+                                        }
+                                        DesignIconButton {
+                                            id: menuButton
+
+                                            objectName: "productMenuButton"
+                                            iconName: "more_vert"
+                                            toolTipText: root.t.product_menu
+                                            iconColor: AppTheme.current.mutedText
+                                            Accessible.role: Accessible.ButtonMenu
+                                            onClicked: cardMenu.open()
+
+                                            Menu {
+                                                id: cardMenu
+
+                                                objectName: "productMenu"
+                                                y: menuButton.height
+                                                x: menuButton.mirrored ? 0 : menuButton.width - width
+
+                                                background: Rectangle {
+                                                    implicitWidth: 200
+                                                    radius: 10
+                                                    color: AppTheme.current.surface
+                                                    border.color: AppTheme.current.outline
+                                                }
+
+                                                MenuItem {
+                                                    objectName: "productMenuEdit"
+                                                    text: root.t.edit_product
+                                                    onTriggered: root.openProductForm(card.productId)
+                                                }
+                                                MenuItem {
+                                                    id: archiveItem
+
+                                                    objectName: "productMenuArchive"
+                                                    text: root.t.archive_product
+                                                    onTriggered: archiveDialog.askFor(card.productId, card.name)
+
+                                                    contentItem: Label {
+                                                        text: archiveItem.text
+                                                        color: AppTheme.current.error
+                                                        font.pixelSize: 15
+                                                        verticalAlignment: Text.AlignVCenter
+                                                        horizontalAlignment: Text.AlignLeft
+                                                    }
+                                                }
+                                            }
+                                        }
                                     }
                                     Label {
                                         Layout.fillWidth: true
@@ -277,12 +346,116 @@ Item {
                         objectName: "productCount"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
-                        text: root.session.countText(root.catalog.filteredCount)
+                        // Read again when the language changes.
+                        text: root.t.count_suffix !== undefined
+                              ? root.session.countText(root.catalog.filteredCount) : ""
                         color: AppTheme.current.secondary
                         font.pixelSize: 13
                     }
                 }
             }
+        }
+    }
+
+    function openCategories() {
+        categoriesPopup.open();
+    }
+
+    // An empty id: a new product.
+    function openProductForm(productId: string) {
+        productPopup.productId = productId;
+        productPopup.open();
+    }
+
+    ArchiveConfirmDialog {
+        id: archiveDialog
+
+        property string productId: ""
+
+        function askFor(id: string, name: string) {
+            archiveDialog.productId = id;
+            archiveDialog.ask(root.session.archiveQuestion(name, false));
+        }
+
+        parent: Overlay.overlay
+        t: root.t
+        onConfirmed: root.session.archive(archiveDialog.productId, false)
+    }
+
+    // The categories page: pushed over the tab, on the same controller, gone with it.
+    Popup {
+        id: categoriesPopup
+
+        objectName: "categoriesPopup"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : root.width
+        height: parent ? parent.height : root.height
+        padding: 0
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        onAboutToShow: categoriesLoader.active = true
+        onClosed: categoriesLoader.active = false
+
+        background: Rectangle {
+            color: AppTheme.current.background
+        }
+
+        Loader {
+            id: categoriesLoader
+
+            anchors.fill: parent
+            active: false
+            focus: true
+            // qmllint disable unqualified
+            sourceComponent: CategoriesPage {
+                session: root.session
+                focus: true
+                onBackRequested: categoriesPopup.close()
+            }
+            // qmllint enable unqualified
+        }
+    }
+
+    // The product form: a full page on narrow windows, a dialog over a dimmed page on wide ones (the frame draws
+    // both); it leaves through its own back request, never while busy.
+    Popup {
+        id: productPopup
+
+        property string productId: ""
+
+        objectName: "productFormPopup"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : root.width
+        height: parent ? parent.height : root.height
+        padding: 0
+        modal: true
+        dim: false
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        onAboutToShow: productLoader.active = true
+        onClosed: productLoader.active = false
+
+        background: Item {}
+
+        Loader {
+            id: productLoader
+
+            anchors.fill: parent
+            active: false
+            focus: true
+            // qmllint disable unqualified
+            sourceComponent: ProductFormPage {
+                catalog: root.catalog
+                productId: productPopup.productId
+                focus: true
+                onBackRequested: productPopup.close()
+            }
+            // qmllint enable unqualified
         }
     }
 

@@ -358,6 +358,25 @@ def wait_until(probe, timeout, what):
         time.sleep(0.25)
 
 
+def find_named(session, name, skip_roles=("label",), timeout=20):
+    """The first element on screen with that accessible name whatever its role, except the role groups in
+    `skip_roles`: a drop-down's choices are announced by Qt's item delegates, whose role varies by style."""
+    skipped = set()
+    for group in skip_roles:
+        skipped |= ROLES.get(group, {group})
+
+    def probe():
+        for element in session.elements():
+            try:
+                if element.name == name and element.getRoleName() not in skipped:
+                    return element
+            except Exception:
+                continue
+        return None
+
+    return wait_until(probe, timeout, "an element named %r" % name)
+
+
 # -- what every scenario shares ----------------------------------------------------------------------------------
 
 # What the shell's controls are named in each language: the sidebar entries in their order (each named by its
