@@ -1,17 +1,14 @@
 #include "producttexts.h"
 
+#include "app/shell/bilingualtexts.h"
+
 #include <array>
 
 namespace marqen::app {
 
 namespace {
 
-struct Row
-{
-    const char *key;
-    const char *arabic;
-    const char *english;
-};
+using Row = BilingualText;
 
 // clang-format off
 constexpr std::array kRows{
@@ -78,19 +75,12 @@ constexpr std::array kRows{
 
 QVariantMap ProductTexts::all(bool arabic)
 {
-    QVariantMap map;
-    for (const Row &row : kRows)
-        map.insert(QString::fromLatin1(row.key), QString::fromUtf8(arabic ? row.arabic : row.english));
-    return map;
+    return bilingualTexts(kRows, arabic);
 }
 
 QString ProductTexts::text(const QString &key, bool arabic)
 {
-    for (const Row &row : kRows) {
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(arabic ? row.arabic : row.english);
-    }
-    return key;
+    return bilingualText(kRows, key, arabic);
 }
 
 QString ProductTexts::countText(int count, bool arabic)
