@@ -20,6 +20,7 @@
 #include "support/authfixture.h"
 #include "support/authtestbackend.h"
 #include "support/testsupport.h"
+#include "support/windowfixture.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -60,32 +61,22 @@ public:
     QCoro::Task<> share(QByteArray, QString, QString, QString) override { co_return; }
 };
 
-class InvoiceFormScreenTest : public ::testing::Test
+class InvoiceFormScreenTest : public WindowFixture
 {
 protected:
+    void prepareRegistry(startup::ServiceRegistry &registry) override
+    {
+        useDocumentStandIns(registry, m_printer, std::make_shared<StandInSharer>());
+    }
+
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
-        auto &registry = m_app->registry();
-        // The platform's printer gives way to the stand-in, and the document service to one that uses it.
-        registry.remove<documents::PdfService>();
-        registry.remove<startup::DocumentPlatform>();
-        registry.put(std::make_unique<startup::DocumentPlatform>(
-            startup::DocumentPlatform{m_printer, std::make_shared<StandInSharer>()}));
-        registry.put(std::make_unique<documents::PdfService>(registry.get<settings::SettingsStore>(),
-                                                             [] { return std::optional<QString>(); }, m_printer,
-                                                             registry.get<startup::DocumentPlatform>().sharer));
-        app::prepareRoot(registry);
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_app->signUpNew(uniqueEmail(QStringLiteral("invoiceform")));
         m_customer = run(customers::CustomerRepository(database()).create(QStringLiteral("هالة"), std::nullopt,
                                                                            std::nullopt));
-    }
-
-    void TearDown() override
-    {
-        m_engine.reset();
-        m_app.reset();
     }
 
     ledger::DatabaseService &database() { return m_app->registry().get<ledger::DatabaseService>(); }
@@ -93,37 +84,7 @@ protected:
 
     void open(const QString &route, const QVariantMap &args, QSize size = QSize(1280, 800))
     {
-        app::RootOptions options;
-        options.initialRoute = route;
-        options.initialArgs = args;
-        options.size = size;
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
-        ASSERT_NE(m_window, nullptr);
-    }
-
-    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
-    {
-        if (!item->isVisible())
-            return;
-        if (item->objectName() == name)
-            found << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, found);
-    }
-
-    QQuickItem *shown(const QString &name)
-    {
-        QQuickItem *found = nullptr;
-        waitUntil([&] {
-            QList<QQuickItem *> items;
-            collect(m_window->contentItem(), name, items);
-            if (QQuickItem *overlay = m_window->property("overlay").value<QQuickItem *>())
-                collect(overlay, name, items);
-            found = items.isEmpty() ? nullptr : items.constFirst();
-            return found != nullptr;
-        });
-        return found;
+        WindowFixture::open(route, args, size);
     }
 
     // The number of invoices (or payments) in the ledger, read the way the screens read it.
@@ -149,11 +110,7 @@ protected:
 
     static void press(QQuickItem *button) { QMetaObject::invokeMethod(button, "clicked"); }
 
-    QTemporaryDir m_dir;
     std::shared_ptr<StandInPrinter> m_printer = std::make_shared<StandInPrinter>();
-    std::unique_ptr<AppInstance> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
     QString m_customer;
 };
 

@@ -10,6 +10,7 @@
 #include "support/authfixture.h"
 #include "support/authtestbackend.h"
 #include "support/testsupport.h"
+#include "support/windowfixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -34,14 +35,14 @@ struct GridCase
 };
 
 // A signed-up account with one category of three products.
-class ProductsWindowTest : public ::testing::Test
+class ProductsWindowTest : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
-        app::prepareRoot(m_app->registry());
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_app->signUpNew(uniqueEmail(QStringLiteral("products")));
         products::CatalogRepository repository(m_app->registry().get<ledger::DatabaseService>());
         m_category = run(repository.saveCategory(std::nullopt, QStringLiteral("مشروبات")));
@@ -59,12 +60,6 @@ protected:
         }
     }
 
-    void TearDown() override
-    {
-        m_engine.reset();
-        m_app.reset();
-    }
-
     static QString photo()
     {
         QImage image(120, 90, QImage::Format_RGB32);
@@ -76,39 +71,7 @@ protected:
         return QString::fromLatin1(documents::ProductImageService::compressNow(jpeg).toBase64());
     }
 
-    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
-    {
-        if (!item->isVisible())
-            return;
-        if (item->objectName() == name)
-            found << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, found);
-    }
-
-    QList<QQuickItem *> shownItems(const QString &name) const
-    {
-        QList<QQuickItem *> found;
-        collect(m_window->contentItem(), name, found);
-        return found;
-    }
-
-    void open(QSize size)
-    {
-        app::RootOptions options;
-        options.initialRoute = QStringLiteral("/products");
-        options.size = size;
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
-        ASSERT_NE(m_window, nullptr);
-    }
-
-    QQuickItem *shown(const QString &name)
-    {
-        QList<QQuickItem *> found;
-        waitUntil([&] { return !(found = shownItems(name)).isEmpty(); });
-        return found.value(0);
-    }
+    void open(QSize size) { WindowFixture::open(QStringLiteral("/products"), {}, size); }
 
     // With MARQEN_SCREEN_GRABS set to a folder, the window as it is now goes there as NAME-LANG-THEME.png in both
     // languages and both looks, so pages that open over a tab (out of reach of the screenshot mode) can be looked
@@ -135,10 +98,6 @@ protected:
         waitUntil([] { return false; }, 200);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppInstance> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
     QString m_category;
     QStringList m_products;
 };

@@ -7,6 +7,7 @@
 #include "support/authfixture.h"
 #include "support/authtestbackend.h"
 #include "support/testsupport.h"
+#include "support/windowfixture.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -20,68 +21,10 @@
 namespace marqen::test {
 namespace {
 
-// The program's window over a fresh data folder, offscreen, opened at a route.
-class ScreenTest : public ::testing::Test
+// The program's window, with the shell's state and the navigator at hand.
+class ScreenTest : public WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
-        app::prepareRoot(m_app->registry());
-    }
-
-    void TearDown() override
-    {
-        // The window goes before the services it binds to.
-        m_engine.reset();
-        m_app.reset();
-    }
-
-    void open(const QString &route, const QVariantMap &args, QSize size, bool guard = true)
-    {
-        app::RootOptions options;
-        options.initialRoute = route;
-        options.initialArgs = args;
-        options.size = size;
-        options.guard = guard;
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
-        ASSERT_NE(m_window, nullptr);
-    }
-
-    // Every shown item of the window's scene with this name (pages the stack made are not QObject children).
-    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
-    {
-        if (!item->isVisible())
-            return;
-        if (item->objectName() == name)
-            found << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, found);
-    }
-
-    [[nodiscard]] QList<QQuickItem *> shownItems(const QString &name) const
-    {
-        QList<QQuickItem *> found;
-        collect(m_window->contentItem(), name, found);
-        return found;
-    }
-
-    // The first shown item with this name, waiting for it.
-    QQuickItem *shown(const QString &name)
-    {
-        QQuickItem *found = nullptr;
-        waitUntil([&] {
-            const auto items = shownItems(name);
-            found = items.isEmpty() ? nullptr : items.constFirst();
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    [[nodiscard]] bool isShown(const QString &name) const { return !shownItems(name).isEmpty(); }
-
     // The home shell's state object, a child of the shown shell page.
     QObject *shellState()
     {
@@ -97,11 +40,6 @@ protected:
     app::Navigator &navigator() { return m_app->registry().get<app::Navigator>(); }
 
     void signIn() { m_app->signUpNew(uniqueEmail(QStringLiteral("screens"))); }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppInstance> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
 };
 
 struct ShellCase

@@ -19,6 +19,7 @@
 #include "support/authfixture.h"
 #include "support/authtestbackend.h"
 #include "support/testsupport.h"
+#include "support/windowfixture.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -260,56 +261,10 @@ TEST(SettingsTextsTable, EveryKeyReadsInBothLanguagesAndTheChoicesAreExact)
 }
 
 // The settings tab on the program's window.
-class SettingsScreenTest : public ::testing::Test
+class SettingsScreenTest : public WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
-        app::prepareRoot(m_app->registry());
-    }
-
-    void TearDown() override
-    {
-        m_engine.reset();
-        m_app.reset();
-    }
-
-    void open(QSize size)
-    {
-        app::RootOptions options;
-        options.initialRoute = QStringLiteral("/settings");
-        options.size = size;
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
-        ASSERT_NE(m_window, nullptr);
-    }
-
-    static QQuickItem *find(QQuickItem *item, const QString &name)
-    {
-        if (!item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    QQuickItem *shown(const QString &name)
-    {
-        QQuickItem *found = nullptr;
-        waitUntil([&] { return (found = find(m_window->contentItem(), name)) != nullptr; });
-        return found;
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppInstance> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
+    void open(QSize size) { WindowFixture::open(QStringLiteral("/settings"), {}, size); }
 };
 
 struct ColumnsCase

@@ -17,6 +17,7 @@
 #include "support/authfixture.h"
 #include "support/authtestbackend.h"
 #include "support/testsupport.h"
+#include "support/windowfixture.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -270,67 +271,30 @@ public:
     }
 };
 
-class StatementScreenTest : public ::testing::Test
+class StatementScreenTest : public WindowFixture
 {
 protected:
+    void prepareRegistry(startup::ServiceRegistry &registry) override
+    {
+        useDocumentStandIns(registry, m_printer, m_sharer);
+    }
+
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
-        auto &registry = m_app->registry();
-        registry.remove<documents::PdfService>();
-        registry.remove<startup::DocumentPlatform>();
-        registry.put(std::make_unique<startup::DocumentPlatform>(startup::DocumentPlatform{m_printer, m_sharer}));
-        registry.put(std::make_unique<documents::PdfService>(registry.get<settings::SettingsStore>(),
-                                                             [] { return std::optional<QString>(); }, m_printer,
-                                                             m_sharer));
-        app::prepareRoot(registry);
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_app->signUpNew(uniqueEmail(QStringLiteral("statement")));
         m_customer = run(customers::CustomerRepository(database()).create(QStringLiteral("هالة"), std::nullopt,
                                                                            std::nullopt));
-    }
-
-    void TearDown() override
-    {
-        m_engine.reset();
-        m_app.reset();
     }
 
     ledger::DatabaseService &database() { return m_app->registry().get<ledger::DatabaseService>(); }
 
     void open(const QString &customerId)
     {
-        app::RootOptions options;
-        options.initialRoute = QStringLiteral("/customers/statement");
-        options.initialArgs = {{QStringLiteral("id"), customerId}};
-        options.size = QSize(1280, 800);
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
-        ASSERT_NE(m_window, nullptr);
-    }
-
-    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
-    {
-        if (!item->isVisible())
-            return;
-        if (item->objectName() == name)
-            found << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, found);
-    }
-
-    QQuickItem *shown(const QString &name, int timeoutMs = 5000)
-    {
-        QQuickItem *found = nullptr;
-        waitUntil(
-            [&] {
-                QList<QQuickItem *> items;
-                collect(m_window->contentItem(), name, items);
-                found = items.isEmpty() ? nullptr : items.constFirst();
-                return found != nullptr;
-            },
-            timeoutMs);
-        return found;
+        WindowFixture::open(QStringLiteral("/customers/statement"), {{QStringLiteral("id"), customerId}},
+                            QSize(1280, 800));
     }
 
     app::screens::StatementModel *model()
@@ -341,12 +305,8 @@ protected:
 
     static void press(QQuickItem *button) { QMetaObject::invokeMethod(button, "clicked"); }
 
-    QTemporaryDir m_dir;
     std::shared_ptr<StandInPrinter> m_printer = std::make_shared<StandInPrinter>();
     std::shared_ptr<StandInSharer> m_sharer = std::make_shared<StandInSharer>();
-    std::unique_ptr<AppInstance> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
     QString m_customer;
 };
 

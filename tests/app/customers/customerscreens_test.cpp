@@ -5,6 +5,7 @@
 #include "support/authfixture.h"
 #include "support/authtestbackend.h"
 #include "support/testsupport.h"
+#include "support/windowfixture.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -20,64 +21,21 @@ namespace marqen::test {
 namespace {
 
 // The customers' pages in the program's window over a fresh ledger, nobody signed in, the guard off.
-class CustomerScreensTest : public ::testing::Test
+class CustomerScreensTest : public WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
-        app::prepareRoot(m_app->registry());
-    }
-
-    void TearDown() override
-    {
-        m_engine.reset();
-        m_app.reset();
-    }
-
     void open(const QString &route, const QVariantMap &args, QSize size)
     {
-        app::RootOptions options;
-        options.initialRoute = route;
-        options.initialArgs = args;
-        options.size = size;
-        options.guard = false;
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = app::loadRoot(*m_engine, m_app->registry(), options);
-        ASSERT_NE(m_window, nullptr);
+        WindowFixture::open(route, args, size, false);
     }
 
-    static QQuickItem *find(QQuickItem *item, const QString &name)
-    {
-        if (!item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    QQuickItem *shown(const QString &name)
-    {
-        QQuickItem *found = nullptr;
-        waitUntil([&] { return (found = find(m_window->contentItem(), name)) != nullptr; }, 10000);
-        return found;
-    }
+    QQuickItem *shown(const QString &name) { return WindowFixture::shown(name, 10000); }
 
     QString addCustomer(const QString &name)
     {
         customers::CustomerRepository repository(m_app->registry().get<ledger::DatabaseService>());
         return run(repository.create(name, std::nullopt, std::nullopt));
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppInstance> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
 };
 
 TEST_F(CustomerScreensTest, AnUnknownCustomerShowsOnlyTheNotFoundText)

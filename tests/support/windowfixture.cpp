@@ -1,0 +1,88 @@
+#include "support/windowfixture.h"
+
+#include "app/approot.h"
+#include "core/documents/documentprinter.h"
+#include "core/documents/documentsharer.h"
+#include "core/documents/pdfservice.h"
+#include "core/settings/settingsstore.h"
+#include "startup/bindings.h"
+#include "startup/serviceregistry.h"
+#include "support/authtestbackend.h"
+#include "support/testsupport.h"
+
+namespace marqen::test {
+
+void WindowFixture::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    m_app = std::make_unique<AppInstance>(m_dir.path(), BackendEnv::instance().config());
+    prepareRegistry(m_app->registry());
+    app::prepareRoot(m_app->registry());
+}
+
+void WindowFixture::TearDown()
+{
+    m_engine.reset();
+    m_app.reset();
+}
+
+void WindowFixture::useDocumentStandIns(startup::ServiceRegistry &registry,
+                                        std::shared_ptr<documents::DocumentPrinter> printer,
+                                        std::shared_ptr<documents::DocumentSharer> sharer)
+{
+    registry.remove<documents::PdfService>();
+    registry.remove<startup::DocumentPlatform>();
+    registry.put(std::make_unique<startup::DocumentPlatform>(startup::DocumentPlatform{printer, sharer}));
+    registry.put(std::make_unique<documents::PdfService>(registry.get<settings::SettingsStore>(),
+                                                         [] { return std::optional<QString>(); }, printer, sharer));
+}
+
+void WindowFixture::open(const QString &route, const QVariantMap &args, QSize size, bool guard)
+{
+    app::RootOptions options;
+    options.initialRoute = route;
+    options.initialArgs = args;
+    options.size = size;
+    options.guard = guard;
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_window = app::loadRoot(*m_engine, m_app->registry(), options);
+    ASSERT_NE(m_window, nullptr);
+}
+
+void WindowFixture::collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, found);
+}
+
+QQuickItem *WindowFixture::find(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> found;
+    collect(item, name, found);
+    return found.value(0);
+}
+
+QList<QQuickItem *> WindowFixture::shownItems(const QString &name) const
+{
+    QList<QQuickItem *> found;
+    collect(m_window->contentItem(), name, found);
+    return found;
+}
+
+QQuickItem *WindowFixture::shown(const QString &name, int timeoutMs)
+{
+    QQuickItem *found = nullptr;
+    waitUntil(
+        [&] {
+            found = shownItems(name).value(0);
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+} // namespace marqen::test
