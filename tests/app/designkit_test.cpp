@@ -1,4 +1,5 @@
 #include "app/designrules.h"
+#include "support/testpaths.h"
 #include "app/qmltypes.h"
 
 #include "core/documents/fonts.h"
@@ -64,7 +65,7 @@ protected:
         m_registry.put(std::make_unique<settings::NoticeService>());
         app::setQmlServiceRegistry(&m_registry);
         m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral(MARQEN_QML_IMPORT_DIR));
+        m_engine->addImportPath(qmlImportDir());
         QObject::connect(m_engine.get(), &QQmlEngine::warnings, [this](const QList<QQmlError> &warnings) {
             for (const QQmlError &w : warnings)
                 m_warnings << w.toString();
@@ -422,7 +423,7 @@ TEST_P(DesignKitGalleryTest, DrawsEveryBlockWithoutWarningsOrCutTexts)
     c.arabic ? locale.setArabic() : locale.setEnglish();
     c.dark ? theme.setDark() : theme.setLight();
 
-    QQuickItem *root = showComponent({}, QUrl::fromLocalFile(QStringLiteral(MARQEN_GALLERY_QML)), {c.width, 800});
+    QQuickItem *root = showComponent({}, QUrl::fromLocalFile(galleryQml()), {c.width, 800});
     ASSERT_TRUE(root);
     auto &notices = m_registry.get<settings::NoticeService>();
     notices.showSuccessSnack(c.arabic ? QStringLiteral("تم حفظ الفاتورة") : QStringLiteral("Invoice saved"));

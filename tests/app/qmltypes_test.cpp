@@ -1,4 +1,5 @@
 #include "app/qmltypes.h"
+#include "support/testpaths.h"
 
 #include "core/settings/localeservice.h"
 #include "core/settings/settingsstore.h"
@@ -44,7 +45,7 @@ protected:
         m_registry.put(std::make_unique<settings::ThemeService>(settings));
         app::setQmlServiceRegistry(&m_registry);
         m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral(MARQEN_QML_IMPORT_DIR));
+        m_engine->addImportPath(qmlImportDir());
     }
     void TearDown() override
     {

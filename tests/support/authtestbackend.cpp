@@ -1,4 +1,5 @@
 #include "support/authtestbackend.h"
+#include "support/testpaths.h"
 #include "support/testsupport.h"
 
 #include "core/backend/keychainsecurestore.h"
@@ -16,11 +17,6 @@
 namespace marqen::test {
 
 namespace {
-
-QString repositoryRoot()
-{
-    return QDir::cleanPath(QStringLiteral(MARQEN_FIXTURES_DIR "/../.."));
-}
 
 QString gatewayBinary()
 {

@@ -1,5 +1,6 @@
 // Importing backup files into a ledger database, and exporting one back out.
 #include "core/ledger/appdao.h"
+#include "support/testpaths.h"
 #include "core/ledger/catalogdao.h"
 #include "core/ledger/localquerychanges.h"
 #include "core/backup/backupimportplan.h"
@@ -26,7 +27,7 @@ const char *const kNotEmpty = "الدفتر يحتوي بيانات. لم يتم
 
 std::string legacyText()
 {
-    QFile file(QStringLiteral(MARQEN_FIXTURES_DIR "/backup/legacy_basic.json"));
+    QFile file(fixturesDir() + QStringLiteral("/backup/legacy_basic.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll().toStdString();
 }

@@ -1,5 +1,6 @@
 // Parsing and validating backup files of both layouts, without a database.
 #include "core/backup/backupimportplan.h"
+#include "support/testpaths.h"
 #include "core/base/errors.h"
 
 #include <QBuffer>
@@ -58,7 +59,7 @@ Json currentFile()
 
 Json legacyFile()
 {
-    QFile file(QStringLiteral(MARQEN_FIXTURES_DIR "/backup/legacy_basic.json"));
+    QFile file(fixturesDir() + QStringLiteral("/backup/legacy_basic.json"));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("fixture missing");
     return Json::parse(file.readAll().toStdString());

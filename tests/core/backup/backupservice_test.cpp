@@ -1,5 +1,6 @@
 // The backup file as shared, the review shown before an import and what a confirmed import does to the profile.
 #include "core/ledger/appdao.h"
+#include "support/testpaths.h"
 #include "core/backup/backupimportplan.h"
 #include "core/backup/backupservice.h"
 #include "core/settings/businessprofile.h"
@@ -43,7 +44,7 @@ public:
 
 QByteArray legacyBytes()
 {
-    QFile file(QStringLiteral(MARQEN_FIXTURES_DIR "/backup/legacy_basic.json"));
+    QFile file(fixturesDir() + QStringLiteral("/backup/legacy_basic.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
 }

@@ -1,6 +1,7 @@
 // A backup of the older layout dated on a day whose midnight is skipped or whose last hour repeats, and the daily
 // backup's day key around the start of that day, in the zone where that happens.
 #include "core/backup/backupimportplan.h"
+#include "support/testpaths.h"
 #include "core/backup/dailybackuppolicy.h"
 #include "core/base/errors.h"
 #include "core/base/localday.h"
@@ -25,7 +26,7 @@ using Json = nlohmann::ordered_json;
 
 Json legacyFileDated(const QDate &day)
 {
-    QFile file(QStringLiteral(MARQEN_FIXTURES_DIR "/backup/legacy_basic.json"));
+    QFile file(fixturesDir() + QStringLiteral("/backup/legacy_basic.json"));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("fixture missing");
     Json root = Json::parse(file.readAll().toStdString());

@@ -1,5 +1,6 @@
 // The settings screen's backup flows: notices, the review dialog and one flow at a time.
 #include "features/settings/backupcontroller.h"
+#include "support/testpaths.h"
 #include "core/ledger/databaseservice.h"
 #include "core/documents/documentsharer.h"
 #include "core/settings/businessprofile.h"
@@ -35,7 +36,7 @@ public:
     }
 };
 
-const QString kLegacy = QStringLiteral(MARQEN_FIXTURES_DIR "/backup/legacy_basic.json");
+const QString kLegacy = fixturesDir() + QStringLiteral("/backup/legacy_basic.json");
 
 class BackupControllerTest : public LedgerTest
 {
