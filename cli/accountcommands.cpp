@@ -4,6 +4,7 @@
 
 #include "core/auth/authservice.h"
 #include "core/settings/noticeservice.h"
+#include "core/backend/filesecurestore.h"
 #include "core/backend/securestore.h"
 #include "core/backend/supabaseservice.h"
 #include "core/base/waitfor.h"
@@ -11,7 +12,9 @@
 #include "features/auth/deviceapprovalcontroller.h"
 #include "features/customers/customerrepository.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <iostream>
@@ -69,9 +72,30 @@ ordered_json sessionJson(const AuthService &auth)
             {"workspace_name", auth.workspaceName().toStdString()}};
 }
 
-void noteWhenForgotten(CommandContext &ctx)
+// The owner-only session file, when no keyring answered.
+const backend::FileSecureStore *sessionFile(startup::ServiceRegistry &registry)
 {
-    if (!keepsSessions(ctx.registry()))
+    const auto *supabase = registry.find<SupabaseService>();
+    return supabase ? dynamic_cast<const backend::FileSecureStore *>(supabase->secureStore().get()) : nullptr;
+}
+
+bool sessionFileExists(startup::ServiceRegistry &registry)
+{
+    const auto *file = sessionFile(registry);
+    return file && QFileInfo::exists(file->path());
+}
+
+// Said once, when a sign-in first keeps the session without a keyring: where it lives, or that it is forgotten.
+void noteWhereTheSessionLives(startup::ServiceRegistry &registry, bool storedBefore)
+{
+    if (const auto *file = sessionFile(registry)) {
+        if (!storedBefore && QFileInfo::exists(file->path()))
+            std::fprintf(stderr, "No keyring is reachable: the session is kept in %s, readable by you only, until "
+                                 "marqen-cli logout.\n",
+                         qPrintable(QDir::toNativeSeparators(file->path())));
+        return;
+    }
+    if (!keepsSessions(registry))
         std::fprintf(stderr, "No keyring is reachable: the session ends with this command. Set MARQEN_EMAIL and "
                              "MARQEN_PASSWORD to sign in for each command.\n");
 }
@@ -83,10 +107,11 @@ int login(CommandContext &ctx)
     const QString password = readPassword();
     checkCredentials(email, password);
     AuthService &auth = authOf(ctx);
+    const bool storedBefore = sessionFileExists(ctx.registry());
     if (!marqen::waitFor(auth.signIn(email, password)))
         throw CliError(auth.errorText());
     ctx.print(sessionJson(auth), QStringLiteral("Signed in as %1 (%2)").arg(auth.email(), auth.userId()));
-    noteWhenForgotten(ctx);
+    noteWhereTheSessionLives(ctx.registry(), storedBefore);
     return 0;
 }
 
@@ -100,10 +125,11 @@ int signup(CommandContext &ctx)
     if (business.isEmpty())
         business = auth::AuthController::kDefaultBusiness;
     AuthService &auth = authOf(ctx);
+    const bool storedBefore = sessionFileExists(ctx.registry());
     if (marqen::waitFor(auth.signUp(email, password, business))) {
         ctx.print(sessionJson(auth), QStringLiteral("Account created; signed in as %1 (%2)")
                                          .arg(auth.email(), auth.userId()));
-        noteWhenForgotten(ctx);
+        noteWhereTheSessionLives(ctx.registry(), storedBefore);
         return 0;
     }
     // Created, but the e-mail must be confirmed before the first sign-in.
@@ -225,15 +251,19 @@ int customerArchive(CommandContext &ctx)
 void signInFromEnvironment(startup::ServiceRegistry &registry, const QString &command)
 {
     static const QStringList ownSignIn{QStringLiteral("login"), QStringLiteral("signup"), QStringLiteral("logout")};
-    if (ownSignIn.contains(command) || keepsSessions(registry))
+    if (ownSignIn.contains(command))
         return;
     const QString email = qEnvironmentVariable("MARQEN_EMAIL").trimmed();
     const QString password = qEnvironmentVariable("MARQEN_PASSWORD");
     auto *auth = registry.find<AuthService>();
+    // A kept session is used as it is; the environment signs in only when nobody is.
     if (email.isEmpty() || password.isEmpty() || !auth || auth->isAuthenticated())
         return;
+    const bool storedBefore = sessionFileExists(registry);
     if (!marqen::waitFor(auth->signIn(email, password)))
         throw CliError(auth->errorText());
+    if (sessionFile(registry))
+        noteWhereTheSessionLives(registry, storedBefore);
 }
 
 void addAccountCommands(Commands &commands)

@@ -1,5 +1,6 @@
 #include "cli/cliapp.h"
 
+#include "core/backend/filesecurestore.h"
 #include "core/network/connectivityservice.h"
 #include "core/network/reachabilitychecker.h"
 #include "core/ledger/databaseservice.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -27,6 +29,18 @@
 namespace marqen::cli {
 
 namespace {
+
+// The keyring when one answers. Without one, a session that ended with every command made each command sign in
+// again, and a script soon met the backend's sign-in limit: the session then lives in an owner-only file of the
+// profile, unless MARQEN_NO_SESSION_FILE=1 asks for today's forgetting.
+QCoro::Task<std::shared_ptr<backend::SecureStore>> sessionStore(QString dataDirectory)
+{
+    auto opening = backend::openSecureStore(dataDirectory);
+    std::shared_ptr<backend::SecureStore> store = co_await std::move(opening);
+    if (store->isPersistent() || qEnvironmentVariable("MARQEN_NO_SESSION_FILE") == QLatin1String("1"))
+        co_return store;
+    co_return std::make_shared<backend::FileSecureStore>(QDir(dataDirectory).filePath(QStringLiteral("cli-session.json")));
+}
 
 QString usage(const Commands &commands)
 {
@@ -45,7 +59,11 @@ QString usage(const Commands &commands)
         "Commands:\n");
     for (const auto &[name, command] : commands)
         text += QStringLiteral("  ") + name + QLatin1Char(' ') + command.usage + QLatin1Char('\n');
-    text += QStringLiteral("\nAmounts are typed as on screen (1,234.50 or Arabic digits); errors go to stderr.\n");
+    text += QStringLiteral(
+        "\nAmounts are typed as on screen (1,234.50 or Arabic digits); errors go to stderr.\n"
+        "MARQEN_EMAIL and MARQEN_PASSWORD sign in before a command that needs an account. Without a keyring the\n"
+        "session is kept in cli-session.json of the profile folder, readable by you only, until logout\n"
+        "(MARQEN_NO_SESSION_FILE=1: forgotten when the command ends).\n");
     return text;
 }
 
@@ -326,6 +344,7 @@ int runCli(int argc, char **argv)
         startup.backendKey = globals.backendKey;
         // One command, then exit: no background sync runs or backups behind the command's back.
         startup.startBackgroundWork = false;
+        startup.secureStore = marqen::waitFor(sessionStore(startup::dataDirectoryOf(startup)));
         marqen::waitFor(startup::initServices(registry, startup));
         startup::AppBinding::dependencies(registry, startup);
         signInFromEnvironment(registry, commandName);
