@@ -70,6 +70,11 @@ struct FilterCase
     bool passes;
 };
 
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << "filter " << c.filter << ", status " << c.status;
+}
+
 class CustomerInvoiceFilterTest : public ::testing::TestWithParam<FilterCase>
 {};
 
@@ -83,7 +88,10 @@ TEST_P(CustomerInvoiceFilterTest, FilterIsAllOrTheStatus)
 INSTANTIATE_TEST_SUITE_P(Cases, CustomerInvoiceFilterTest,
                          ::testing::Values(FilterCase{"all", "posted", true}, FilterCase{"all", "draft", true},
                                            FilterCase{"posted", "posted", true}, FilterCase{"posted", "draft", false},
-                                           FilterCase{"draft", "draft", true}, FilterCase{"draft", "posted", false}));
+                                           FilterCase{"draft", "draft", true}, FilterCase{"draft", "posted", false}),
+                         [](const ::testing::TestParamInfo<FilterCase> &info) {
+                             return std::string(info.param.filter) + "_" + info.param.status;
+                         });
 
 TEST(CustomerDetailDues, FirstFiveOpenDuesOfTheCustomerInOrder)
 {
@@ -135,6 +143,11 @@ struct CountCase
     const char *expected;
 };
 
+void PrintTo(const CountCase &c, std::ostream *os)
+{
+    *os << c.key << " " << c.count << (c.arabic ? " ar" : " en");
+}
+
 class CustomerCountTextTest : public ::testing::TestWithParam<CountCase>
 {};
 
@@ -152,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CustomerCountTextTest,
                                            CountCase{"footer_payments", 3, false, "3 payments"},
                                            CountCase{"footer_payments", 1, false, "1 payment"},
                                            CountCase{"invoices_count", 2, true, "2 فواتير"},
-                                           CountCase{"invoices_count", 1, false, "1 invoice"}));
+                                           CountCase{"invoices_count", 1, false, "1 invoice"}),
+                         [](const ::testing::TestParamInfo<CountCase> &info) {
+                             return std::string(info.param.key) + "_" + std::to_string(info.param.count) +
+                                    (info.param.arabic ? "_ar" : "_en");
+                         });
 
 } // namespace
 } // namespace marqen::test

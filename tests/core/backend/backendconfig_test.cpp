@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace marqen::test {
 namespace {
 
@@ -12,6 +15,11 @@ struct EndpointCase
     const char *given;
     const char *kept; // empty: refused, so the backend is not set up
 };
+
+void PrintTo(const EndpointCase &c, std::ostream *os)
+{
+    *os << c.given;
+}
 
 class BackendEndpointTest : public ::testing::TestWithParam<EndpointCase>
 {
@@ -38,7 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EndpointCase{"HTTP://shop.example", ""},
                       EndpointCase{"http://127.0.0.1.evil.example", ""},
                       EndpointCase{"http://localhost.evil.example", ""},
-                      EndpointCase{"http://127.0.0.1:3000@evil.example", ""}));
+                      EndpointCase{"http://127.0.0.1:3000@evil.example", ""}),
+    [](const ::testing::TestParamInfo<EndpointCase> &info) {
+        // Test names take letters, digits and underscores only.
+        std::string name = std::to_string(info.index) + "_";
+        for (const char *c = info.param.given; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 } // namespace
 } // namespace marqen::test
