@@ -87,13 +87,22 @@ protected:
         WindowFixture::open(route, args, size);
     }
 
-    // The number of invoices (or payments) in the ledger, read the way the screens read it.
+    // The number of invoices (or payments) in the ledger, read the way the screens read it. A second save, had the
+    // form let one through, is queued on the ledger's thread behind the first or waits for an event: the counts
+    // are taken once three reads in a row, with the pending events delivered between them, agree.
     std::pair<int, int> ledgerCounts()
     {
-        invoices::AccountData data(database());
-        waitUntil([&] { return !data.loading(); });
-        waitUntil([] { return false; }, 300);
-        return {static_cast<int>(data.invoices().size()), static_cast<int>(data.payments().size())};
+        std::pair<int, int> counts{-1, -1};
+        for (int agreeing = 0; agreeing < 3;) {
+            invoices::AccountData data(database());
+            EXPECT_TRUE(waitUntil([&] { return !data.loading(); }));
+            const std::pair<int, int> read{static_cast<int>(data.invoices().size()),
+                                           static_cast<int>(data.payments().size())};
+            agreeing = read == counts ? agreeing + 1 : 1;
+            counts = read;
+            QCoreApplication::processEvents();
+        }
+        return counts;
     }
 
     invoices::InvoiceFormController *formOf(QQuickItem *page)

@@ -2,6 +2,8 @@
 // fresh data folder.
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -85,6 +87,22 @@ TEST(BackupCli, RefusalsGoToStandardErrorAndWriteNothing)
         {"missing table", R"({"schema_version":3})", {}, QStringLiteral("جدول مفقود: customers")},
         {"repeated member", R"({"schema_version":3,"schema_version":3})", {}, QStringLiteral("ملف النسخة غير صالح")},
     };
+    // What a refused import must leave alone: the ledger with its one customer and the profile's files (an import
+    // keeps a copy of the file it took).
+    ok(dir.path(), {QStringLiteral("customer"), QStringLiteral("add"), QStringLiteral("قبل الاستيراد")});
+    const json ledgerBefore = ok(dir.path(), {QStringLiteral("export-snapshot")});
+    const auto profileFiles = [&] {
+        QStringList files;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.endsWith(QStringLiteral("in.json")) && !path.contains(QStringLiteral(".db-")))
+                files << QDir(dir.path()).relativeFilePath(path);
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList filesBefore = profileFiles();
     for (const auto &c : cases) {
         const QString file = dir.filePath(QStringLiteral("in.json"));
         QFile out(file);
@@ -96,6 +114,11 @@ TEST(BackupCli, RefusalsGoToStandardErrorAndWriteNothing)
         EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << c.name;
     }
+    const json ledgerAfter = ok(dir.path(), {QStringLiteral("export-snapshot")});
+    for (const char *table : kTables)
+        EXPECT_EQ(ledgerAfter[table], ledgerBefore[table]) << table;
+    EXPECT_EQ(ledgerAfter["customers"].size(), 1u);
+    EXPECT_EQ(profileFiles(), filesBefore);
     // The owner named on the command line is the account the file is checked against.
     const QString file = dir.filePath(QStringLiteral("owned.json"));
     QFile out(file);

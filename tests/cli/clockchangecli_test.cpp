@@ -1,6 +1,7 @@
 // marqen-cli's dated commands on a day whose midnight is skipped or whose last hour repeats, run as the separate
 // program they are with TZ set to the zone where that happens.
 #include "support/clockchangedays.h"
+#include "support/testpaths.h"
 #include "support/scopedtimezone.h"
 #include "support/testsupport.h"
 
@@ -138,7 +139,9 @@ TEST_P(ClockChangeDayCliTest, InvoicePaymentDuesAndStatementsOfTheDay)
         EXPECT_EQ(due["remaining"], 10000);
         EXPECT_EQ(due["state"], "upcoming");
     }
-    for (const json &due : duesOn(day.addDays(1), day))
+    const std::vector<json> dayAfter = duesOn(day.addDays(1), day);
+    ASSERT_EQ(dayAfter.size(), 2u);
+    for (const json &due : dayAfter)
         EXPECT_EQ(due["state"], "overdue");
     const std::vector<json> first = duesOn(day, day.addMonths(-2));
     ASSERT_EQ(first.size(), 1u);
@@ -149,7 +152,7 @@ TEST_P(ClockChangeDayCliTest, InvoicePaymentDuesAndStatementsOfTheDay)
 TEST_P(ClockChangeDayCliTest, AnOlderLayoutBackupDatedTheDay)
 {
     const QDate day = GetParam().day;
-    QFile fixture(QStringLiteral(MARQEN_FIXTURES_DIR "/backup/legacy_basic.json"));
+    QFile fixture(fixturesDir() + QStringLiteral("/backup/legacy_basic.json"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     json file = json::parse(fixture.readAll().toStdString());
     const std::string date = iso(day).toStdString();

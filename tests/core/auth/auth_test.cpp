@@ -210,7 +210,7 @@ TEST_F(AuthFlowTest, SignUpNeedingConfirmationAsksToConfirmAndStaysSignedOut)
     AppInstance app(m_dir.path(), confirming.config());
     const QString email = uniqueEmail(QStringLiteral("confirm"));
     EXPECT_FALSE(run(auth(app).signUp(email, QStringLiteral("secret-pass"), QStringLiteral("Shop"))));
-    EXPECT_TRUE(auth(app).errorText().startsWith(AuthService::kConfirmEmailNotice)) << auth(app).errorText().toStdString();
+    EXPECT_TRUE(auth(app).errorText().startsWith(QStringLiteral("تم إنشاء الحساب. أكّد بريدك الإلكتروني ثم سجّل الدخول"))) << auth(app).errorText().toStdString();
     EXPECT_FALSE(auth(app).isAuthenticated());
     EXPECT_EQ(app.ledgerFileName(), "marqen.db");
 

@@ -42,10 +42,11 @@ QDateTime localAt(int year, int month, int day, int hour = 12, int minute = 0, i
 }
 
 // The service's days in these tests, around the real date: the backend takes a backup day only within a day of its
-// own, so day 12 is today, 11 yesterday and 13 tomorrow.
+// own UTC day, so day 12 is today in UTC, 11 yesterday and 13 tomorrow. (The local date would put day 13 two days
+// ahead of the backend's wherever the local day has already turned and UTC's has not.)
 QDate testDay(int day)
 {
-    return QDate::currentDate().addDays(day - 12);
+    return QDateTime::currentDateTimeUtc().date().addDays(day - 12);
 }
 
 QDateTime testAt(int day, int hour = 12, int minute = 0, int second = 0, int ms = 0)
@@ -329,8 +330,8 @@ TEST_F(DailyBackupServiceTest, SnapshotOfExactlyTheLimitIsUploadedAndOneByteMore
             EXPECT_TRUE(m_service->backupError().isEmpty());
             EXPECT_EQ(storedDay(m_user), DailyBackupPolicy::day(m_now));
         } else {
-            EXPECT_EQ(m_service->backupError(), DailyBackupService::kRetryMessage);
-            EXPECT_EQ(m_service->lastFailureDetail(), DailyBackupService::kTooLarge);
+            EXPECT_EQ(m_service->backupError(), QStringLiteral("تعذر رفع النسخة؛ ستُعاد المحاولة عند الاتصال أو فتح التطبيق"));
+            EXPECT_EQ(m_service->lastFailureDetail(), QStringLiteral("BACKUP_TOO_LARGE"));
             EXPECT_EQ(storedDay(m_user), dayBefore);
         }
     }
@@ -348,7 +349,7 @@ TEST_F(DailyBackupServiceTest, BackendRefusalKeepsTheDayAndSetsTheRetryMessageUn
     QSignalSpy errors(m_service.get(), &DailyBackupService::backupErrorChanged);
     EXPECT_FALSE(check());
     EXPECT_EQ(m_service->lastOutcome(), Outcome::Failed);
-    EXPECT_EQ(m_service->backupError(), DailyBackupService::kRetryMessage);
+    EXPECT_EQ(m_service->backupError(), QStringLiteral("تعذر رفع النسخة؛ ستُعاد المحاولة عند الاتصال أو فتح التطبيق"));
     EXPECT_TRUE(m_service->lastFailureDetail().contains(QStringLiteral("INVALID_DEVICE")));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_FALSE(m_service->uploading());

@@ -292,8 +292,8 @@ TEST_P(CatalogUniqueness, LiveRowsMayNotShareNameOrBarcode)
         ADD_FAILURE() << "the duplicate was accepted";
     } catch (const StateError &e) {
         // The user reads why, in the store's own words.
-        EXPECT_EQ(QString::fromUtf8(e.what()), c.categories ? ledger::CatalogDao::kDuplicateCategoryMessage
-                                                             : ledger::CatalogDao::kDuplicateBarcodeMessage);
+        EXPECT_EQ(QString::fromUtf8(e.what()), c.categories ? QStringLiteral("تعذر الحفظ؛ قد يوجد قسم بنفس الاسم")
+                                                             : QStringLiteral("تعذر حفظ المنتج؛ تأكد أن الباركود غير مستخدم لمنتج آخر"));
     }
     EXPECT_EQ(catalogState(), before);
     EXPECT_EQ(changes.count(), 0);

@@ -335,15 +335,17 @@ TEST_F(SyncTest, SigningOutDuringARunWritesNothing)
     const QString user = a.userId();
     const QString ledgerPath = a.registry().get<DatabaseService>().db()->path();
     QSignalSpy summaries(&a.sync(), &SyncService::summaryChanged);
+    qsizetype atRead = -1;
     const auto hook = QObject::connect(&a.sync(), &SyncService::localLedgerRead, [&] {
+        atRead = summaries.count();
         QTimer::singleShot(0, [&] { run(a.auth().signOut()); });
     });
-    const int before = int(summaries.count());
     EXPECT_FALSE(a.syncNow());
     QObject::disconnect(hook);
     EXPECT_TRUE(a.userId().isEmpty());
-    // The service of the account was closed and replaced; it published nothing after the run began.
-    EXPECT_LE(summaries.count(), before + 1);
+    // The service of the account was closed and replaced; it published nothing once the run had read the ledger.
+    ASSERT_GE(atRead, 0) << "the run never read the ledger";
+    EXPECT_EQ(summaries.count(), atRead);
 
     // Nothing reached the cloud, and the account's ledger has no baseline and still a pending edit.
     a.signIn(email);
@@ -430,8 +432,13 @@ TEST_F(SyncTest, ABurstOfEditsLeadsToOneRun)
     QSignalSpy runs(&service, &SyncService::runFinished);
     service.start();
     ASSERT_TRUE(waitUntil([&] { return runs.count() == 1; }, 15000));
+    // The ten writes are handed to the ledger's thread at once, so their change signals follow each other by the
+    // time of one insert, not by how fast this machine returns to the test between writes.
+    std::vector<QCoro::Task<QString>> writes;
     for (int i = 0; i < 10; ++i)
-        a.addCustomer(QStringLiteral("عميل %1").arg(i));
+        writes.push_back(a.dao().createCustomer(QStringLiteral("عميل %1").arg(i), std::nullopt, std::nullopt));
+    for (auto &write : writes)
+        run(std::move(write));
     ASSERT_TRUE(waitUntil([&] { return runs.count() == 2; }, 15000));
     QTest::qWait(1500);
     EXPECT_EQ(runs.count(), 2);
@@ -767,7 +774,7 @@ TEST_F(SyncTest, AConflictingPaymentIsRefusedAndChangesNothing)
                 run(b.sync().resolve(id, choice));
                 ADD_FAILURE() << "a money record was settled";
             } catch (const StateError &e) {
-                EXPECT_EQ(errorText(e), sync::CloudDao::kMoneyRecordMessage);
+                EXPECT_EQ(errorText(e), QStringLiteral("تعارض في سجل مالي محفوظ. لم يتم استبداله؛ احتفظ بنسخة وراجع الدعم."));
             }
         }
     }

@@ -70,7 +70,7 @@ TEST_F(AuthControllerTest, SixCharactersAndAnEmptyBusinessNameSignUpAsMyShop)
     controller.setPassword(QStringLiteral("123456"));
     controller.setBusinessName(QStringLiteral("   "));
     ASSERT_TRUE(run(controller.submit())) << authService().errorText().toStdString();
-    EXPECT_EQ(authService().workspaceName(), AuthController::kDefaultBusiness);
+    EXPECT_EQ(authService().workspaceName(), QStringLiteral("متجري"));
     ASSERT_EQ(navigations.count(), 1);
     EXPECT_EQ(navigations.front().front().toString(), "/home");
 }
@@ -115,7 +115,7 @@ TEST_F(ConfirmingAuthControllerTest, SignUpNeedingConfirmationShowsSuccessAndSwi
     EXPECT_FALSE(run(controller.submit()));
     ASSERT_FALSE(m_notices.history().isEmpty());
     EXPECT_EQ(m_notices.history().back().kind, NoticeService::Kind::Success);
-    EXPECT_TRUE(m_notices.history().back().message.startsWith(AuthService::kConfirmEmailNotice));
+    EXPECT_TRUE(m_notices.history().back().message.startsWith(QStringLiteral("تم إنشاء الحساب. أكّد بريدك الإلكتروني ثم سجّل الدخول")));
     EXPECT_FALSE(controller.isSignUp());
     EXPECT_FALSE(authService().isAuthenticated());
 }

@@ -79,8 +79,8 @@ TEST_F(DeviceLinkTest, ApprovedOnThePhoneSignsTheBrowserInToTheSameAccount)
     ASSERT_TRUE(run(approval->approve())) << approval->errorText().toStdString();
     EXPECT_EQ(closes.count(), 1);
     ASSERT_FALSE(m_notices.history().isEmpty());
-    EXPECT_EQ(m_notices.history().back().message, DeviceApprovalController::kApproved);
-    EXPECT_EQ(m_notices.history().back().title, DeviceApprovalController::kApprovedTitle);
+    EXPECT_EQ(m_notices.history().back().message, QStringLiteral("تمت الموافقة على دخول المتصفح"));
+    EXPECT_EQ(m_notices.history().back().title, QStringLiteral("ربط الجهاز"));
 
     run(code.poll());
     EXPECT_TRUE(code.errorText().isEmpty()) << code.errorText().toStdString();
@@ -113,7 +113,7 @@ TEST_F(DeviceLinkTest, RefusedInspectionsAndApprovalsShowTheirErrors)
 {
     auto unknown = inspect(QStringLiteral("00000000-0000-4000-8000-000000000000"));
     EXPECT_FALSE(unknown->hasInfo());
-    EXPECT_EQ(unknown->errorText(), DeviceApprovalController::kInspectFailed);
+    EXPECT_EQ(unknown->errorText(), QStringLiteral("تعذر فحص الرمز. تأكد أنك مسجل الدخول على هذا الهاتف وأن الرمز لم تنتهِ صلاحيته."));
 
     // A signed-out device may not inspect.
     DeviceLoginController code(m_browser->registry().get<backend::SupabaseService>(), m_browser->registry().get<auth::AuthService>());
@@ -122,7 +122,7 @@ TEST_F(DeviceLinkTest, RefusedInspectionsAndApprovalsShowTheirErrors)
     DeviceApprovalController signedOut(m_notices, m_browser->registry().get<backend::SupabaseService>(), code.link());
     run(signedOut.inspect());
     EXPECT_FALSE(signedOut.hasInfo());
-    EXPECT_EQ(signedOut.errorText(), DeviceApprovalController::kInspectFailed);
+    EXPECT_EQ(signedOut.errorText(), QStringLiteral("تعذر فحص الرمز. تأكد أنك مسجل الدخول على هذا الهاتف وأن الرمز لم تنتهِ صلاحيته."));
 
     // The phone signed out between inspecting and approving: the approval is refused and the screen stays.
     auto approval = inspect(code.manualCode());
@@ -131,7 +131,7 @@ TEST_F(DeviceLinkTest, RefusedInspectionsAndApprovalsShowTheirErrors)
     run(m_phone->registry().get<AuthService>().signOut());
     QSignalSpy closes(approval.get(), &DeviceApprovalController::closeRequested);
     EXPECT_FALSE(run(approval->approve()));
-    EXPECT_EQ(approval->errorText(), DeviceApprovalController::kApproveFailed);
+    EXPECT_EQ(approval->errorText(), QStringLiteral("تعذرت الموافقة. جرّب رمزًا جديدًا."));
     EXPECT_FALSE(approval->busy());
     EXPECT_EQ(closes.count(), 0);
 }
@@ -145,7 +145,7 @@ TEST_F(DeviceLinkTest, AnExpiredRequestStopsPollingAndAsksForANewCode)
     run(code.poll());
     EXPECT_FALSE(code.hasRequest());
     EXPECT_FALSE(code.isPollTimerActive());
-    EXPECT_EQ(code.errorText(), DeviceLoginController::kExpiredNewCode);
+    EXPECT_EQ(code.errorText(), QStringLiteral("انتهت صلاحية الرمز. أنشئ رمزًا جديدًا."));
 }
 
 TEST_F(DeviceLinkTest, ALateAnswerForAReplacedRequestIsIgnored)
@@ -187,7 +187,7 @@ TEST(DeviceLinkOfflineTest, WithoutBackendCreatingSaysLinkingIsUnavailable)
     run(code.createRequest());
     EXPECT_FALSE(code.hasRequest());
     EXPECT_FALSE(code.creating());
-    EXPECT_EQ(code.errorText(), DeviceLoginController::kUnavailable);
+    EXPECT_EQ(code.errorText(), QStringLiteral("ربط الأجهزة غير متاح الآن. تأكد من اتصال الإنترنت وإعداد الخدمة."));
 }
 
 TEST(QrCodeImageTest, EncodesALinkAsASquareWithAQuietZone)
