@@ -93,7 +93,7 @@ QCoro::Task<bool> ProductsSession::archiveTask(QString id, bool isCategory)
         co_await std::move(archiving);
         archived = true;
     } catch (const std::exception &error) {
-        qCWarning(lcProducts) << "Archiving failed:" << errorText(error);
+        qCWarning(lcProducts) << "Archiving failed:" << marqen::errorText(error);
     }
     if (isCategory) {
         if (!archived)
