@@ -70,6 +70,8 @@ void InvoiceFormSession::wire()
     connect(m_data, &invoices::AccountData::loadingChanged, this, &InvoiceFormSession::customersChanged);
     connect(m_data, &invoices::AccountData::errorChanged, this, &InvoiceFormSession::customersChanged);
     connect(m_controller.get(), &invoices::InvoiceFormController::savingChanged, this, &InvoiceFormSession::busyChanged);
+    connect(this, &InvoiceFormSession::customersChanged, this, &InvoiceFormSession::editableChanged);
+    connect(this, &InvoiceFormSession::busyChanged, this, &InvoiceFormSession::editableChanged);
     for (auto signal : {&invoices::InvoiceFormController::monthsChanged, &invoices::InvoiceFormController::planChanged,
                         &invoices::InvoiceFormController::invoiceDateChanged,
                         &invoices::InvoiceFormController::firstDueDateChanged}) {

@@ -39,6 +39,8 @@ class InvoiceFormSession : public QObject
     Q_PROPERTY(QString customerName READ customerName NOTIFY customerChanged)
     // Saving, or saved: the form takes no more input.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The form takes input only once its customers have arrived, and not while it saves or after it saved.
+    Q_PROPERTY(bool editable READ editable NOTIFY editableChanged)
     Q_PROPERTY(QString monthsText READ monthsText NOTIFY textsChanged)
     Q_PROPERTY(QString lastInstallmentText READ lastInstallmentText NOTIFY textsChanged)
     Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY textsChanged)
@@ -60,6 +62,7 @@ public:
     [[nodiscard]] const QString &customerId() const { return m_customerId; }
     [[nodiscard]] QString customerName() const;
     [[nodiscard]] bool busy() const { return m_controller->saving() || m_saved; }
+    [[nodiscard]] bool editable() const { return !busy() && !loading() && error().isEmpty(); }
     [[nodiscard]] QString monthsText() const;
     [[nodiscard]] QString lastInstallmentText() const;
     [[nodiscard]] QString scheduleTitle() const;
@@ -80,6 +83,7 @@ signals:
     void customersChanged();
     void customerChanged();
     void busyChanged();
+    void editableChanged();
     void textsChanged();
     void closeRequested();
     // A print after saving has finished (true: handed to the printer).

@@ -33,6 +33,8 @@ class InvoicesPageModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // The lists have arrived and none failed: the page shows its content, else the ring or the error alone.
+    Q_PROPERTY(bool ready READ ready NOTIFY changed)
     // 0 invoices list, 1 installment schedule.
     Q_PROPERTY(int view READ view WRITE setView NOTIFY changed)
     Q_PROPERTY(int page READ page WRITE setPage NOTIFY changed)
@@ -77,6 +79,7 @@ public:
 
     [[nodiscard]] bool loading() const;
     [[nodiscard]] QString error() const;
+    [[nodiscard]] bool ready() const { return !loading() && error().isEmpty(); }
     [[nodiscard]] int view() const { return m_view; }
     [[nodiscard]] int page() const { return m_page; }
     [[nodiscard]] QString searchText() const { return m_filters.search; }
