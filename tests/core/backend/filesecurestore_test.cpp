@@ -28,23 +28,23 @@ TEST(FileSecureStoreTest, KeepsValuesAcrossInstancesInAnOwnerOnlyFile)
     const QString path = dir.filePath(QStringLiteral("profile/cli-session.json"));
     {
         FileSecureStore store(path);
-        EXPECT_EQ(waitFor(store.read(QStringLiteral("supabase_session"))), std::nullopt);
-        waitFor(store.write(QStringLiteral("supabase_session"), QStringLiteral("{\"token\":\"t1\"}")));
-        waitFor(store.write(QStringLiteral("other"), QStringLiteral("o")));
+        EXPECT_EQ(marqen::waitFor(store.read(QStringLiteral("supabase_session"))), std::nullopt);
+        marqen::waitFor(store.write(QStringLiteral("supabase_session"), QStringLiteral("{\"token\":\"t1\"}")));
+        marqen::waitFor(store.write(QStringLiteral("other"), QStringLiteral("o")));
     }
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(modeOf(path), 0600u);
 
     FileSecureStore reopened(path);
-    EXPECT_EQ(waitFor(reopened.read(QStringLiteral("supabase_session"))), QStringLiteral("{\"token\":\"t1\"}"));
-    waitFor(reopened.write(QStringLiteral("supabase_session"), QStringLiteral("t2")));
+    EXPECT_EQ(marqen::waitFor(reopened.read(QStringLiteral("supabase_session"))), QStringLiteral("{\"token\":\"t1\"}"));
+    marqen::waitFor(reopened.write(QStringLiteral("supabase_session"), QStringLiteral("t2")));
     EXPECT_EQ(modeOf(path), 0600u) << "a rewrite keeps the file owner-only";
-    EXPECT_EQ(waitFor(reopened.read(QStringLiteral("supabase_session"))), QStringLiteral("t2"));
+    EXPECT_EQ(marqen::waitFor(reopened.read(QStringLiteral("supabase_session"))), QStringLiteral("t2"));
 
-    waitFor(reopened.remove(QStringLiteral("supabase_session")));
+    marqen::waitFor(reopened.remove(QStringLiteral("supabase_session")));
     EXPECT_TRUE(QFile::exists(path)) << "another value is still kept";
-    EXPECT_EQ(waitFor(reopened.read(QStringLiteral("other"))), QStringLiteral("o"));
-    waitFor(reopened.remove(QStringLiteral("other")));
+    EXPECT_EQ(marqen::waitFor(reopened.read(QStringLiteral("other"))), QStringLiteral("o"));
+    marqen::waitFor(reopened.remove(QStringLiteral("other")));
     EXPECT_FALSE(QFile::exists(path)) << "nothing kept, no file";
 }
 
@@ -58,9 +58,9 @@ TEST(FileSecureStoreTest, ADamagedFileHoldsNoSessionAndIsReplacedByTheNextWrite)
     damaged.close();
 
     FileSecureStore store(path);
-    EXPECT_EQ(waitFor(store.read(QStringLiteral("supabase_session"))), std::nullopt);
-    waitFor(store.write(QStringLiteral("supabase_session"), QStringLiteral("fresh")));
-    EXPECT_EQ(waitFor(store.read(QStringLiteral("supabase_session"))), QStringLiteral("fresh"));
+    EXPECT_EQ(marqen::waitFor(store.read(QStringLiteral("supabase_session"))), std::nullopt);
+    marqen::waitFor(store.write(QStringLiteral("supabase_session"), QStringLiteral("fresh")));
+    EXPECT_EQ(marqen::waitFor(store.read(QStringLiteral("supabase_session"))), QStringLiteral("fresh"));
     EXPECT_EQ(modeOf(path), 0600u);
 }
 
