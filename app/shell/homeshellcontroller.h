@@ -9,7 +9,7 @@ namespace marqen::app {
 
 // The home shell's one piece of state: the selected tab. Switching tabs changes no route. A tab's body is made
 // anew on every switch; what its page had set is kept here, as long as the shell.
-class HomeShellController : public PageStates
+class HomeShellController : public marqen::app::PageStates
 {
     Q_OBJECT
     QML_ELEMENT

@@ -28,7 +28,7 @@ class InvoiceDocuments;
 // One invoice form for as long as it is shown, the page's one view model: the invoice as it is typed (the
 // controller it extends, the operation the command line uses too; a new form starts empty), the customers to
 // choose from, the chosen customer, and saving, once, with or without printing the saved invoice.
-class InvoiceFormSession : public invoices::InvoiceFormController
+class InvoiceFormSession : public marqen::invoices::InvoiceFormController
 {
     Q_OBJECT
     QML_ELEMENT

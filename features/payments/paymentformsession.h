@@ -28,7 +28,7 @@ struct PaymentsContext;
 // One payment form for as long as it is shown, the page's one view model: the payment as it is typed (the
 // controller it extends, the operation the command line uses too; so its own idempotency key), the customers and
 // balances, the chosen customer, the balance before and after the typed amount, and submitting once.
-class PaymentFormSession : public payments::AddPaymentController
+class PaymentFormSession : public marqen::payments::AddPaymentController
 {
     Q_OBJECT
     QML_ELEMENT

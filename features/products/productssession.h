@@ -26,7 +26,7 @@ struct ScreenContext;
 // The products screen for as long as it is shown, its one view model: the catalog it extends (listening from
 // creation to destruction; the operation the command line uses too), shared with the categories page opened over
 // it, the archiving of products and categories, and the screen's words in the current language.
-class ProductsSession : public products::CatalogController
+class ProductsSession : public marqen::products::CatalogController
 {
     Q_OBJECT
     QML_ELEMENT
