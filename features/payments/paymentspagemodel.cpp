@@ -44,10 +44,11 @@ QString PaymentsPageModel::dateLine(const ledger::PaymentModel &payment, bool ar
 {
     QString line = payment.paymentDate().date().toString(QStringLiteral("yyyy-MM-dd"));
     QString notes = payment.notes.value_or(QString());
-    // An invoice's upfront payment names the invoice by its number, as the invoice is shown everywhere.
+    // An invoice's upfront payment names the invoice by its number, as the invoice is shown everywhere; the
+    // number reads left to right inside Arabic text.
     if (const QString invoiceId = ledger::upfrontInvoiceId(payment); !invoiceId.isEmpty()) {
         notes = PaymentTexts::text(QStringLiteral("upfront_payment_note"), arabic)
-                    .arg(QLatin1Char('#') + invoiceId.left(8));
+                    .arg(QString(QChar(0x2066)) + QLatin1Char('#') + invoiceId.left(8) + QChar(0x2069));
     }
     if (!notes.isEmpty())
         line += QStringLiteral(" • ") + notes;

@@ -124,10 +124,13 @@ Item {
                 clip: true
                 spacing: 8
                 model: payments.rows
-                // The floating button stands over the list's foot: the last card can scroll clear of it.
+                // The floating button stands over the list's foot: the last card can scroll clear of it. The
+                // footer reaches the button by its id; Qt 6.4's qmllint cannot tell that it is bound to it.
+                // qmllint disable unqualified
                 footer: Item {
                     height: DesignRules.roomBelowList(addButton.height, addButton.anchors.bottomMargin)
                 }
+                // qmllint enable unqualified
                 ScrollBar.vertical: ScrollBar {}
 
                 // qmllint disable unqualified

@@ -198,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PaymentDescriptionTest,
     ::testing::Values(
         PaymentDescriptionCase{"UpfrontInArabic", "دفعة مقدمة للفاتورة 0b6f1d2e-5c4a-4b8e-8f21-7a9c3d5e6f70", true,
-                               "دفعة مقدمة للفاتورة #0b6f1d2e"},
+                               "دفعة مقدمة للفاتورة \u2066#0b6f1d2e\u2069"},
         PaymentDescriptionCase{"UpfrontInEnglish", "دفعة مقدمة للفاتورة 0b6f1d2e-5c4a-4b8e-8f21-7a9c3d5e6f70", false,
-                               "Upfront payment for invoice #0b6f1d2e"},
+                               "Upfront payment for invoice \u2066#0b6f1d2e\u2069"},
         PaymentDescriptionCase{"TypedNotes", "cash at shop", false, "cash at shop"},
         PaymentDescriptionCase{"NoNotes", std::nullopt, true, "دفعة من العميل"},
         PaymentDescriptionCase{"NoNotesInEnglish", std::nullopt, false, "Payment from the customer"}),

@@ -312,9 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
     PaymentCards, PaymentNotesTest,
     ::testing::Values(
         PaymentNotesCase{"UpfrontInArabic", "دفعة مقدمة للفاتورة 9363a8c9-38bc-4f6e-9a47-0c5d2b1e7f10", true,
-                         "2025-03-07 • دفعة مقدمة للفاتورة #9363a8c9"},
+                         "2025-03-07 • دفعة مقدمة للفاتورة \u2066#9363a8c9\u2069"},
         PaymentNotesCase{"UpfrontInEnglish", "دفعة مقدمة للفاتورة 9363a8c9-38bc-4f6e-9a47-0c5d2b1e7f10", false,
-                         "2025-03-07 • Upfront payment for invoice #9363a8c9"},
+                         "2025-03-07 • Upfront payment for invoice \u2066#9363a8c9\u2069"},
         PaymentNotesCase{"TypedNotesStayAsTyped", "دفعة مقدمة للفاتورة القادمة", false,
                          "2025-03-07 • دفعة مقدمة للفاتورة القادمة"},
         PaymentNotesCase{"AnIdWithMoreAfterItIsTypedText",
