@@ -67,5 +67,7 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    PrintDialog {}
+
     Component.onCompleted: Navigator.replaceAll(root.initialRoute, root.initialArgs)
 }

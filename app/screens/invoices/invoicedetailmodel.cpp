@@ -1,10 +1,13 @@
 #include "app/screens/invoices/invoicedetailmodel.h"
 
 #include "app/screens/invoices/invoicedocuments.h"
+#include "app/screens/invoices/invoicetexts.h"
 
 #include "app/qmltypes.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/pdfservice.h"
+#include "core/documents/printwords.h"
+#include "core/settings/localeservice.h"
 #include "core/ledger/databaseservice.h"
 
 #include <QLoggingCategory>
@@ -31,12 +34,16 @@ std::shared_ptr<InvoiceDocuments> documentsFromRegistry()
 } // namespace
 
 InvoiceDetailModel::InvoiceDetailModel(QObject *parent)
-    : InvoiceDetailModel(documentsFromRegistry(), parent)
+    : InvoiceDetailModel(documentsFromRegistry(),
+                         [locale = &qmlServiceRegistry().get<settings::LocaleService>()] { return locale->isArabic(); },
+                         parent)
 {}
 
-InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, QObject *parent)
+InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, std::function<bool()> arabic,
+                                       QObject *parent)
     : QObject(parent)
     , m_documents(std::move(documents))
+    , m_arabic(std::move(arabic))
 {}
 
 InvoiceDetailModel::~InvoiceDetailModel() = default;
@@ -158,6 +165,8 @@ QCoro::Task<bool> InvoiceDetailModel::run(Action action)
     m_working = true;
     emit workingChanged();
     bool done = false;
+    QString failure;
+    const bool arabic = !m_arabic || m_arabic();
     try {
         QByteArray pdf = documents->pdf().generateInvoicePdf(invoice, std::nullopt, lines);
         if (action == Action::Print) {
@@ -171,15 +180,19 @@ QCoro::Task<bool> InvoiceDetailModel::run(Action action)
             emit self->previewReady();
         }
         done = true;
+    } catch (const documents::PrintError &e) {
+        qCWarning(lcInvoiceDetail) << "Invoice not printed:" << e.printerName() << e.what();
+        failure = documents::PrintWords::failed(e, arabic);
     } catch (const std::exception &e) {
         qCWarning(lcInvoiceDetail) << "Invoice document failed:" << e.what();
+        failure = InvoiceTexts::text(QStringLiteral("document_failed"), arabic);
     }
     if (!self)
         co_return done;
     m_working = false;
     emit workingChanged();
     if (!done)
-        emit documentFailed();
+        emit documentFailed(failure);
     co_return done;
 }
 

@@ -10,6 +10,7 @@
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 #include "features/invoices/accountdata.h"
+#include "features/payments/receiptactions.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -35,16 +36,19 @@ PaymentFormSession::PaymentFormSession(QObject *parent)
     , m_controller(std::make_unique<payments::AddPaymentController>(repositoryFrom(qmlServiceRegistry()),
                                                                     qmlServiceRegistry().get<settings::NoticeService>(),
                                                                     m_locale))
+    , m_receipts(qmlServiceRegistry().find<payments::ReceiptActions>())
 {
     wire();
 }
 
 PaymentFormSession::PaymentFormSession(std::unique_ptr<payments::AddPaymentController> controller,
-                                       invoices::AccountData &data, settings::LocaleService &locale, QObject *parent)
+                                       invoices::AccountData &data, settings::LocaleService &locale,
+                                       payments::ReceiptActions *receipts, QObject *parent)
     : QObject(parent)
     , m_data(&data)
     , m_locale(locale)
     , m_controller(std::move(controller))
+    , m_receipts(receipts)
 {
     wire();
 }
@@ -146,7 +150,12 @@ void PaymentFormSession::save()
     QCoro::connect(saveTask(), this, [](bool) {});
 }
 
-QCoro::Task<bool> PaymentFormSession::saveTask()
+void PaymentFormSession::saveAndPrintReceipt()
+{
+    QCoro::connect(saveTask(true), this, [](bool) {});
+}
+
+QCoro::Task<bool> PaymentFormSession::saveTask(bool printReceipt)
 {
     if (busy())
         co_return false;
@@ -157,7 +166,15 @@ QCoro::Task<bool> PaymentFormSession::saveTask()
         co_return false;
     m_recorded = true;
     emit dataChanged();
+    const QString key = m_controller->idempotencyKey();
+    payments::ReceiptActions *receipts = m_receipts; // one for the program: outlives the form
     emit closeRequested();
+    if (printReceipt && receipts) {
+        auto printing = receipts->printSaved(key);
+        const bool printed = co_await std::move(printing);
+        if (self)
+            emit self->receiptFinished(printed);
+    }
     co_return true;
 }
 

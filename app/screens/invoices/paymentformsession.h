@@ -16,6 +16,9 @@
 namespace marqen::invoices {
 class AccountData;
 }
+namespace marqen::payments {
+class ReceiptActions;
+}
 namespace marqen::settings {
 class LocaleService;
 class NoticeService;
@@ -46,8 +49,10 @@ class PaymentFormSession : public QObject
 
 public:
     explicit PaymentFormSession(QObject *parent = nullptr);
+    // `receipts`: where "حفظ وطباعة الإيصال" prints the receipt; none: it only saves.
     PaymentFormSession(std::unique_ptr<payments::AddPaymentController> controller, invoices::AccountData &data,
-                       settings::LocaleService &locale, QObject *parent = nullptr);
+                       settings::LocaleService &locale, payments::ReceiptActions *receipts = nullptr,
+                       QObject *parent = nullptr);
     ~PaymentFormSession() override;
 
     [[nodiscard]] payments::AddPaymentController *controller() const { return m_controller.get(); }
@@ -75,12 +80,16 @@ public:
 
     // Submits once: while a submit runs, and after the payment was recorded, further presses do nothing.
     Q_INVOKABLE void save();
-    QCoro::Task<bool> saveTask();
+    // "حفظ وطباعة الإيصال": saves the same way, then prints the payment's receipt (the form has closed by then).
+    Q_INVOKABLE void saveAndPrintReceipt();
+    QCoro::Task<bool> saveTask(bool printReceipt = false);
 
 signals:
     void dataChanged();
     void customersChanged();
     void closeRequested();
+    // After "حفظ وطباعة الإيصال": false when the receipt failed (a notice said why).
+    void receiptFinished(bool printed);
 
 private:
     void wire();
@@ -89,6 +98,7 @@ private:
     invoices::AccountData *m_data;
     settings::LocaleService &m_locale;
     std::unique_ptr<payments::AddPaymentController> m_controller;
+    payments::ReceiptActions *m_receipts = nullptr;
     QString m_customerId;
     bool m_recorded = false;
 };

@@ -4,6 +4,7 @@
 #include "app/screens/products/statementtable.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/pdfservice.h"
+#include "core/documents/printwords.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/noticeservice.h"
 #include "features/customers/customerrepository.h"
@@ -151,14 +152,16 @@ QCoro::Task<bool> StatementModel::runDocument(bool printing)
     QPointer<StatementModel> self(this);
     auto &registry = qmlServiceRegistry();
     auto *notices = registry.find<settings::NoticeService>();
-    const QString failedText = StatementTable::text(QStringLiteral("document_failed"), arabic());
+    QString failedText = StatementTable::text(QStringLiteral("document_failed"), arabic());
+    const bool inArabic = arabic();
     m_busy = true;
     emit changed();
     bool done = false;
     try {
         documents::PdfService &pdf = registry.get<documents::PdfService>();
         const std::optional<QString> phone = m_phone.isEmpty() ? std::nullopt : std::optional(m_phone);
-        QByteArray document = customers::StatementPdfService(pdf.assets()).generate(m_name, phone, *m_statement, printing);
+        QByteArray document = customers::StatementPdfService(pdf.assets())
+                                  .generate(m_name, phone, *m_statement, printing, pdf.profile().arabicStatements());
         if (printing) {
             auto task = pdf.printDocument(std::move(document), QStringLiteral("Marqen Statement"));
             co_await std::move(task);
@@ -167,6 +170,9 @@ QCoro::Task<bool> StatementModel::runDocument(bool printing)
             co_await std::move(task);
         }
         done = true;
+    } catch (const documents::PrintError &error) {
+        qCWarning(lcStatement) << "Statement not printed:" << error.printerName() << error.what();
+        failedText = documents::PrintWords::failed(error, inArabic);
     } catch (const std::exception &error) {
         qCWarning(lcStatement) << "Statement document failed:" << error.what();
     }

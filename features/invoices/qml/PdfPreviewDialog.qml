@@ -1,18 +1,26 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Marqen.App
 
-// A PDF document's pages shown in a dialog, one under the other, scrolled. Set `pdf` to the document's bytes.
+// A PDF document's pages shown in a dialog, one under the other, scrolled, at most 650 by 750. Set `pdf` to the
+// document's bytes. With `printText` or `shareText` set it also offers printing or sharing the document.
 AppDialog {
     id: root
 
     property var pdf
     property string closeText: ""
+    property string printText: ""
+    property string shareText: ""
+
+    signal printRequested
+    signal shareRequested
 
     objectName: "pdfPreview"
-    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 32 : 520, 560)
-    height: Math.min(Overlay.overlay ? Overlay.overlay.height - 48 : 720, 820)
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 32 : 520, 650)
+    height: Math.min(Overlay.overlay ? Overlay.overlay.height - 48 : 720, 750)
     padding: 12
+    closePolicy: Popup.CloseOnEscape
 
     Flickable {
         anchors.fill: parent
@@ -55,13 +63,40 @@ AppDialog {
         }
     }
 
-    footer: Item {
-        implicitHeight: 56
+    footer: RowLayout {
+        spacing: 12
 
+        Item {
+            Layout.fillWidth: true
+        }
         DesignAction {
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
+            objectName: "previewShare"
+            Layout.bottomMargin: 12
+            visible: root.shareText !== ""
+            label: root.shareText
+            iconName: "share"
+            onClicked: {
+                root.close();
+                root.shareRequested();
+            }
+        }
+        DesignAction {
+            objectName: "previewPrint"
+            Layout.bottomMargin: 12
+            visible: root.printText !== ""
+            label: root.printText
+            iconName: "print"
+            onClicked: {
+                root.close();
+                root.printRequested();
+            }
+        }
+        DesignAction {
+            objectName: "previewClose"
+            Layout.bottomMargin: 12
+            Layout.rightMargin: 12
+            Layout.leftMargin: 12
+            primary: true
             label: root.closeText
             onClicked: root.close()
         }

@@ -226,6 +226,13 @@ AccountingFormFrame {
             onClicked: session.save()
         },
         DesignAction {
+            objectName: "savePrintReceipt"
+            label: InvoiceTexts.t.save_print_receipt
+            iconName: "print"
+            enabled: session.canSave
+            onClicked: session.saveAndPrintReceipt()
+        },
+        DesignAction {
             objectName: "cancelPayment"
             label: InvoiceTexts.t.cancel
             enabled: !session.busy
