@@ -61,8 +61,8 @@ struct InvoiceWords
         w.date = QStringLiteral("التاريخ: ");
         w.status = QStringLiteral("الحالة: ");
         w.billTo = QStringLiteral("العميل:");
-        w.columns = {QStringLiteral("البيان"), QStringLiteral("الكمية"), QStringLiteral("سعر الوحدة"),
-                     QStringLiteral("الإجمالي")};
+        // Short words: on a 58 mm strip a figure's column is narrow.
+        w.columns = {QStringLiteral("البيان"), QStringLiteral("كمية"), QStringLiteral("السعر"), QStringLiteral("المبلغ")};
         w.subtotal = QStringLiteral("الإجمالي: ");
         w.discount = QStringLiteral("الخصم: - ");
         w.net = QStringLiteral("الصافي: ");
@@ -470,7 +470,7 @@ QByteArray PdfService::renderInvoice(const QString &family, const settings::Busi
     const QString phone = businessProfile.phone();
     const QString address = businessProfile.address();
     if (compact && !phone.isEmpty() && !address.isEmpty()) {
-        layout.paragraph(PdfCanvas::leftToRight(phone) + QStringLiteral("  ·  ") + address, layout.body(false, 1), 2);
+        layout.paragraph(address + QStringLiteral("  ·  ") + PdfCanvas::leftToRight(phone), layout.body(false, 1), 2);
     } else {
         if (!phone.isEmpty())
             layout.paragraph(PdfCanvas::leftToRight(phone), layout.body(), 2); // digits in their written order
@@ -479,9 +479,13 @@ QByteArray PdfService::renderInvoice(const QString &family, const settings::Busi
     }
     // English labels are kept left to right inside the right-to-left lines; Arabic ones read with their line.
     const auto label = [&](const QString &text) { return words.arabic ? text : PdfCanvas::leftToRight(text); };
+    // Arabic amounts read "1,234.50 ج.م" right to left: only the figure is kept left to right.
     const auto amount = [&](std::int64_t minor) {
-        const QString text = base::MoneyUtils::formatMinor(minor, words.currency);
-        return words.arabic ? PdfCanvas::leftToRight(text) : text;
+        if (!words.arabic)
+            return base::MoneyUtils::formatMinor(minor, words.currency);
+        const QString text = PdfCanvas::leftToRight(base::MoneyUtils::formatMinorNoSymbol(minor < 0 ? -minor : minor)) +
+                             QLatin1Char(' ') + words.currency;
+        return minor < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
     };
     if (customerName)
         layout.paragraph(label(words.billTo) + QLatin1Char(' ') + *customerName, layout.body(true), compact ? 6 : 16);

@@ -383,7 +383,7 @@ TEST_F(PdfServiceTest, InvoicesInTheDocumentsLanguage)
         const QString text = pdf::squeezed(pdf::text(bytes));
         const QStringList labels =
             c.arabic ? QStringList{QStringLiteral("فاتورةرقم"), QStringLiteral("التاريخ:"), QStringLiteral("مرحّلة"),
-                                   QStringLiteral("العميل:"), QStringLiteral("البيان"), QStringLiteral("الكمية"),
+                                   QStringLiteral("العميل:"), QStringLiteral("البيان"), QStringLiteral("كمية"),
                                    QStringLiteral("الخصم:"), QStringLiteral("الصافي:"), QStringLiteral("ملاحظات:")}
                      : QStringList{QStringLiteral("Invoice#"), QStringLiteral("Date:"), QStringLiteral("POSTED"),
                                    QStringLiteral("BillTo:"), QStringLiteral("Description"), QStringLiteral("Qty"),
@@ -404,7 +404,7 @@ TEST_F(PdfServiceTest, InvoicesInTheDocumentsLanguage)
             return found == words.end() ? -1.0 : found->xMin;
         };
         const double description = at(c.arabic ? QStringLiteral("البيان") : QStringLiteral("Description"));
-        const double quantity = at(c.arabic ? QStringLiteral("الكمية") : QStringLiteral("Qty"));
+        const double quantity = at(c.arabic ? QStringLiteral("كمية") : QStringLiteral("Qty"));
         ASSERT_GE(description, 0);
         ASSERT_GE(quantity, 0);
         EXPECT_EQ(description > quantity, c.arabic);
