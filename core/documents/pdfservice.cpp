@@ -479,13 +479,10 @@ QByteArray PdfService::renderInvoice(const QString &family, const settings::Busi
     }
     // English labels are kept left to right inside the right-to-left lines; Arabic ones read with their line.
     const auto label = [&](const QString &text) { return words.arabic ? text : PdfCanvas::leftToRight(text); };
-    // Arabic amounts read "1,234.50 ج.م" right to left: only the figure is kept left to right.
+    // In Arabic an amount reads as one left-to-right unit ("1,234.50 ج.م"), as on the screens.
     const auto amount = [&](std::int64_t minor) {
-        if (!words.arabic)
-            return base::MoneyUtils::formatMinor(minor, words.currency);
-        const QString text = PdfCanvas::leftToRight(base::MoneyUtils::formatMinorNoSymbol(minor < 0 ? -minor : minor)) +
-                             QLatin1Char(' ') + words.currency;
-        return minor < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+        const QString text = base::MoneyUtils::formatMinor(minor, words.currency);
+        return words.arabic ? PdfCanvas::leftToRight(text) : text;
     };
     if (customerName)
         layout.paragraph(label(words.billTo) + QLatin1Char(' ') + *customerName, layout.body(true), compact ? 6 : 16);

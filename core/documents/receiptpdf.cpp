@@ -114,15 +114,9 @@ qreal drawReceipt(PdfCanvas &canvas, const QRectF &content, qreal base, const Re
 {
     // Figures and dates read left to right inside Arabic lines.
     const auto figure = [](const QString &text) { return PdfCanvas::leftToRight(text); };
-    // Arabic amounts read "1,234.50 ج.م" right to left: only the figure is kept left to right, so the currency
-    // stands at its reading end; a credit is in parentheses, as on the screens.
-    const auto money = [&](std::int64_t minor) {
-        if (!arabic)
-            return MoneyUtils::formatMinor(minor, QStringLiteral("EGP"));
-        const QString text = figure(MoneyUtils::formatMinorNoSymbol(minor < 0 ? -minor : minor)) + QLatin1Char(' ') +
-                             MoneyUtils::kDefaultSymbol;
-        return minor < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
-    };
+    // An amount reads as one left-to-right unit ("1,234.50 ج.م"), as on the screens; a credit is in parentheses.
+    const QString currency = arabic ? MoneyUtils::kDefaultSymbol : QStringLiteral("EGP");
+    const auto money = [&](std::int64_t minor) { return figure(MoneyUtils::formatMinor(minor, currency)); };
 
     ReceiptLayout layout(canvas, content, base, arabic);
     layout.centred(profile.name().value_or(QStringLiteral("Marqen")), base + 5, true, kDarkTeal, 2, 2);
