@@ -382,9 +382,10 @@ TEST_F(PdfServiceTest, InvoicesInTheDocumentsLanguage)
         const QByteArray bytes = m_service.generateInvoicePdf(inv, QStringLiteral("Hala"), items(2));
         const QString text = pdf::squeezed(pdf::text(bytes));
         const QStringList labels =
-            c.arabic ? QStringList{QStringLiteral("فاتورةرقم"), QStringLiteral("التاريخ:"), QStringLiteral("مرحّلة"),
-                                   QStringLiteral("العميل:"), QStringLiteral("البيان"), QStringLiteral("كمية"),
-                                   QStringLiteral("الخصم:"), QStringLiteral("الصافي:"), QStringLiteral("ملاحظات:")}
+            // (pdftotext puts an Arabic label's colon where the reading order leaves it: the words alone are checked)
+            c.arabic ? QStringList{QStringLiteral("فاتورةرقم"), QStringLiteral("التاريخ"), QStringLiteral("الحالة"),
+                                   QStringLiteral("العميل"), QStringLiteral("البيان"), QStringLiteral("كمية"),
+                                   QStringLiteral("الخصم"), QStringLiteral("الصافي"), QStringLiteral("ملاحظات")}
                      : QStringList{QStringLiteral("Invoice#"), QStringLiteral("Date:"), QStringLiteral("POSTED"),
                                    QStringLiteral("BillTo:"), QStringLiteral("Description"), QStringLiteral("Qty"),
                                    QStringLiteral("Discount:-"), QStringLiteral("TotalNet:"), QStringLiteral("Notes:")};
