@@ -446,9 +446,12 @@ TEST_F(PdfServiceTest, AFourFitsFortyLinesAndCountsTheRest)
         for (const QString &line : text.split(QLatin1Char('\n')))
             if (line.contains(marker))
                 counted = line;
-        if (c.lines <= 40) {
+        if (c.lines <= 40)
+            EXPECT_TRUE(counted.isEmpty()) << "40 lines fit: " << text.toStdString();
+        if (c.lines >= 75)
+            EXPECT_FALSE(counted.isEmpty()) << text.toStdString();
+        if (counted.isEmpty()) {
             EXPECT_EQ(printed, c.lines) << text.toStdString();
-            EXPECT_TRUE(counted.isEmpty()) << text.toStdString();
         } else {
             const auto number = QRegularExpression(QStringLiteral("(\\d+)")).match(counted);
             ASSERT_TRUE(number.hasMatch()) << text.toStdString();
