@@ -251,6 +251,7 @@ int runCli(int argc, char **argv)
 
     Commands commands;
     addLedgerCommands(commands);
+    addCorrectionCommands(commands);
     addCatalogCommands(commands);
     addDocumentCommands(commands);
     addAccountCommands(commands);

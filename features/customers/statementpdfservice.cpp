@@ -43,7 +43,10 @@ Row lineRow(const StatementLine &line)
 {
     const StatementMovement &m = line.movement;
     return {amount(line.balanceMinor), m.amountMinor < 0 ? amount(-m.amountMinor) : kDash,
-            m.amountMinor > 0 ? amount(m.amountMinor) : kDash, m.reference, m.description, date(m.occurredAt)};
+            m.amountMinor > 0 ? amount(m.amountMinor) : kDash, m.reference,
+            // A correction carries its reason after its label.
+            m.notes && !m.notes->isEmpty() ? m.description + QStringLiteral(" — ") + *m.notes : m.description,
+            date(m.occurredAt)};
 }
 
 // One thing that flows down the pages: a paragraph, a table row or a vertical space.

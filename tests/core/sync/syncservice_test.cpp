@@ -827,6 +827,57 @@ TEST_F(SyncTest, APostedInvoiceConflictIsSettledOnlyByTheCloudsVersion)
     EXPECT_EQ(b.sync().conflicts()->count(), 0);
 }
 
+// One device voids an invoice while the other takes a payment on it: whichever commits first, both are kept,
+// the backend takes the void with its reversal, and the payment becomes the customer's credit.
+class VoidWhilePayingTest : public SyncTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(VoidWhilePayingTest, BothAreKept)
+{
+    const bool voidCommitsFirst = GetParam();
+    Device &a = device();
+    Device &b = device();
+    const QString customer = a.addCustomer(QStringLiteral("عميل"));
+    ledger::NewInvoice sale;
+    sale.customerId = customer;
+    sale.totalMinor = 90000;
+    sale.invoiceDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    sale.firstDueDate = QDateTime(QDate::currentDate().addMonths(1), QTime(0, 0));
+    sale.method = QStringLiteral("installments");
+    sale.months = 3;
+    sale.manualAmount = true;
+    const QString invoice = run(a.dao().createInvoiceWithTerms(sale));
+    ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+    ASSERT_TRUE(b.syncNow()) << b.sync().error().toStdString();
+
+    ledger::CorrectionDao corrections(a.dao().database());
+    run(corrections.voidInvoice(invoice, QStringLiteral("بيع بالخطأ"), QDateTime::currentDateTime()));
+    run(b.dao().addPayment(30000, customer, QStringLiteral("pay-1"), std::nullopt, QDateTime::currentDateTime()));
+    Device &first = voidCommitsFirst ? a : b;
+    Device &second = voidCommitsFirst ? b : a;
+    ASSERT_TRUE(first.syncNow()) << first.sync().error().toStdString();
+    ASSERT_TRUE(second.syncNow()) << second.sync().error().toStdString();
+    ASSERT_TRUE(first.syncNow()) << first.sync().error().toStdString();
+
+    EXPECT_TRUE(CloudSnapshot::same(a.ledger(), b.ledger()));
+    Json cloud = CloudSnapshot::normalize(a.cloudRow().at("data"));
+    cloud.erase("business_profile");
+    EXPECT_TRUE(CloudSnapshot::same(cloud, a.ledger()));
+    for (Device *d : {&a, &b}) {
+        const Json ledger = d->ledger();
+        EXPECT_EQ(ledger.at("invoices").at(0).at("status"), "voided");
+        EXPECT_EQ(ledger.at("payments").size(), 1u);
+        const auto balance = ledger::CustomerBalanceSummary::fromBalance(
+            d->dao().database()->run([customer](SQLite::Database &c) { return ledger::AppDao::readBalance(c, customer); }).result());
+        EXPECT_EQ(balance.outstanding, -30000);
+        EXPECT_EQ(d->pendingOutbox(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SyncTest, VoidWhilePayingTest, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "void_commits_first" : "payment_commits_first"); });
+
 // The program starts with an edit waiting and the backend reachable: the start-up run, which waits for the first
 // reachability answer, commits it; so does the daily backup's start-up check upload a due backup.
 TEST_F(SyncTest, TheStartUpRunAndBackupCheckWaitForTheFirstAnswer)
