@@ -19,6 +19,7 @@ list(APPEND marqen_screen_include_dirs ${CMAKE_CURRENT_SOURCE_DIR}/screens/custo
 list(APPEND marqen_feature_qml
   ${CMAKE_SOURCE_DIR}/features/customers/qml/AccountCell.qml
   ${CMAKE_SOURCE_DIR}/features/customers/qml/AccountDataBuilder.qml
+  ${CMAKE_SOURCE_DIR}/features/customers/qml/BalanceCorrectionDialog.qml
   ${CMAKE_SOURCE_DIR}/features/customers/qml/ChoiceBox.qml
   ${CMAKE_SOURCE_DIR}/features/customers/qml/CollectionChart.qml
   ${CMAKE_SOURCE_DIR}/features/customers/qml/CustomerDetailView.qml

@@ -24,7 +24,9 @@ list(APPEND marqen_feature_qml
   ${CMAKE_SOURCE_DIR}/features/invoices/qml/InvoiceMenu.qml
   ${CMAKE_SOURCE_DIR}/features/invoices/qml/LineEditor.qml
   ${CMAKE_SOURCE_DIR}/features/invoices/qml/PdfPreviewDialog.qml
+  ${CMAKE_SOURCE_DIR}/features/invoices/qml/ReturnInvoiceDialog.qml
   ${CMAKE_SOURCE_DIR}/features/invoices/qml/ToneColors.qml
+  ${CMAKE_SOURCE_DIR}/features/invoices/qml/VoidInvoiceDialog.qml
   ${CMAKE_SOURCE_DIR}/features/payments/qml/AllPaymentsView.qml
   ${CMAKE_SOURCE_DIR}/features/payments/qml/PaymentFormView.qml
 )

@@ -3,7 +3,11 @@
 #include "app/designrules.h"
 #include "app/screens/customers/customerdetailrules.h"
 #include "app/screens/customers/customertexts.h"
+#include "app/qmltypes.h"
 #include "core/base/moneyutils.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
 
 namespace marqen::app::screens {
 
@@ -18,6 +22,9 @@ QString money(std::int64_t minor)
 
 CustomerDetailModel::CustomerDetailModel(QObject *parent)
     : AccountPageModel(parent)
+    , m_balanceCorrection(std::make_unique<customers::BalanceCorrectionController>(
+          customers::CustomerRepository(qmlServiceRegistry().get<ledger::DatabaseService>()),
+          qmlServiceRegistry().get<settings::NoticeService>(), qmlServiceRegistry().get<settings::LocaleService>()))
 {
     refresh();
 }
@@ -27,6 +34,7 @@ void CustomerDetailModel::setCustomerId(const QString &id)
     if (id == m_customerId)
         return;
     m_customerId = id;
+    m_balanceCorrection->setCustomerId(id);
     refresh();
 }
 
@@ -41,7 +49,7 @@ void CustomerDetailModel::setTab(int tab)
 
 void CustomerDetailModel::setInvoiceFilter(const QString &filter)
 {
-    if (filter != u"all" && filter != u"posted" && filter != u"draft")
+    if (filter != u"all" && filter != u"posted" && filter != u"draft" && filter != u"voided")
         return;
     m_invoiceFilter = filter;
     refresh();
@@ -85,7 +93,9 @@ void CustomerDetailModel::recompute(const AccountSnapshot &data, const QDateTime
                 {QStringLiteral("number"), invoice->displayNumber()},
                 {QStringLiteral("date"), DesignRules::designDateMs(invoice->invoiceDateMs)},
                 {QStringLiteral("posted"), invoice->isPosted()},
-                {QStringLiteral("status"), invoice->isPosted() ? text("status_posted") : text("status_draft")},
+                {QStringLiteral("status"), invoice->isVoided()   ? text("status_voided")
+                                           : invoice->isPosted() ? text("status_posted")
+                                                                 : text("status_draft")},
                 {QStringLiteral("value"), money(invoice->netMinor())},
             });
         }

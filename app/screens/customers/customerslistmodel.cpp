@@ -4,13 +4,16 @@
 #include "app/qmltypes.h"
 #include "app/screens/customers/customerlistrules.h"
 #include "app/screens/customers/customertexts.h"
+#include "core/base/apptranslations.h"
 #include "core/base/moneyutils.h"
+#include "core/settings/noticeservice.h"
 #include "features/customers/customerrepository.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
+#include <string_view>
 
 namespace marqen::app::screens {
 
@@ -93,8 +96,12 @@ QCoro::Task<bool> CustomersListModel::remove(QString customerId)
     try {
         co_await repository->remove(customerId);
     } catch (const std::exception &error) {
-        // The page shows nothing: the customer simply stays in the list.
+        // The customer stays in the list; a customer who still owes (or is owed) is refused with its reason.
         qCWarning(lcCustomersList) << "Customer not archived:" << error.what();
+        if (auto *notices = qmlServiceRegistry().find<settings::NoticeService>();
+            notices && std::string_view(error.what()) == "Cannot delete a customer with an outstanding balance")
+            notices->showErrorSnack(base::AppTranslations::text(QStringLiteral("error_delete_with_balance"),
+                                                                arabic() ? QStringLiteral("ar") : QStringLiteral("en")));
         co_return false;
     }
     co_return true;

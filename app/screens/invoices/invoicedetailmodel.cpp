@@ -3,9 +3,13 @@
 #include "app/screens/invoices/invoicedocuments.h"
 
 #include "app/qmltypes.h"
+#include "app/screens/invoices/invoicelistrules.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/pdfservice.h"
 #include "core/ledger/databaseservice.h"
+#include "core/ledger/lineamount.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -19,6 +23,13 @@ namespace {
 
 using base::MoneyUtils;
 
+invoices::InvoiceRepository repositoryFromRegistry()
+{
+    auto &registry = qmlServiceRegistry();
+    auto *repository = registry.find<invoices::InvoiceRepository>();
+    return repository ? *repository : invoices::InvoiceRepository(registry.get<ledger::DatabaseService>());
+}
+
 std::shared_ptr<InvoiceDocuments> documentsFromRegistry()
 {
     auto &registry = qmlServiceRegistry();
@@ -31,13 +42,79 @@ std::shared_ptr<InvoiceDocuments> documentsFromRegistry()
 } // namespace
 
 InvoiceDetailModel::InvoiceDetailModel(QObject *parent)
-    : InvoiceDetailModel(documentsFromRegistry(), parent)
+    : InvoiceDetailModel(documentsFromRegistry(), parent,
+                         std::make_unique<invoices::InvoiceCorrectionController>(
+                             repositoryFromRegistry(), qmlServiceRegistry().get<settings::NoticeService>(),
+                             qmlServiceRegistry().get<settings::LocaleService>()),
+                         repositoryFromRegistry(), &qmlServiceRegistry().get<settings::LocaleService>())
 {}
 
-InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, QObject *parent)
+InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, QObject *parent,
+                                       std::unique_ptr<invoices::InvoiceCorrectionController> corrections,
+                                       std::optional<invoices::InvoiceRepository> repository,
+                                       settings::LocaleService *locale)
     : QObject(parent)
     , m_documents(std::move(documents))
-{}
+    , m_corrections(std::move(corrections))
+    , m_repository(std::move(repository))
+    , m_locale(locale)
+{
+    // A void or a return changes the invoice: read it again.
+    if (m_corrections)
+        connect(m_corrections.get(), &invoices::InvoiceCorrectionController::corrected, this,
+                [this] { QCoro::connect(load(), this, [] {}); });
+    if (m_locale)
+        connect(m_locale, &settings::LocaleService::localeChanged, this, [this] {
+            emit loaded();
+            emit correctionsChanged();
+        });
+}
+
+QString InvoiceDetailModel::statusLabel() const
+{
+    if (!m_invoice)
+        return {};
+    return invoicelist::statusLabel(m_invoice->status, !m_locale || m_locale->isArabic());
+}
+
+QVariantList InvoiceDetailModel::correctionRows() const
+{
+    const bool arabic = !m_locale || m_locale->isArabic();
+    QVariantList rows;
+    for (const ledger::LedgerEntryRow &row : m_correctionRows) {
+        const bool reversal = row.eventType == u"reversal";
+        rows << QVariantMap{
+            {QStringLiteral("label"),
+             invoices::InvoiceCorrectionController::text(reversal ? QStringLiteral("void_title")
+                                                                  : QStringLiteral("return_action"),
+                                                         arabic)},
+            {QStringLiteral("date"), row.occurredAt().date().toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral("amount"), MoneyUtils::formatMinor(row.amountMinor)},
+            {QStringLiteral("reason"), row.notes.value_or(QString())},
+        };
+    }
+    return rows;
+}
+
+void InvoiceDetailModel::watchCorrections()
+{
+    if (m_correctionStream || m_invoiceId.isEmpty() || !m_repository)
+        return;
+    QPointer<InvoiceDetailModel> self(this);
+    try {
+        m_correctionStream = m_repository->watchCorrections(
+            m_invoiceId,
+            [self](std::vector<ledger::LedgerEntryRow> rows) {
+                if (!self)
+                    return;
+                self->m_correctionRows = std::move(rows);
+                emit self->correctionsChanged();
+            },
+            [](const QString &error) { qCWarning(lcInvoiceDetail) << "Corrections not read:" << error; });
+    } catch (const std::exception &e) {
+        qCWarning(lcInvoiceDetail) << "Corrections not watched:" << e.what();
+    }
+}
 
 InvoiceDetailModel::~InvoiceDetailModel() = default;
 
@@ -65,7 +142,8 @@ QVariantList InvoiceDetailModel::lines() const
             {QStringLiteral("quantityPrice"),
              QString::number(line.quantity) + QStringLiteral(" × ") + MoneyUtils::formatMinor(line.unitPriceMinor)},
             {QStringLiteral("lineTotal"),
-             MoneyUtils::formatMinor(line.quantity * line.unitPriceMinor - line.discountMinor)},
+             MoneyUtils::formatMinor(
+                 ledger::lineAmountMinor(line.quantity, line.unitPriceMinor, line.discountMinor).value_or(0))},
         };
     }
     return rows;
@@ -103,6 +181,7 @@ void InvoiceDetailModel::setInvoiceId(const QString &id)
     m_started = true;
     m_invoiceId = id;
     QCoro::connect(load(), this, [] {});
+    watchCorrections();
 }
 
 QCoro::Task<> InvoiceDetailModel::load()
@@ -128,6 +207,8 @@ QCoro::Task<> InvoiceDetailModel::load()
     m_invoice = std::move(invoice);
     m_lines = std::move(lines);
     m_loading = false;
+    if (m_invoice && m_corrections)
+        m_corrections->setInvoice(*m_invoice, m_lines);
     emit loaded();
 }
 

@@ -17,6 +17,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <qcoro/qcorofuture.h>
+
 Q_LOGGING_CATEGORY(lcInvoicesPage, "marqen.screens.invoices")
 
 namespace marqen::app {
@@ -61,6 +63,8 @@ InvoicesPageModel::InvoicesPageModel(QObject *parent)
     , m_ownDocuments(std::make_unique<InvoiceDocuments>(qmlServiceRegistry().get<documents::PdfService>(),
                                                         repositoryFrom(qmlServiceRegistry())))
     , m_documents(m_ownDocuments.get())
+    , m_corrections(std::make_unique<invoices::InvoiceCorrectionController>(repositoryFrom(qmlServiceRegistry()),
+                                                                           m_notices, m_locale))
 {
     connect(m_data, &invoices::AccountData::changed, this, &InvoicesPageModel::rebuild);
     connect(m_data, &invoices::AccountData::loadingChanged, this, &InvoicesPageModel::changed);
@@ -84,6 +88,19 @@ InvoicesPageModel::InvoicesPageModel(invoices::AccountData &data, settings::Loca
 }
 
 InvoicesPageModel::~InvoicesPageModel() = default;
+
+bool InvoicesPageModel::prepareVoid(const QString &invoiceId)
+{
+    if (!m_corrections)
+        return false;
+    for (const ledger::InvoiceModel &invoice : m_data->invoices()) {
+        if (invoice.id == invoiceId && invoice.isPosted()) {
+            m_corrections->setInvoice(invoice, {});
+            return true;
+        }
+    }
+    return false;
+}
 
 bool InvoicesPageModel::loading() const
 {
@@ -311,17 +328,26 @@ void InvoicesPageModel::exportWorkbook()
         service = own.get();
     }
     auto task = [](documents::ExcelExportService *service, std::shared_ptr<documents::ExcelExportService> keep,
-                   std::vector<ledger::CustomerModel> customers,
-                   std::vector<ledger::InvoiceModel> invoices) -> QCoro::Task<> {
+                   std::vector<ledger::CustomerModel> customers, std::vector<ledger::InvoiceModel> invoices,
+                   std::shared_ptr<ledger::AppDatabase> database) -> QCoro::Task<> {
         try {
-            auto exporting = service->exportAndShareWorkbook(std::move(customers), std::move(invoices));
+            // Every correction goes with them, each with its date and reason.
+            std::vector<ledger::LedgerEntryRow> corrections;
+            if (database) {
+                auto reading = database->run(&ledger::CorrectionDao::readAllCorrections);
+                corrections = co_await std::move(reading);
+            }
+            auto exporting =
+                service->exportAndShareWorkbook(std::move(customers), std::move(invoices), std::move(corrections));
             co_await std::move(exporting);
         } catch (const std::exception &e) {
             qCWarning(lcInvoicesPage) << "Workbook export failed:" << e.what();
         }
         keep.reset();
     };
-    QCoro::connect(task(service, own, m_data->customers(), matchingInvoices()), this, [] {});
+    QCoro::connect(task(service, own, m_data->customers(), matchingInvoices(),
+                        registry.get<ledger::DatabaseService>().db()),
+                   this, [] {});
 }
 
 void InvoicesPageModel::rebuild()

@@ -2,6 +2,8 @@
 
 #include "app/screens/invoices/invoicelistrules.h"
 
+#include "features/invoices/invoicecorrectioncontroller.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -67,6 +69,8 @@ class InvoicesPageModel : public QObject
     Q_PROPERTY(int narrowShown READ narrowShown NOTIFY changed)
     Q_PROPERTY(int narrowMatching READ narrowMatching NOTIFY changed)
     Q_PROPERTY(QString narrowNoun READ narrowNoun NOTIFY changed)
+    // The void offered from a row's menu; `prepareVoid` points it at the row's invoice. None in tests.
+    Q_PROPERTY(marqen::invoices::InvoiceCorrectionController *corrections READ corrections CONSTANT)
 
 public:
     explicit InvoicesPageModel(QObject *parent = nullptr);
@@ -74,6 +78,10 @@ public:
     InvoicesPageModel(invoices::AccountData &data, settings::LocaleService &locale, settings::NoticeService &notices,
                       InvoiceDocuments *documents, QObject *parent = nullptr);
     ~InvoicesPageModel() override;
+
+    [[nodiscard]] invoices::InvoiceCorrectionController *corrections() const { return m_corrections.get(); }
+    // Whether the invoice can be voided (it is posted), and the dialog's state set to it when it can.
+    Q_INVOKABLE bool prepareVoid(const QString &invoiceId);
 
     [[nodiscard]] bool loading() const;
     [[nodiscard]] QString error() const;
@@ -165,6 +173,7 @@ private:
     QVariantList m_narrowRows;
     QVariantList m_dueRows;
     QVariantList m_narrowDueRows;
+    std::unique_ptr<invoices::InvoiceCorrectionController> m_corrections;
 };
 
 } // namespace marqen::app

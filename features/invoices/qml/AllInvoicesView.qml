@@ -420,6 +420,7 @@ Item {
                             }
                             InvoiceMenu {
                                 invoiceId: modelData.id
+                                posted: modelData.posted
                                 page: invoicesPage
                                 narrow: true
                             }
@@ -612,6 +613,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 4
                 invoiceId: invoiceSlot.value ? invoiceSlot.value.id : ""
+                posted: invoiceSlot.value ? invoiceSlot.value.posted === true : false
                 page: invoicesPage
             }
         }
