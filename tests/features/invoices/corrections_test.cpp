@@ -26,9 +26,10 @@ using customers::StatementMovement;
 const QDateTime kInvoiceDay(QDate(2026, 1, 5), QTime(0, 0));
 const QDateTime kLater(QDate(2026, 3, 10), QTime(12, 0));
 
+// The scenario tables below drive the fixture from outside: its steps are public.
 class CorrectionsTest : public LedgerTest
 {
-protected:
+public:
     void SetUp() override
     {
         LedgerTest::SetUp();
