@@ -258,6 +258,7 @@ int runCli(int argc, char **argv)
     addBackupNowCommands(commands);
     addBackupCommands(commands);
     addDemoCommands(commands);
+    addCollectionCommands(commands);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     GlobalOptions globals;

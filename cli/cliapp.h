@@ -5,6 +5,9 @@
 namespace marqen::ledger {
 class DatabaseService;
 }
+namespace marqen::invoices {
+class AccountData;
+}
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -100,6 +103,7 @@ void addSyncCommands(Commands &commands);
 void addBackupNowCommands(Commands &commands);
 void addBackupCommands(Commands &commands);
 void addDemoCommands(Commands &commands);
+void addCollectionCommands(Commands &commands);
 // Without a keyring nothing is remembered between runs: signs in from MARQEN_EMAIL and MARQEN_PASSWORD, when they
 // are set, before a command that works on an account's data.
 void signInFromEnvironment(startup::ServiceRegistry &registry, const QString &command);
@@ -126,6 +130,9 @@ T firstDelivery(Start start)
         throw CliError(error);
     return std::move(*value);
 }
+
+// Waits until every query the bundle started has delivered its first result; refuses a bundle that failed.
+void settle(CommandContext &ctx, const invoices::AccountData &data);
 
 // Files and the backend for the commands that move whole ledgers.
 // FILE given as the command's only, optional positional argument; none (standard output) when absent.

@@ -185,7 +185,8 @@ int paymentAdd(CommandContext &ctx)
     return 0;
 }
 
-// Waits until every query the bundle started has delivered its first result.
+} // namespace
+
 void settle(CommandContext &ctx, const invoices::AccountData &data)
 {
     // Jobs run in submission order: once this one is done, the first runs of every stream are done too.
@@ -198,6 +199,8 @@ void settle(CommandContext &ctx, const invoices::AccountData &data)
     if (data.hasError())
         throw CliError(data.error());
 }
+
+namespace {
 
 const char *stateName(invoices::ScheduledDue::State state)
 {

@@ -19,6 +19,9 @@
 #include "core/settings/themeservice.h"
 #include "core/sync/syncservice.h"
 #include "features/auth/authcontroller.h"
+#include "features/collections/collectiondocuments.h"
+#include "features/collections/remindercenter.h"
+#include "features/collections/urlopener.h"
 #include "features/customers/customerlistcontroller.h"
 #include "features/customers/customerrepository.h"
 #include "features/invoices/invoiceformcontroller.h"
@@ -121,6 +124,15 @@ void AppBinding::dependencies(ServiceRegistry &registry, const StartupOptions &o
     registry.putIfAbsent<documents::PdfService>([&] {
         return std::make_unique<documents::PdfService>(settings, signedInUser(supabase), platform.printer,
                                                        platform.sharer);
+    });
+    registry.putIfAbsent<collections::ReminderCenter>([&] {
+        return std::make_unique<collections::ReminderCenter>(collections::ReminderCenter::Collaborators{
+            settings, registry.get<settings::LocaleService>(), registry.get<NoticeService>(),
+            std::make_shared<collections::DesktopUrlOpener>(), platform.sharer, signedInUser(supabase)});
+    });
+    registry.putIfAbsent<collections::CollectionDocuments>([&] {
+        return std::make_unique<collections::CollectionDocuments>(
+            registry.get<documents::PdfService>(), registry.get<NoticeService>(), registry.get<settings::LocaleService>());
     });
 }
 

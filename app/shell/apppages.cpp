@@ -9,9 +9,9 @@ namespace {
 using enum RouteBindingKind;
 using enum RouteTransition;
 
-const std::array<RouteEntry, 16> &table()
+const std::array<RouteEntry, 18> &table()
 {
-    static const std::array<RouteEntry, 16> routes{{
+    static const std::array<RouteEntry, 18> routes{{
         {QStringLiteral("/"), QStringLiteral("qml/SplashView.qml"), false, None, Default, std::nullopt},
         {QStringLiteral("/auth/device-login"), QStringLiteral("qml/auth/DeviceLoginPage.qml"), false, None, Default, std::nullopt},
         {QStringLiteral("/admin"), QStringLiteral("qml/AdminPlaceholderView.qml"), true, None, Default, std::nullopt},
@@ -25,6 +25,8 @@ const std::array<RouteEntry, 16> &table()
         {QStringLiteral("/invoices"), QStringLiteral("qml/HomeShellView.qml"), true, Invoices, Default, 2},
         {QStringLiteral("/invoices/create"), QStringLiteral("qml/invoices/InvoiceFormView.qml"), true, Invoices, FadeIn, std::nullopt},
         {QStringLiteral("/invoices/detail"), QStringLiteral("qml/invoices/InvoiceDetailView.qml"), true, Invoices, Default, std::nullopt},
+        {QStringLiteral("/invoices/aging"), QStringLiteral("qml/collections/AgingView.qml"), true, Invoices, Default, std::nullopt},
+        {QStringLiteral("/collections"), QStringLiteral("qml/collections/TodayCollectionsView.qml"), true, Payments, Default, std::nullopt},
         {QStringLiteral("/auth/login"), QStringLiteral("qml/auth/SignInView.qml"), false, Auth, Default, std::nullopt},
         {QStringLiteral("/payments"), QStringLiteral("qml/payments/AllPaymentsView.qml"), true, Payments, Default, std::nullopt},
         {QStringLiteral("/payments/create"), QStringLiteral("qml/payments/PaymentFormView.qml"), true, Payments, FadeIn, std::nullopt},

@@ -39,6 +39,8 @@ class InvoiceFormSession : public QObject
     Q_PROPERTY(QString customerName READ customerName NOTIFY customerChanged)
     // Saving, or saved: the form takes no more input.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The form's account data, for the warning about a customer's overdue dues.
+    Q_PROPERTY(QObject *accountData READ accountData CONSTANT)
     Q_PROPERTY(QString monthsText READ monthsText NOTIFY textsChanged)
     Q_PROPERTY(QString lastInstallmentText READ lastInstallmentText NOTIFY textsChanged)
     Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY textsChanged)
@@ -60,6 +62,7 @@ public:
     [[nodiscard]] const QString &customerId() const { return m_customerId; }
     [[nodiscard]] QString customerName() const;
     [[nodiscard]] bool busy() const { return m_controller->saving() || m_saved; }
+    [[nodiscard]] QObject *accountData() const { return m_data; }
     [[nodiscard]] QString monthsText() const;
     [[nodiscard]] QString lastInstallmentText() const;
     [[nodiscard]] QString scheduleTitle() const;

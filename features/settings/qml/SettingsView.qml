@@ -606,6 +606,10 @@ Item {
                     }
                 }
             }
+
+            ReminderTemplatePanel {
+                Layout.fillWidth: true
+            }
         }
     }
 

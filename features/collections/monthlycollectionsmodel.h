@@ -1,0 +1,44 @@
+#pragma once
+
+#include "features/collections/collectionspagemodel.h"
+#include "features/collections/monthlycollections.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace marqen::collections {
+
+// Collections by month for the home overview: the last 12 months' installments due against what was collected,
+// as bars and as a table.
+class MonthlyCollectionsModel : public CollectionsPageModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int months READ months WRITE setMonths NOTIFY monthsChanged)
+    // Oldest first: label ("3/2026"), expected, collected, rate (formatted), expectedHeight and collectedHeight
+    // (0..1 of the largest amount of the period).
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+
+public:
+    explicit MonthlyCollectionsModel(QObject *parent = nullptr);
+
+    [[nodiscard]] int months() const { return m_months; }
+    void setMonths(int months);
+    [[nodiscard]] const QVariantList &rows() const { return m_rows; }
+
+    // The table's and the chart's rows from the figures.
+    [[nodiscard]] static QVariantList rowsOf(const std::vector<MonthCollection> &months, bool arabic);
+
+signals:
+    void monthsChanged();
+
+protected:
+    [[nodiscard]] Job job() const override;
+    void apply(CollectionOutcome outcome, std::shared_ptr<const CollectionInput> input) override;
+
+private:
+    int m_months = 12;
+    QVariantList m_rows;
+};
+
+} // namespace marqen::collections
