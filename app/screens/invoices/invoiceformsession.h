@@ -62,7 +62,7 @@ public:
     [[nodiscard]] const QString &customerId() const { return m_customerId; }
     [[nodiscard]] QString customerName() const;
     [[nodiscard]] bool busy() const { return m_controller->saving() || m_saved; }
-    [[nodiscard]] QObject *accountData() const { return m_data; }
+    [[nodiscard]] QObject *accountData() const;
     [[nodiscard]] QString monthsText() const;
     [[nodiscard]] QString lastInstallmentText() const;
     [[nodiscard]] QString scheduleTitle() const;
