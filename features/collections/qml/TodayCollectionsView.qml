@@ -222,8 +222,8 @@ Rectangle {
                                         anchors.verticalCenter: parent.verticalCenter
                                         active: cellRoot.value && cellRoot.value.actions !== undefined
                                         sourceComponent: RowActions {
-                                            index: cellRoot.value.actions
-                                            customerId: cellRoot.value.customerId
+                                            index: cellRoot.value && cellRoot.value.actions !== undefined ? cellRoot.value.actions : -1
+                                            customerId: cellRoot.value && cellRoot.value.customerId ? cellRoot.value.customerId : ""
                                         }
                                     }
                                 }
