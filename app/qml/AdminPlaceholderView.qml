@@ -37,7 +37,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             label: FrameTexts.t.sign_out
             iconName: "logout"
-            onClicked: Navigator.signOut()
+            onClicked: CloseWarning.requestSignOut()
         }
     }
 }
