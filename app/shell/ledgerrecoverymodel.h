@@ -40,7 +40,7 @@ namespace marqen::app {
 // The page the window shows over everything when the ledger it opened was damaged: what happened, where the
 // damaged file was kept, and the three ways on (the account's cloud copy, signing in first when nobody is; a
 // backup file, reviewed before it is imported; an empty ledger). It stays until one of them succeeds.
-class LedgerRecoveryModel final : public LiveTexts
+class LedgerRecoveryModel final : public marqen::app::LiveTexts
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(LedgerRecovery)
