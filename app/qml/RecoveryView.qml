@@ -70,7 +70,8 @@ Rectangle {
                 objectName: "recoveryKeptPath"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignLeft
-                text: root.t.kept_label + " " + LedgerRecovery.keptPath
+                // A path reads left to right inside Arabic text.
+                text: root.t.kept_label + " \u2066" + LedgerRecovery.keptPath + "\u2069"
                 font.pixelSize: 12
                 color: AppTheme.current.mutedText
                 wrapMode: Text.WrapAnywhere

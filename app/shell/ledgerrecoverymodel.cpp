@@ -100,7 +100,7 @@ void LedgerRecoveryModel::follow()
 
 QString LedgerRecoveryModel::explanation(const QString &keptPath, bool arabic)
 {
-    const QString name = isolated(QFileInfo(keptPath).fileName());
+    const QString name = arabic ? isolated(QFileInfo(keptPath).fileName()) : QFileInfo(keptPath).fileName();
     if (arabic)
         return QStringLiteral("ملف الدفتر على هذا الجهاز تالف ولا يمكن قراءته (ربما بسبب انقطاع الكهرباء أو عطل في "
                               "القرص). لم يُحذف شيء: احتفظنا به جانبًا في نفس المجلد باسم %1، ولن يُكتب فوقه.")

@@ -224,9 +224,9 @@ TEST(DamagedLedger, ItsLogIsKeptUnderTheSameNameAndNotReadIntoTheNewLedger)
     }
     const QByteArray wal = readAll(path + QStringLiteral("-wal"));
     ASSERT_FALSE(wal.isEmpty());
+    // The main file cut short: the log's own pages cannot make up for the pages it lost.
     QByteArray main = readAll(path);
-    main.replace(0, 16, QByteArray(16, 'x'));
-    writeAll(path, main);
+    writeAll(path, main.left(main.size() / 2));
 
     DatabaseService database(dir.path());
     run(database.switchAccount(std::nullopt));
@@ -312,24 +312,29 @@ INSTANTIATE_TEST_SUITE_P(Codes, LedgerFaultClassification, ::testing::ValuesIn(k
 
 TEST(LedgerFaultWords, EachFaultReadsInTheOwnersLanguage)
 {
+    using Kind = LedgerFault::Kind;
     const struct
     {
-        const char *text;
+        std::optional<Kind> kind; // none: a text that is no storage fault
+        const char *prefix;
         bool arabic;
         const char *expected;
     } cases[] = {
-        {"x (DISK_FULL)", true, "امتلأت مساحة القرص؛ لم يُحفظ التغيير. أفرغ بعض المساحة ثم أعد المحاولة."},
-        {"x (DISK_FULL)", false, "The disk is full; the change was not saved. Free some space and try again."},
-        {"x (READ_ONLY)", false,
-         "The data folder is read-only; the change was not saved. Allow writing to it and try again."},
-        {"x (LEDGER_LOCKED)", true,
+        {Kind::DiskFull, "", true, "امتلأت مساحة القرص؛ لم يُحفظ التغيير. أفرغ بعض المساحة ثم أعد المحاولة."},
+        {Kind::DiskFull, "", false, "The disk is full; the change was not saved. Free some space and try again."},
+        {Kind::ReadOnly, "Error: ", false,
+         "Error: The data folder is read-only; the change was not saved. Allow writing to it and try again."},
+        {Kind::Locked, "", true,
          "ملف الدفتر مفتوح في برنامج آخر؛ لم يُحفظ التغيير. أغلق ذلك البرنامج ثم أعد المحاولة."},
-        {"x (FOLDER_GONE)", false, "The data folder is gone; the change was not saved. Reconnect the drive or restart "
-                                   "the program."},
-        {"هذه النسخة تخص حسابًا آخر", false, "هذه النسخة تخص حسابًا آخر"},
+        {Kind::FolderGone, "", false,
+         "The data folder is gone; the change was not saved. Reconnect the drive or restart the program."},
+        {std::nullopt, "هذه النسخة تخص حسابًا آخر", false, "هذه النسخة تخص حسابًا آخر"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(LedgerFault::ownerText(QString::fromUtf8(c.text), c.arabic), QString::fromUtf8(c.expected)) << c.text;
+    for (const auto &c : cases) {
+        const QString raised = QString::fromUtf8(c.prefix)
+                               + (c.kind ? QString::fromUtf8(LedgerFault(*c.kind, {}, {}).what()) : QString());
+        EXPECT_EQ(LedgerFault::ownerText(raised, c.arabic), QString::fromUtf8(c.expected)) << raised.toStdString();
+    }
 }
 
 } // namespace
