@@ -113,8 +113,8 @@ void AppBinding::dependencies(ServiceRegistry &registry, const StartupOptions &o
     registry.putIfAbsent<NoticeService>([] { return std::make_unique<NoticeService>(); });
     auto &savePrompt = registry.putIfAbsent<documents::WindowSavePrompt>(
         [] { return std::make_unique<documents::WindowSavePrompt>(); });
-    auto &platform = registry.putIfAbsent<DocumentPlatform>([&] {
-        return std::make_unique<DocumentPlatform>(DocumentPlatform{
+    auto &platform = registry.putIfAbsent<documents::DocumentPlatform>([&] {
+        return std::make_unique<documents::DocumentPlatform>(documents::DocumentPlatform{
             std::make_shared<documents::SystemDocumentPrinter>(),
             std::make_shared<documents::DesktopDocumentSharer>(std::make_shared<WindowPromptRelay>(savePrompt))});
     });
@@ -147,7 +147,7 @@ void InvoicesBinding::dependencies(ServiceRegistry &registry, const QString &rou
         },
         route);
     registry.lazyPutIfAbsent<documents::ExcelExportService>(
-        [&registry] { return std::make_unique<documents::ExcelExportService>(registry.get<DocumentPlatform>().sharer); },
+        [&registry] { return std::make_unique<documents::ExcelExportService>(registry.get<documents::DocumentPlatform>().sharer); },
         route);
 }
 
@@ -169,7 +169,7 @@ void SettingsBinding::dependencies(ServiceRegistry &registry, const QString &rou
     registry.lazyPutIfAbsent<backup::BackupService>(
         [&registry] {
             return std::make_unique<backup::BackupService>(registry.get<DatabaseService>(), registry.get<SettingsStore>(),
-                                                           *registry.get<DocumentPlatform>().sharer,
+                                                           *registry.get<documents::DocumentPlatform>().sharer,
                                                            signedInUser(registry.get<SupabaseService>()));
         },
         route);
@@ -188,7 +188,7 @@ void SettingsBinding::dependencies(ServiceRegistry &registry, const QString &rou
                 .notices = registry.get<NoticeService>(),
                 .locale = registry.get<settings::LocaleService>(),
                 .theme = registry.find<settings::ThemeService>(),
-                .printer = registry.get<DocumentPlatform>().printer,
+                .printer = registry.get<documents::DocumentPlatform>().printer,
                 .pdf = registry.find<documents::PdfService>(),
                 .currentUser = signedInUser(registry.get<SupabaseService>()),
                 .workspaceName = [authService = QPointer<auth::AuthService>(authService)] {

@@ -123,12 +123,4 @@ QString ShellRules::versionLine(const QString &version, const QString &build)
     return line;
 }
 
-void HomeShellController::selectTab(int tab)
-{
-    if (tab == m_selectedIndex)
-        return;
-    m_selectedIndex = tab;
-    emit selectedIndexChanged();
-}
-
 } // namespace marqen::app

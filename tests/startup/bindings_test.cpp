@@ -58,7 +58,7 @@ protected:
         m_registry.put(std::move(m_database));
         m_registry.put(std::make_unique<backend::SupabaseService>(backend::BackendConfig{},
                                                                    std::make_shared<backend::MemorySecureStore>()));
-        m_registry.put(std::make_unique<startup::DocumentPlatform>(startup::DocumentPlatform{nullptr, m_sharer}));
+        m_registry.put(std::make_unique<documents::DocumentPlatform>(documents::DocumentPlatform{nullptr, m_sharer}));
     }
     void TearDown() override
     {
@@ -171,7 +171,7 @@ TEST_F(BindingsTest, TheRootBindingAddsOnlyWhatIsMissing)
     startup::AppBinding::dependencies(m_registry, options);
     // What was there is kept as it was.
     EXPECT_EQ(&m_registry.get<auth::AuthService>(), before);
-    EXPECT_EQ(m_registry.get<startup::DocumentPlatform>().sharer, m_sharer);
+    EXPECT_EQ(m_registry.get<documents::DocumentPlatform>().sharer, m_sharer);
     // What was missing is there now.
     EXPECT_TRUE(m_registry.isRegistered<documents::PdfService>());
     EXPECT_TRUE(m_registry.isRegistered<settings::ThemeService>());

@@ -9,7 +9,7 @@ AccountDataBuilder {
     readonly property bool narrow: DesignRules.narrowWindow(Window.width)
     readonly property CustomersListModel list: listModel
     // The home shell this list is a tab of: its search, filter, sort and page outlive a tab switch there.
-    property HomeShellController shell: null
+    property PageStates shell: null
 
     objectName: "customersListView"
     page: root.narrow ? narrowPage : widePage

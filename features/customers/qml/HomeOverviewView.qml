@@ -10,7 +10,7 @@ AccountDataBuilder {
     readonly property bool narrow: DesignRules.narrowWindow(Window.width)
     readonly property HomeOverviewModel overview: overviewModel
     // The home shell: the activity filter, chart days and search outlive a tab switch there.
-    property HomeShellController shell: null
+    property PageStates shell: null
 
     objectName: "homeOverviewView"
     page: root.narrow ? narrowPage : widePage

@@ -1,0 +1,189 @@
+#include "features/invoices/invoiceformsession.h"
+#include "features/accounts/accountdatasession.h"
+
+#include "features/invoices/invoicedocuments.h"
+#include "features/invoices/invoicetexts.h"
+
+#include "core/base/localday.h"
+#include "app/qmltypes.h"
+#include "core/documents/pdfservice.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
+#include "features/accounts/accountdata.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QVariantMap>
+
+Q_LOGGING_CATEGORY(lcInvoiceForm, "marqen.screens.invoiceform")
+
+namespace marqen::app {
+
+namespace {
+
+invoices::InvoiceRepository repositoryFrom(startup::ServiceRegistry &registry)
+{
+    if (auto *repository = registry.find<invoices::InvoiceRepository>())
+        return *repository;
+    return invoices::InvoiceRepository(registry.get<ledger::DatabaseService>());
+}
+
+} // namespace
+
+InvoiceFormSession::InvoiceFormSession(QObject *parent)
+    : QObject(parent)
+    , m_ownData(std::make_unique<accounts::AccountData>(qmlServiceRegistry().get<ledger::DatabaseService>()))
+    , m_data(m_ownData.get())
+    , m_locale(qmlServiceRegistry().get<settings::LocaleService>())
+    , m_notices(qmlServiceRegistry().get<settings::NoticeService>())
+    , m_controller(std::make_unique<invoices::InvoiceFormController>(repositoryFrom(qmlServiceRegistry()), m_notices))
+    , m_documents(std::make_shared<InvoiceDocuments>(qmlServiceRegistry().get<documents::PdfService>(),
+                                                     repositoryFrom(qmlServiceRegistry())))
+{
+    wire();
+}
+
+InvoiceFormSession::InvoiceFormSession(std::unique_ptr<invoices::InvoiceFormController> controller,
+                                       accounts::AccountData &data, settings::LocaleService &locale,
+                                       settings::NoticeService &notices, std::shared_ptr<InvoiceDocuments> documents,
+                                       QObject *parent)
+    : QObject(parent)
+    , m_data(&data)
+    , m_locale(locale)
+    , m_notices(notices)
+    , m_controller(std::move(controller))
+    , m_documents(std::move(documents))
+{
+    wire();
+}
+
+InvoiceFormSession::~InvoiceFormSession() = default;
+
+void InvoiceFormSession::wire()
+{
+    QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
+    connect(m_data, &accounts::AccountData::changed, this, [this] {
+        emit customersChanged();
+        emit customerChanged();
+    });
+    connect(m_data, &accounts::AccountData::loadingChanged, this, &InvoiceFormSession::customersChanged);
+    connect(m_data, &accounts::AccountData::errorChanged, this, &InvoiceFormSession::customersChanged);
+    connect(m_controller.get(), &invoices::InvoiceFormController::savingChanged, this, &InvoiceFormSession::busyChanged);
+    for (auto signal : {&invoices::InvoiceFormController::monthsChanged, &invoices::InvoiceFormController::planChanged,
+                        &invoices::InvoiceFormController::invoiceDateChanged,
+                        &invoices::InvoiceFormController::firstDueDateChanged}) {
+        connect(m_controller.get(), signal, this, &InvoiceFormSession::textsChanged);
+    }
+    connect(&m_locale, &settings::LocaleService::localeChanged, this, &InvoiceFormSession::textsChanged);
+}
+
+bool InvoiceFormSession::loading() const
+{
+    return m_data->loading();
+}
+
+QString InvoiceFormSession::error() const
+{
+    return m_data->error();
+}
+
+QVariantList InvoiceFormSession::customers() const
+{
+    return screens::AccountDataSession::customerEntries(*m_data);
+}
+
+QString InvoiceFormSession::customerName() const
+{
+    const ledger::CustomerModel *customer = screens::AccountDataSession::customerById(*m_data, m_customerId);
+    return customer ? customer->name : QString();
+}
+
+QString InvoiceFormSession::monthsText() const
+{
+    return QString::number(m_controller->months()) + InvoiceTexts::text("months_unit", m_locale);
+}
+
+QString InvoiceFormSession::lastInstallmentText() const
+{
+    return InvoiceTexts::text("last_due", m_locale) + base::LocalDay::shown(m_controller->lastInstallmentDate().date());
+}
+
+QString InvoiceFormSession::scheduleTitle() const
+{
+    const QString count = QString::number(m_controller->months());
+    return m_locale.isArabic() ? QStringLiteral("عرض جدول الأقساط (") + count + QStringLiteral(" أقساط)")
+                               : QStringLiteral("Show the installments (") + count + QStringLiteral(" installments)");
+}
+
+QString InvoiceFormSession::invoiceDateText() const
+{
+    return base::LocalDay::shown(m_controller->invoiceDate().date());
+}
+
+QString InvoiceFormSession::firstDueDateText() const
+{
+    return base::LocalDay::shown(m_controller->firstDueDate().date());
+}
+
+void InvoiceFormSession::setCustomerId(const QString &id)
+{
+    if (id == m_customerId)
+        return;
+    m_customerId = id;
+    emit customerChanged();
+}
+
+void InvoiceFormSession::save(bool print)
+{
+    QCoro::connect(saveTask(print), this, [](bool) {});
+}
+
+QCoro::Task<bool> InvoiceFormSession::saveTask(bool print)
+{
+    if (busy())
+        co_return false;
+    QPointer<InvoiceFormSession> self(this);
+    auto saving = m_controller->save(m_customerId);
+    const bool stored = co_await std::move(saving);
+    if (!self || !stored)
+        co_return false;
+    m_saved = true;
+    emit busyChanged();
+    const QString invoiceId = m_controller->lastSavedInvoiceId();
+    std::shared_ptr<InvoiceDocuments> documents = m_documents;
+    settings::NoticeService &notices = m_notices;
+    const bool arabic = m_locale.isArabic();
+    emit closeRequested();
+    if (print) {
+        // The form may be gone by now; the printing does not need it.
+        const bool printed = co_await printSaved(std::move(documents), invoiceId, notices, arabic);
+        if (self)
+            emit self->printFinished(printed);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> InvoiceFormSession::printSaved(std::shared_ptr<InvoiceDocuments> documents, QString invoiceId,
+                                                 settings::NoticeService &notices, bool arabic)
+{
+    try {
+        if (!documents)
+            throw std::runtime_error("No document service");
+        auto reading = documents->readInvoice(invoiceId);
+        const std::optional<ledger::InvoiceModel> invoice = co_await std::move(reading);
+        if (!invoice)
+            throw std::runtime_error("Saved invoice not found");
+        auto building = documents->build(*invoice, std::nullopt);
+        QByteArray pdf = co_await std::move(building);
+        auto printing = documents->print(std::move(pdf), documents::PdfService::kDefaultDocumentName);
+        co_await std::move(printing);
+        co_return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcInvoiceForm) << "Printing the saved invoice failed:" << e.what();
+    }
+    notices.showErrorSnack(InvoiceTexts::text(QStringLiteral("print_failed"), arabic));
+    co_return false;
+}
+
+} // namespace marqen::app

@@ -1,0 +1,164 @@
+#include "features/payments/paymentformsession.h"
+#include "features/accounts/accountdatasession.h"
+
+#include "features/payments/paymenttexts.h"
+
+#include "core/base/localday.h"
+#include "app/qmltypes.h"
+#include "core/base/moneyutils.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
+#include "features/accounts/accountdata.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+namespace marqen::app {
+
+namespace {
+
+payments::PaymentRepository repositoryFrom(startup::ServiceRegistry &registry)
+{
+    if (auto *repository = registry.find<payments::PaymentRepository>())
+        return *repository;
+    return payments::PaymentRepository(registry.get<ledger::DatabaseService>());
+}
+
+} // namespace
+
+PaymentFormSession::PaymentFormSession(QObject *parent)
+    : QObject(parent)
+    , m_ownData(std::make_unique<accounts::AccountData>(qmlServiceRegistry().get<ledger::DatabaseService>()))
+    , m_data(m_ownData.get())
+    , m_locale(qmlServiceRegistry().get<settings::LocaleService>())
+    , m_controller(std::make_unique<payments::AddPaymentController>(repositoryFrom(qmlServiceRegistry()),
+                                                                    qmlServiceRegistry().get<settings::NoticeService>(),
+                                                                    m_locale))
+{
+    wire();
+}
+
+PaymentFormSession::PaymentFormSession(std::unique_ptr<payments::AddPaymentController> controller,
+                                       accounts::AccountData &data, settings::LocaleService &locale, QObject *parent)
+    : QObject(parent)
+    , m_data(&data)
+    , m_locale(locale)
+    , m_controller(std::move(controller))
+{
+    wire();
+}
+
+PaymentFormSession::~PaymentFormSession() = default;
+
+void PaymentFormSession::wire()
+{
+    QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
+    connect(m_data, &accounts::AccountData::changed, this, &PaymentFormSession::dataChanged);
+    connect(m_data, &accounts::AccountData::changed, this, &PaymentFormSession::customersChanged);
+    connect(m_data, &accounts::AccountData::loadingChanged, this, &PaymentFormSession::dataChanged);
+    connect(m_data, &accounts::AccountData::errorChanged, this, &PaymentFormSession::dataChanged);
+    connect(m_controller.get(), &payments::AddPaymentController::amountTextChanged, this,
+            &PaymentFormSession::dataChanged);
+    connect(m_controller.get(), &payments::AddPaymentController::submittingChanged, this,
+            &PaymentFormSession::dataChanged);
+    connect(m_controller.get(), &payments::AddPaymentController::paymentDateChanged, this,
+            &PaymentFormSession::dataChanged);
+    connect(&m_locale, &settings::LocaleService::localeChanged, this, &PaymentFormSession::dataChanged);
+}
+
+bool PaymentFormSession::loading() const
+{
+    return m_data->loading();
+}
+
+QString PaymentFormSession::error() const
+{
+    return m_data->error();
+}
+
+QVariantList PaymentFormSession::customers() const
+{
+    return screens::AccountDataSession::customerEntries(*m_data);
+}
+
+bool PaymentFormSession::customerKnown() const
+{
+    return screens::AccountDataSession::customerById(*m_data, m_customerId) != nullptr;
+}
+
+QString PaymentFormSession::customerName() const
+{
+    const ledger::CustomerModel *customer = screens::AccountDataSession::customerById(*m_data, m_customerId);
+    return customer ? customer->name : QString();
+}
+
+std::optional<std::int64_t> PaymentFormSession::outstanding() const
+{
+    if (!customerKnown())
+        return std::nullopt;
+    const auto found = m_data->balances().constFind(m_customerId);
+    if (found == m_data->balances().constEnd())
+        return std::nullopt;
+    return found->outstanding;
+}
+
+QString PaymentFormSession::balanceText() const
+{
+    const auto balance = outstanding();
+    return balance ? base::MoneyUtils::formatMinor(*balance) : QStringLiteral("—");
+}
+
+QString PaymentFormSession::afterPaymentText(std::optional<std::int64_t> outstanding, std::int64_t typedMinor,
+                                             bool arabic)
+{
+    if (!outstanding)
+        return PaymentTexts::text(QStringLiteral("balance_loading"), arabic);
+    const std::int64_t rest = *outstanding - typedMinor;
+    QString label;
+    if (rest >= 0)
+        label = arabic ? QStringLiteral("المتبقي بعد الدفع") : QStringLiteral("Outstanding after payment");
+    else
+        label = arabic ? QStringLiteral("رصيد لصالح العميل بعد الدفع") : QStringLiteral("Customer's credit after payment");
+    return label + QStringLiteral(": ") + base::MoneyUtils::formatMinor(rest);
+}
+
+QString PaymentFormSession::afterText() const
+{
+    return afterPaymentText(outstanding(), m_controller->amountMinor(), m_locale.isArabic());
+}
+
+QString PaymentFormSession::paymentDateText() const
+{
+    return base::LocalDay::shown(m_controller->paymentDate().date());
+}
+
+void PaymentFormSession::setCustomerId(const QString &id)
+{
+    if (id == m_customerId)
+        return;
+    m_customerId = id;
+    emit dataChanged();
+}
+
+void PaymentFormSession::save()
+{
+    QCoro::connect(saveTask(), this, [](bool) {});
+}
+
+QCoro::Task<bool> PaymentFormSession::saveTask()
+{
+    if (busy())
+        co_return false;
+    QPointer<PaymentFormSession> self(this);
+    auto submitting = m_controller->submit(m_customerId);
+    const bool recorded = co_await std::move(submitting);
+    if (!self || !recorded)
+        co_return false;
+    m_recorded = true;
+    emit dataChanged();
+    emit closeRequested();
+    co_return true;
+}
+
+} // namespace marqen::app
