@@ -27,8 +27,6 @@ endforeach()
 set(allowed_startup "${all_core};${all_features}")
 set(allowed_app "${all_core};${all_features};startup;app")
 set(allowed_cli "${all_core};${all_features};startup")
-# Headers of a higher area some files still include, until their view models get their collaborators handed in.
-set(tolerated_headers "app/qmltypes.h;app/shell/navigator.h")
 
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
@@ -60,7 +58,7 @@ foreach(source IN LISTS sources)
       continue() # a test's own header
     endif()
     string(REGEX REPLACE "/$" "" target "${target}")
-    if(NOT target IN_LIST allowed AND NOT header IN_LIST tolerated_headers)
+    if(NOT target IN_LIST allowed)
       list(APPEND violations "${source}: includes ${header} (${area} may not depend on ${target})")
     endif()
   endforeach()

@@ -21,9 +21,7 @@
 #include "features/auth/authcontroller.h"
 #include "features/customers/customerlistcontroller.h"
 #include "features/customers/customerrepository.h"
-#include "features/invoices/invoiceformcontroller.h"
 #include "features/invoices/invoicerepository.h"
-#include "features/payments/addpaymentcontroller.h"
 #include "features/payments/paymentrepository.h"
 #include "features/settings/backupcontroller.h"
 #include "features/settings/settingscontroller.h"
@@ -140,12 +138,6 @@ void InvoicesBinding::dependencies(ServiceRegistry &registry, const QString &rou
 {
     registry.lazyPutIfAbsent<invoices::InvoiceRepository>(
         [&registry] { return std::make_unique<invoices::InvoiceRepository>(registry.get<DatabaseService>()); }, route);
-    registry.lazyPutIfAbsent<invoices::InvoiceFormController>(
-        [&registry] {
-            return std::make_unique<invoices::InvoiceFormController>(registry.get<invoices::InvoiceRepository>(),
-                                                                     registry.get<NoticeService>());
-        },
-        route);
     registry.lazyPutIfAbsent<documents::ExcelExportService>(
         [&registry] { return std::make_unique<documents::ExcelExportService>(registry.get<documents::DocumentPlatform>().sharer); },
         route);
@@ -155,13 +147,6 @@ void PaymentsBinding::dependencies(ServiceRegistry &registry, const QString &rou
 {
     registry.lazyPutIfAbsent<payments::PaymentRepository>(
         [&registry] { return std::make_unique<payments::PaymentRepository>(registry.get<DatabaseService>()); }, route);
-    registry.lazyPutIfAbsent<payments::AddPaymentController>(
-        [&registry] {
-            return std::make_unique<payments::AddPaymentController>(registry.get<payments::PaymentRepository>(),
-                                                                    registry.get<NoticeService>(),
-                                                                    registry.get<settings::LocaleService>());
-        },
-        route);
 }
 
 void SettingsBinding::dependencies(ServiceRegistry &registry, const QString &route) const

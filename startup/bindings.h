@@ -39,15 +39,15 @@ public:
     void dependencies(ServiceRegistry &registry, const QString &route) const override;
 };
 
-// "/invoices", "/invoices/create", "/invoices/detail": the invoice repository, the invoice form controller and
-// the workbook export of the invoices page.
+// "/invoices", "/invoices/create", "/invoices/detail": the invoice repository and the workbook export of the
+// invoices page (each form makes its own controller).
 class InvoicesBinding final : public RouteBinding
 {
 public:
     void dependencies(ServiceRegistry &registry, const QString &route) const override;
 };
 
-// "/payments", "/payments/create": the payment repository and the payment form controller.
+// "/payments", "/payments/create": the payment repository (the payment form makes its own controller).
 class PaymentsBinding final : public RouteBinding
 {
 public:

@@ -1,6 +1,6 @@
 #include "features/accounts/accountdatasession.h"
 
-#include "app/qmltypes.h"
+#include "features/accounts/screencontext.h"
 
 #include <QQmlEngine>
 #include <QVariantMap>
@@ -9,7 +9,7 @@ namespace marqen::app::screens {
 
 AccountDataSession::AccountDataSession(QObject *parent)
     : QObject(parent)
-    , m_data(std::make_unique<accounts::AccountData>(qmlServiceRegistry().get<ledger::DatabaseService>()))
+    , m_data(std::make_unique<accounts::AccountData>(ScreenContext::current().db()))
 {
     QQmlEngine::setObjectOwnership(m_data.get(), QQmlEngine::CppOwnership);
     auto bump = [this] {

@@ -1,6 +1,5 @@
 #include "features/customers/accountpagemodel.h"
 
-#include "app/qmltypes.h"
 #include "features/customers/customertexts.h"
 #include "core/settings/localeservice.h"
 
@@ -13,8 +12,14 @@ Q_LOGGING_CATEGORY(lcPages, "marqen.screens")
 } // namespace
 
 AccountPageModel::AccountPageModel(QObject *parent)
+    : AccountPageModel(CustomersContext::current(), parent)
+{
+}
+
+AccountPageModel::AccountPageModel(CustomersContext context, QObject *parent)
     : QObject(parent)
-    , m_locale(qmlServiceRegistry().find<settings::LocaleService>())
+    , m_context(std::move(context))
+    , m_locale(m_context.screen.locale)
 {
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(0);

@@ -3,6 +3,7 @@
 #include "features/accounts/accountdatasession.h"
 #include "features/accounts/accountsnapshot.h"
 #include "features/accounts/pagestates.h"
+#include "features/customers/customerscontext.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -30,7 +31,9 @@ class AccountPageModel : public QObject
     Q_PROPERTY(marqen::app::PageStates *shell READ shell WRITE setShell NOTIFY shellChanged)
 
 public:
+    // Made by QML: with the context the program provides for the customers' pages.
     explicit AccountPageModel(QObject *parent = nullptr);
+    AccountPageModel(CustomersContext context, QObject *parent);
     ~AccountPageModel() override;
 
     [[nodiscard]] AccountDataSession *session() const { return m_session; }
@@ -52,6 +55,7 @@ protected:
     void refresh();
     [[nodiscard]] bool arabic() const;
     [[nodiscard]] QString text(const char *key) const;
+    [[nodiscard]] const CustomersContext &context() const { return m_context; }
     // The page's own state as the shell keeps it, and taking it back; pages without such state keep nothing.
     [[nodiscard]] virtual QString stateKey() const { return {}; }
     [[nodiscard]] virtual QVariantMap pageState() const { return {}; }
@@ -61,6 +65,7 @@ private:
     // The data's deliveries come one query at a time; those that arrive together make one redraw.
     void scheduleRefresh();
 
+    const CustomersContext m_context;
     QPointer<AccountDataSession> m_session;
     QPointer<PageStates> m_shell;
     QTimer m_refreshTimer;

@@ -1,6 +1,6 @@
 #include "features/customers/customerformmodel.h"
 
-#include "app/qmltypes.h"
+#include "features/customers/customerscontext.h"
 #include "features/customers/customertexts.h"
 #include "core/base/errors.h"
 #include "core/settings/localeservice.h"
@@ -24,9 +24,12 @@ std::optional<QString> presentOrNone(const QString &text)
 } // namespace
 
 CustomerFormModel::CustomerFormModel(QObject *parent)
-    : CustomerFormModel(customers::CustomerRepository(qmlServiceRegistry().get<ledger::DatabaseService>()),
-                        qmlServiceRegistry().get<settings::NoticeService>(),
-                        qmlServiceRegistry().get<settings::LocaleService>(), parent)
+    : CustomerFormModel(CustomersContext::current().screen, parent)
+{
+}
+
+CustomerFormModel::CustomerFormModel(const ScreenContext &context, QObject *parent)
+    : CustomerFormModel(customers::CustomerRepository(context.db()), context.notify(), context.language(), parent)
 {
 }
 

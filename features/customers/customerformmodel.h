@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/accounts/screencontext.h"
 #include "features/customers/customerrepository.h"
 
 #include <QObject>
@@ -43,6 +44,7 @@ public:
 
     // Over the registry's customer repository, notices and language.
     explicit CustomerFormModel(QObject *parent = nullptr);
+    CustomerFormModel(const ScreenContext &context, QObject *parent);
     CustomerFormModel(customers::CustomerRepository repository, settings::NoticeService &notices,
                       settings::LocaleService &locale, QObject *parent = nullptr);
     ~CustomerFormModel() override;

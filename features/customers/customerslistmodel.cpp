@@ -1,7 +1,6 @@
 #include "features/customers/customerslistmodel.h"
 
 #include "core/base/localday.h"
-#include "app/qmltypes.h"
 #include "features/customers/customerlistrules.h"
 #include "features/customers/customertexts.h"
 #include "core/base/moneyutils.h"
@@ -87,7 +86,7 @@ void CustomersListModel::deleteCustomer(const QString &customerId)
 
 QCoro::Task<bool> CustomersListModel::remove(QString customerId)
 {
-    auto *repository = qmlServiceRegistry().find<customers::CustomerRepository>();
+    customers::CustomerRepository *repository = context().repository ? context().repository() : nullptr;
     if (!repository)
         co_return false;
     try {

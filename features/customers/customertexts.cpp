@@ -1,6 +1,6 @@
 #include "features/customers/customertexts.h"
 
-#include "app/qmltypes.h"
+#include "features/accounts/screencontext.h"
 #include "core/settings/localeservice.h"
 
 #include <array>
@@ -180,7 +180,7 @@ CustomerTexts::CustomerTexts(settings::LocaleService &locale, QObject *parent) :
 
 CustomerTexts *CustomerTexts::create(QQmlEngine *, QJSEngine *)
 {
-    return new CustomerTexts(qmlServiceRegistry().get<settings::LocaleService>());
+    return new CustomerTexts(ScreenContext::current().language());
 }
 
 QString CustomerTexts::text(const QString &key, bool arabic)

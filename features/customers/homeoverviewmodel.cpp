@@ -1,7 +1,6 @@
 #include "features/customers/homeoverviewmodel.h"
 
 #include "core/base/localday.h"
-#include "app/qmltypes.h"
 #include "features/customers/homeoverviewrules.h"
 #include "core/auth/authservice.h"
 #include "core/base/moneyutils.h"
@@ -65,7 +64,7 @@ void HomeOverviewModel::restorePageState(const QVariantMap &state)
 
 QString HomeOverviewModel::greeting() const
 {
-    const auto *auth = qmlServiceRegistry().find<auth::AuthService>();
+    const auth::AuthService *auth = context().auth;
     if (!auth || !auth->session())
         return text("greeting_plain");
     return text("greeting") + auth->workspaceName();

@@ -1,6 +1,5 @@
 #include "features/customers/statementmodel.h"
 
-#include "app/qmltypes.h"
 #include "features/customers/statementtable.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/pdfservice.h"
@@ -11,6 +10,8 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+
+#include <stdexcept>
 
 namespace marqen::app::screens {
 
@@ -32,7 +33,7 @@ void StatementModel::setCustomerId(const QString &id)
     m_customerId = id;
     if (!m_ledgerStream && !id.isEmpty()) {
         QPointer<StatementModel> self(this);
-        const customers::CustomerRepository repository(qmlServiceRegistry().get<ledger::DatabaseService>());
+        const customers::CustomerRepository repository(context().screen.db());
         m_ledgerStream = repository.watchLedger(
             id,
             [self](std::vector<customers::StatementMovement> movements) {
@@ -149,14 +150,15 @@ QCoro::Task<bool> StatementModel::runDocument(bool printing)
     if (m_busy || !m_statement || !m_found)
         co_return false;
     QPointer<StatementModel> self(this);
-    auto &registry = qmlServiceRegistry();
-    auto *notices = registry.find<settings::NoticeService>();
+    settings::NoticeService *notices = context().screen.notices;
     const QString failedText = StatementTable::text(QStringLiteral("document_failed"), arabic());
     m_busy = true;
     emit changed();
     bool done = false;
     try {
-        documents::PdfService &pdf = registry.get<documents::PdfService>();
+        if (!context().pdf)
+            throw std::logic_error("No document service");
+        documents::PdfService &pdf = *context().pdf;
         const std::optional<QString> phone = m_phone.isEmpty() ? std::nullopt : std::optional(m_phone);
         QByteArray document = customers::StatementPdfService(pdf.assets()).generate(m_name, phone, *m_statement, printing);
         if (printing) {

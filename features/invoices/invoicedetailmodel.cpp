@@ -1,8 +1,8 @@
 #include "features/invoices/invoicedetailmodel.h"
 
 #include "features/invoices/invoicedocuments.h"
+#include "features/invoices/invoicescontext.h"
 
-#include "app/qmltypes.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/pdfservice.h"
 #include "core/ledger/databaseservice.h"
@@ -19,19 +19,15 @@ namespace {
 
 using base::MoneyUtils;
 
-std::shared_ptr<InvoiceDocuments> documentsFromRegistry()
+std::shared_ptr<InvoiceDocuments> documentsOf(const InvoicesContext &context)
 {
-    auto &registry = qmlServiceRegistry();
-    auto *repository = registry.find<invoices::InvoiceRepository>();
-    return std::make_shared<InvoiceDocuments>(registry.get<documents::PdfService>(),
-                                              repository ? *repository
-                                                         : invoices::InvoiceRepository(registry.get<ledger::DatabaseService>()));
+    return std::make_shared<InvoiceDocuments>(context.documentService(), context.invoiceRepository());
 }
 
 } // namespace
 
 InvoiceDetailModel::InvoiceDetailModel(QObject *parent)
-    : InvoiceDetailModel(documentsFromRegistry(), parent)
+    : InvoiceDetailModel(documentsOf(InvoicesContext::current()), parent)
 {}
 
 InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, QObject *parent)

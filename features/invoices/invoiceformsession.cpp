@@ -2,10 +2,10 @@
 #include "features/accounts/accountdatasession.h"
 
 #include "features/invoices/invoicedocuments.h"
+#include "features/invoices/invoicescontext.h"
 #include "features/invoices/invoicetexts.h"
 
 #include "core/base/localday.h"
-#include "app/qmltypes.h"
 #include "core/documents/pdfservice.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
@@ -22,24 +22,21 @@ namespace marqen::app {
 
 namespace {
 
-invoices::InvoiceRepository repositoryFrom(startup::ServiceRegistry &registry)
-{
-    if (auto *repository = registry.find<invoices::InvoiceRepository>())
-        return *repository;
-    return invoices::InvoiceRepository(registry.get<ledger::DatabaseService>());
-}
-
 } // namespace
 
 InvoiceFormSession::InvoiceFormSession(QObject *parent)
+    : InvoiceFormSession(InvoicesContext::current(), parent)
+{
+}
+
+InvoiceFormSession::InvoiceFormSession(const InvoicesContext &context, QObject *parent)
     : QObject(parent)
-    , m_ownData(std::make_unique<accounts::AccountData>(qmlServiceRegistry().get<ledger::DatabaseService>()))
+    , m_ownData(std::make_unique<accounts::AccountData>(context.screen.db()))
     , m_data(m_ownData.get())
-    , m_locale(qmlServiceRegistry().get<settings::LocaleService>())
-    , m_notices(qmlServiceRegistry().get<settings::NoticeService>())
-    , m_controller(std::make_unique<invoices::InvoiceFormController>(repositoryFrom(qmlServiceRegistry()), m_notices))
-    , m_documents(std::make_shared<InvoiceDocuments>(qmlServiceRegistry().get<documents::PdfService>(),
-                                                     repositoryFrom(qmlServiceRegistry())))
+    , m_locale(context.screen.language())
+    , m_notices(context.screen.notify())
+    , m_controller(std::make_unique<invoices::InvoiceFormController>(context.invoiceRepository(), m_notices))
+    , m_documents(std::make_shared<InvoiceDocuments>(context.documentService(), context.invoiceRepository()))
 {
     wire();
 }

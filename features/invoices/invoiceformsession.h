@@ -21,6 +21,8 @@ class NoticeService;
 
 namespace marqen::app {
 
+struct InvoicesContext;
+
 class InvoiceDocuments;
 
 // One invoice form for as long as it is shown: its own controller (a new form starts empty), the customers to
@@ -47,6 +49,7 @@ class InvoiceFormSession : public QObject
 
 public:
     explicit InvoiceFormSession(QObject *parent = nullptr);
+    InvoiceFormSession(const InvoicesContext &context, QObject *parent);
     // Over given pieces (tests); `documents` may be null (printing then fails).
     InvoiceFormSession(std::unique_ptr<invoices::InvoiceFormController> controller, accounts::AccountData &data,
                        settings::LocaleService &locale, settings::NoticeService &notices,

@@ -1,11 +1,10 @@
 #include "features/invoices/invoicespagemodel.h"
 
 #include "features/invoices/invoicedocuments.h"
+#include "features/invoices/invoicescontext.h"
 #include "features/invoices/invoicetexts.h"
 
-#include "core/documents/documentplatform.h"
 #include "core/base/localday.h"
-#include "app/qmltypes.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/excelexportservice.h"
 #include "core/documents/pdfservice.h"
@@ -43,24 +42,23 @@ QString toneName(Tone tone)
     return QStringLiteral("secondary");
 }
 
-invoices::InvoiceRepository repositoryFrom(startup::ServiceRegistry &registry)
-{
-    if (auto *repository = registry.find<invoices::InvoiceRepository>())
-        return *repository;
-    return invoices::InvoiceRepository(registry.get<ledger::DatabaseService>());
-}
-
 } // namespace
 
 InvoicesPageModel::InvoicesPageModel(QObject *parent)
+    : InvoicesPageModel(InvoicesContext::current(), parent)
+{
+}
+
+InvoicesPageModel::InvoicesPageModel(const InvoicesContext &context, QObject *parent)
     : QObject(parent)
-    , m_ownData(std::make_unique<accounts::AccountData>(qmlServiceRegistry().get<ledger::DatabaseService>()))
+    , m_ownData(std::make_unique<accounts::AccountData>(context.screen.db()))
     , m_data(m_ownData.get())
-    , m_locale(qmlServiceRegistry().get<settings::LocaleService>())
-    , m_notices(qmlServiceRegistry().get<settings::NoticeService>())
-    , m_ownDocuments(std::make_unique<InvoiceDocuments>(qmlServiceRegistry().get<documents::PdfService>(),
-                                                        repositoryFrom(qmlServiceRegistry())))
+    , m_locale(context.screen.language())
+    , m_notices(context.screen.notify())
+    , m_ownDocuments(std::make_unique<InvoiceDocuments>(context.documentService(), context.invoiceRepository()))
     , m_documents(m_ownDocuments.get())
+    , m_workbookExport(context.workbookExport)
+    , m_sharer(context.sharer)
 {
     connect(m_data, &accounts::AccountData::changed, this, &InvoicesPageModel::rebuild);
     connect(m_data, &accounts::AccountData::loadingChanged, this, &InvoicesPageModel::changed);
@@ -303,11 +301,14 @@ QCoro::Task<bool> InvoicesPageModel::runDocument(QString invoiceId, bool share)
 
 void InvoicesPageModel::exportWorkbook()
 {
-    auto &registry = qmlServiceRegistry();
-    auto *service = registry.find<documents::ExcelExportService>();
+    auto *service = m_workbookExport ? m_workbookExport() : nullptr;
     std::shared_ptr<documents::ExcelExportService> own;
     if (!service) {
-        own = std::make_shared<documents::ExcelExportService>(registry.get<documents::DocumentPlatform>().sharer);
+        if (!m_sharer) {
+            qCWarning(lcInvoicesPage) << "Workbook export failed: no share sheet";
+            return;
+        }
+        own = std::make_shared<documents::ExcelExportService>(m_sharer());
         service = own.get();
     }
     auto task = [](documents::ExcelExportService *service, std::shared_ptr<documents::ExcelExportService> keep,

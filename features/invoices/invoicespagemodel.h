@@ -11,10 +11,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace marqen::accounts {
 class AccountData;
+}
+namespace marqen::documents {
+class DocumentSharer;
+class ExcelExportService;
 }
 namespace marqen::settings {
 class LocaleService;
@@ -24,6 +29,7 @@ class NoticeService;
 namespace marqen::app {
 
 class InvoiceDocuments;
+struct InvoicesContext;
 
 // The invoices page: the invoices list and the installment schedule over the account data, with the page's
 // filters, its pages, its figures and the invoice menu's actions. Lives as long as the page.
@@ -70,6 +76,7 @@ class InvoicesPageModel : public QObject
 
 public:
     explicit InvoicesPageModel(QObject *parent = nullptr);
+    InvoicesPageModel(const InvoicesContext &context, QObject *parent);
     // Over given account data and services (tests).
     InvoicesPageModel(accounts::AccountData &data, settings::LocaleService &locale, settings::NoticeService &notices,
                       InvoiceDocuments *documents, QObject *parent = nullptr);
@@ -151,6 +158,9 @@ private:
     settings::NoticeService &m_notices;
     std::unique_ptr<InvoiceDocuments> m_ownDocuments;
     InvoiceDocuments *m_documents;
+    // Where the workbook export goes; empty for a page made without a context (nothing is exported).
+    std::function<documents::ExcelExportService *()> m_workbookExport;
+    std::function<std::shared_ptr<documents::DocumentSharer>()> m_sharer;
 
     int m_view = 0;
     int m_page = 0;

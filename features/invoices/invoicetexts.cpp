@@ -1,6 +1,6 @@
 #include "features/invoices/invoicetexts.h"
 
-#include "app/qmltypes.h"
+#include "features/accounts/screencontext.h"
 #include "core/settings/localeservice.h"
 
 #include <array>
@@ -139,7 +139,7 @@ InvoiceTexts::InvoiceTexts(settings::LocaleService &locale, QObject *parent) : L
 
 InvoiceTexts *InvoiceTexts::create(QQmlEngine *, QJSEngine *)
 {
-    return new InvoiceTexts(qmlServiceRegistry().get<settings::LocaleService>());
+    return new InvoiceTexts(ScreenContext::current().language());
 }
 
 QString InvoiceTexts::text(const QString &key, bool arabic)

@@ -1,10 +1,10 @@
 #include "features/payments/paymentformsession.h"
 #include "features/accounts/accountdatasession.h"
 
+#include "features/payments/paymentscontext.h"
 #include "features/payments/paymenttexts.h"
 
 #include "core/base/localday.h"
-#include "app/qmltypes.h"
 #include "core/base/moneyutils.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
@@ -16,25 +16,18 @@
 
 namespace marqen::app {
 
-namespace {
-
-payments::PaymentRepository repositoryFrom(startup::ServiceRegistry &registry)
+PaymentFormSession::PaymentFormSession(QObject *parent)
+    : PaymentFormSession(PaymentsContext::current(), parent)
 {
-    if (auto *repository = registry.find<payments::PaymentRepository>())
-        return *repository;
-    return payments::PaymentRepository(registry.get<ledger::DatabaseService>());
 }
 
-} // namespace
-
-PaymentFormSession::PaymentFormSession(QObject *parent)
+PaymentFormSession::PaymentFormSession(const PaymentsContext &context, QObject *parent)
     : QObject(parent)
-    , m_ownData(std::make_unique<accounts::AccountData>(qmlServiceRegistry().get<ledger::DatabaseService>()))
+    , m_ownData(std::make_unique<accounts::AccountData>(context.screen.db()))
     , m_data(m_ownData.get())
-    , m_locale(qmlServiceRegistry().get<settings::LocaleService>())
-    , m_controller(std::make_unique<payments::AddPaymentController>(repositoryFrom(qmlServiceRegistry()),
-                                                                    qmlServiceRegistry().get<settings::NoticeService>(),
-                                                                    m_locale))
+    , m_locale(context.screen.language())
+    , m_controller(std::make_unique<payments::AddPaymentController>(context.paymentRepository(),
+                                                                    context.screen.notify(), m_locale))
 {
     wire();
 }

@@ -23,6 +23,8 @@ class NoticeService;
 
 namespace marqen::app {
 
+struct PaymentsContext;
+
 // One payment form for as long as it is shown: its own controller (so its own idempotency key), the customers
 // and balances, the chosen customer, the balance before and after the typed amount, and submitting once.
 class PaymentFormSession : public QObject
@@ -46,6 +48,7 @@ class PaymentFormSession : public QObject
 
 public:
     explicit PaymentFormSession(QObject *parent = nullptr);
+    PaymentFormSession(const PaymentsContext &context, QObject *parent);
     PaymentFormSession(std::unique_ptr<payments::AddPaymentController> controller, accounts::AccountData &data,
                        settings::LocaleService &locale, QObject *parent = nullptr);
     ~PaymentFormSession() override;

@@ -1,8 +1,8 @@
 #include "features/payments/paymentspagemodel.h"
 
+#include "features/payments/paymentscontext.h"
 #include "features/payments/paymenttexts.h"
 
-#include "app/qmltypes.h"
 #include "core/ledger/databaseservice.h"
 #include "core/ledger/localquerystream.h"
 #include "core/settings/localeservice.h"
@@ -14,22 +14,15 @@ Q_LOGGING_CATEGORY(lcPaymentsPage, "marqen.screens.payments")
 
 namespace marqen::app {
 
-namespace {
-
-payments::PaymentRepository registeredRepository()
+PaymentsPageModel::PaymentsPageModel(QObject *parent)
+    : PaymentsPageModel(PaymentsContext::current(), parent)
 {
-    auto &registry = qmlServiceRegistry();
-    if (auto *repository = registry.find<payments::PaymentRepository>())
-        return *repository;
-    return payments::PaymentRepository(registry.get<ledger::DatabaseService>());
 }
 
-} // namespace
-
-PaymentsPageModel::PaymentsPageModel(QObject *parent)
-    : PaymentsPageModel(registeredRepository(), parent)
+PaymentsPageModel::PaymentsPageModel(const PaymentsContext &context, QObject *parent)
+    : PaymentsPageModel(context.paymentRepository(), parent)
 {
-    auto &locale = qmlServiceRegistry().get<settings::LocaleService>();
+    auto &locale = context.screen.language();
     m_arabic = locale.isArabic();
     connect(&locale, &settings::LocaleService::localeChanged, this, [this, &locale] {
         m_arabic = locale.isArabic();

@@ -15,6 +15,8 @@ class LocalQueryStream;
 
 namespace marqen::app {
 
+struct PaymentsContext;
+
 // The payments list: every payment received, newest first, following the payments query for the trimmed search
 // text (a new text replaces the query).
 class PaymentsPageModel : public QObject
@@ -32,6 +34,7 @@ class PaymentsPageModel : public QObject
 
 public:
     explicit PaymentsPageModel(QObject *parent = nullptr);
+    PaymentsPageModel(const PaymentsContext &context, QObject *parent);
     explicit PaymentsPageModel(payments::PaymentRepository repository, QObject *parent = nullptr);
     ~PaymentsPageModel() override;
 

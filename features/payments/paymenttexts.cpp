@@ -1,6 +1,6 @@
 #include "features/payments/paymenttexts.h"
 
-#include "app/qmltypes.h"
+#include "features/accounts/screencontext.h"
 #include "core/settings/localeservice.h"
 
 #include <array>
@@ -43,7 +43,7 @@ PaymentTexts::PaymentTexts(settings::LocaleService &locale, QObject *parent) : L
 
 PaymentTexts *PaymentTexts::create(QQmlEngine *, QJSEngine *)
 {
-    return new PaymentTexts(qmlServiceRegistry().get<settings::LocaleService>());
+    return new PaymentTexts(ScreenContext::current().language());
 }
 
 QString PaymentTexts::text(const QString &key, bool arabic)

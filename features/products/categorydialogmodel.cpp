@@ -3,7 +3,7 @@
 #include "productformrules.h"
 #include "producttexts.h"
 
-#include "app/qmltypes.h"
+#include "features/accounts/screencontext.h"
 #include "core/base/errors.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
@@ -21,8 +21,12 @@ Q_LOGGING_CATEGORY(lcCategoryDialog, "marqen.screens.categorydialog")
 } // namespace
 
 CategoryDialogModel::CategoryDialogModel(QObject *parent)
-    : CategoryDialogModel(qmlServiceRegistry().get<ledger::DatabaseService>(),
-                          qmlServiceRegistry().get<settings::LocaleService>(), parent)
+    : CategoryDialogModel(ScreenContext::current(), parent)
+{
+}
+
+CategoryDialogModel::CategoryDialogModel(const ScreenContext &context, QObject *parent)
+    : CategoryDialogModel(context.db(), context.language(), parent)
 {
 }
 

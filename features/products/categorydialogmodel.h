@@ -16,6 +16,8 @@ class LocaleService;
 
 namespace marqen::app {
 
+struct ScreenContext;
+
 // The category dialog: one name, new or renamed. The dialog stays open until the write succeeds.
 class CategoryDialogModel : public QObject
 {
@@ -35,6 +37,7 @@ public:
 
     // Over the registry's ledger and language.
     explicit CategoryDialogModel(QObject *parent = nullptr);
+    CategoryDialogModel(const ScreenContext &context, QObject *parent);
     CategoryDialogModel(ledger::DatabaseService &database, settings::LocaleService &locale,
                         QObject *parent = nullptr);
 

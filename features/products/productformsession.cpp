@@ -3,7 +3,7 @@
 #include "productformrules.h"
 #include "producttexts.h"
 
-#include "app/qmltypes.h"
+#include "features/accounts/screencontext.h"
 #include "core/base/errors.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/productimageservice.h"
@@ -56,9 +56,12 @@ QByteArray readAndCompress(const QString &path)
 } // namespace
 
 ProductFormSession::ProductFormSession(QObject *parent)
-    : ProductFormSession(qmlServiceRegistry().get<ledger::DatabaseService>(),
-                         qmlServiceRegistry().get<settings::NoticeService>(),
-                         qmlServiceRegistry().get<settings::LocaleService>(), parent)
+    : ProductFormSession(ScreenContext::current(), parent)
+{
+}
+
+ProductFormSession::ProductFormSession(const ScreenContext &context, QObject *parent)
+    : ProductFormSession(context.db(), context.notify(), context.language(), parent)
 {
 }
 

@@ -29,6 +29,8 @@ class NoticeService;
 
 namespace marqen::app {
 
+struct ScreenContext;
+
 // The product form: a new product, or the one it was opened for, over the categories of the moment it opened.
 // It holds the fields, their messages, the photo (compressed on a worker thread) and the save.
 class ProductFormSession : public QObject
@@ -67,6 +69,7 @@ class ProductFormSession : public QObject
 public:
     // Over the registry's ledger, notices and language.
     explicit ProductFormSession(QObject *parent = nullptr);
+    ProductFormSession(const ScreenContext &context, QObject *parent);
     ProductFormSession(ledger::DatabaseService &database, settings::NoticeService &notices,
                        settings::LocaleService &locale, QObject *parent = nullptr);
     ~ProductFormSession() override;

@@ -3,7 +3,7 @@
 #include "productformrules.h"
 #include "producttexts.h"
 
-#include "app/qmltypes.h"
+#include "features/accounts/screencontext.h"
 #include "core/base/errors.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
@@ -23,9 +23,12 @@ Q_LOGGING_CATEGORY(lcProducts, "marqen.screens.products")
 } // namespace
 
 ProductsSession::ProductsSession(QObject *parent)
-    : ProductsSession(qmlServiceRegistry().get<ledger::DatabaseService>(),
-                      qmlServiceRegistry().get<settings::NoticeService>(),
-                      qmlServiceRegistry().get<settings::LocaleService>(), parent)
+    : ProductsSession(ScreenContext::current(), parent)
+{
+}
+
+ProductsSession::ProductsSession(const ScreenContext &context, QObject *parent)
+    : ProductsSession(context.db(), context.notify(), context.language(), parent)
 {
 }
 

@@ -21,6 +21,8 @@ class NoticeService;
 
 namespace marqen::app {
 
+struct ScreenContext;
+
 // The products screen for as long as it is shown: its own catalog controller (listening from creation to
 // destruction), shared with the categories page opened over it, the archiving of products and categories, and
 // the screen's words in the current language.
@@ -34,6 +36,7 @@ class ProductsSession : public QObject
 public:
     // Over the registry's ledger, notices and language.
     explicit ProductsSession(QObject *parent = nullptr);
+    ProductsSession(const ScreenContext &context, QObject *parent);
     ProductsSession(ledger::DatabaseService &database, settings::NoticeService &notices,
                     settings::LocaleService &locale, QObject *parent = nullptr);
     ~ProductsSession() override;

@@ -3,7 +3,7 @@
 #include "conflictcards.h"
 #include "settingstexts.h"
 
-#include "app/qmltypes.h"
+#include "features/settings/settingscontext.h"
 #include "core/auth/authservice.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
@@ -12,17 +12,24 @@
 namespace marqen::app {
 
 ConflictsSession::ConflictsSession(QObject *parent)
-    : QObject(parent)
+    : ConflictsSession(SettingsContext::current(), parent)
 {
-    auto &registry = qmlServiceRegistry();
-    auto &locale = registry.get<settings::LocaleService>();
+}
+
+ConflictsSession::ConflictsSession(const SettingsContext &context, QObject *parent)
+    : QObject(parent)
+    , m_locale(context.screen.language())
+    , m_notices(context.screen.notify())
+    , m_syncService(context.syncService)
+{
+    auto &locale = m_locale;
     m_texts = SettingsTexts::all(locale.isArabic());
     connect(&locale, &settings::LocaleService::localeChanged, this, [this, &locale] {
         m_texts = SettingsTexts::all(locale.isArabic());
         emit textsChanged();
         rebuild();
     });
-    if (auto *auth = registry.find<auth::AuthService>())
+    if (auto *auth = context.auth)
         connect(auth, &auth::AuthService::accountSwitched, this, &ConflictsSession::follow);
     follow();
 }
@@ -30,7 +37,7 @@ ConflictsSession::ConflictsSession(QObject *parent)
 void ConflictsSession::follow()
 {
     disconnect(m_modelConnection);
-    m_service = qmlServiceRegistry().find<sync::SyncService>();
+    m_service = m_syncService ? m_syncService() : nullptr;
     setBusy(false);
     if (m_service) {
         // Every run that stops on conflicts, and every settlement, refills the model.
@@ -57,7 +64,7 @@ void ConflictsSession::reload()
 
 void ConflictsSession::rebuild()
 {
-    const bool arabic = qmlServiceRegistry().get<settings::LocaleService>().isArabic();
+    const bool arabic = m_locale.isArabic();
     m_cards = m_service ? ConflictCards::build(m_service->conflicts()->conflicts(), arabic) : QVariantList();
     emit cardsChanged();
 }
@@ -89,7 +96,7 @@ void ConflictsSession::choose(const QString &conflictId, int choice, bool all)
             co_return;
         self->setBusy(false);
         if (!failure.isEmpty())
-            qmlServiceRegistry().get<settings::NoticeService>().error(failure);
+            self->m_notices.error(failure);
         self->rebuild();
     }(this, m_service, std::move(id), sync::ConflictChoice(choice));
 }

@@ -5,11 +5,19 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
+namespace marqen::settings {
+class LocaleService;
+class NoticeService;
+}
 namespace marqen::sync {
 class SyncService;
 }
 
 namespace marqen::app {
+
+struct SettingsContext;
 
 // The conflicts page for as long as it is shown: the stored conflicts of the current sync service as cards, and
 // the choices. A choice settles the record (or all that are no money record) and starts a run; the sync badge
@@ -26,6 +34,7 @@ class ConflictsSession : public QObject
 
 public:
     explicit ConflictsSession(QObject *parent = nullptr);
+    ConflictsSession(const SettingsContext &context, QObject *parent);
 
     [[nodiscard]] const QVariantList &cards() const { return m_cards; }
     [[nodiscard]] QVariant textsValue() const { return m_texts; }
@@ -49,6 +58,9 @@ private:
     void setBusy(bool busy);
     void choose(const QString &conflictId, int choice, bool all);
 
+    settings::LocaleService &m_locale;
+    settings::NoticeService &m_notices;
+    std::function<sync::SyncService *()> m_syncService;
     QPointer<sync::SyncService> m_service;
     QMetaObject::Connection m_modelConnection;
     QVariantList m_cards;

@@ -4,9 +4,7 @@
 #include "settingstexts.h"
 #include "syncpanelstate.h"
 
-#include "app/qmltypes.h"
-#include "app/shell/navigator.h"
-#include "core/documents/documentplatform.h"
+#include "features/settings/settingscontext.h"
 #include "core/auth/adminrepository.h"
 #include "core/auth/authservice.h"
 #include "core/backend/supabaseservice.h"
@@ -24,6 +22,8 @@
 #include <QQmlEngine>
 #include <QUrl>
 
+#include <stdexcept>
+
 namespace marqen::app {
 
 namespace {
@@ -36,21 +36,27 @@ std::optional<QDateTime> optionalTime(const QDateTime &time)
 } // namespace
 
 SettingsSession::SettingsSession(QObject *parent)
-    : QObject(parent)
+    : SettingsSession(SettingsContext::current(), parent)
 {
-    auto &registry = qmlServiceRegistry();
-    m_controller = registry.find<settings::SettingsController>();
+}
+
+SettingsSession::SettingsSession(const SettingsContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(std::make_unique<SettingsContext>(context))
+{
+    m_controller = context.controller ? context.controller() : nullptr;
     if (!m_controller) {
-        auto *auth = registry.find<auth::AuthService>();
-        auto *supabase = registry.find<backend::SupabaseService>();
+        auto *auth = context.auth;
+        auto *supabase = context.supabase;
+        if (!context.store)
+            throw std::logic_error("The settings page has no settings store");
         m_ownController = std::make_unique<settings::SettingsController>(settings::SettingsController::Collaborators{
-            .store = registry.get<settings::SettingsStore>(),
-            .notices = registry.get<settings::NoticeService>(),
-            .locale = registry.get<settings::LocaleService>(),
-            .theme = registry.find<settings::ThemeService>(),
-            .printer = registry.find<documents::DocumentPlatform>() ? registry.get<documents::DocumentPlatform>().printer
-                                                                  : nullptr,
-            .pdf = registry.find<documents::PdfService>(),
+            .store = *context.store,
+            .notices = context.screen.notify(),
+            .locale = context.screen.language(),
+            .theme = context.theme,
+            .printer = context.printer,
+            .pdf = context.pdf,
             .currentUser = [supabase = QPointer<backend::SupabaseService>(supabase)]() -> std::optional<QString> {
                 if (!supabase || supabase->currentUserId().isEmpty())
                     return std::nullopt;
@@ -61,7 +67,7 @@ SettingsSession::SettingsSession(QObject *parent)
         m_controller = m_ownController.get();
     }
     QQmlEngine::setObjectOwnership(m_controller, QQmlEngine::CppOwnership);
-    m_backup = registry.find<settings::BackupController>();
+    m_backup = context.backup ? context.backup() : nullptr;
     if (m_backup) {
         QQmlEngine::setObjectOwnership(m_backup, QQmlEngine::CppOwnership);
         connect(m_backup, &settings::BackupController::busyChanged, this, &SettingsSession::importingChanged);
@@ -79,22 +85,22 @@ SettingsSession::SettingsSession(QObject *parent)
         });
     }
 
-    auto &locale = registry.get<settings::LocaleService>();
+    auto &locale = context.screen.language();
     m_texts = SettingsTexts::all(locale.isArabic());
     connect(&locale, &settings::LocaleService::localeChanged, this, [this, &locale] {
         m_texts = SettingsTexts::all(locale.isArabic());
         emit textsChanged();
         refreshSync();
     });
-    if (auto *theme = registry.find<settings::ThemeService>())
+    if (auto *theme = context.theme)
         connect(theme, &settings::ThemeService::modeChanged, this, &SettingsSession::themeModeChanged);
-    if (auto *auth = registry.find<auth::AuthService>()) {
+    if (auto *auth = context.auth) {
         connect(auth, &auth::AuthService::sessionChanged, this, &SettingsSession::accountChanged);
         connect(auth, &auth::AuthService::accountSwitched, this, &SettingsSession::followSync);
     }
-    if (auto *connectivity = registry.find<network::ConnectivityService>())
+    if (auto *connectivity = context.connectivity)
         connect(connectivity, &network::ConnectivityService::isOnlineChanged, this, &SettingsSession::refreshSync);
-    if (auto *daily = registry.find<backup::DailyBackupService>()) {
+    if (auto *daily = context.dailyBackup) {
         connect(daily, &backup::DailyBackupService::lastBackupAtChanged, this, &SettingsSession::refreshSync);
         connect(daily, &backup::DailyBackupService::backupErrorChanged, this, &SettingsSession::refreshSync);
     }
@@ -111,7 +117,7 @@ void SettingsSession::followSync()
 {
     disconnect(m_summaryConnection);
     disconnect(m_conflictsConnection);
-    m_syncService = qmlServiceRegistry().find<sync::SyncService>();
+    m_syncService = m_context->syncService ? m_context->syncService() : nullptr;
     if (m_syncService) {
         QQmlEngine::setObjectOwnership(m_syncService, QQmlEngine::CppOwnership);
         m_summaryConnection =
@@ -133,9 +139,8 @@ void SettingsSession::followSync()
 
 void SettingsSession::refreshSync()
 {
-    auto &registry = qmlServiceRegistry();
     SyncPanelState::Inputs in;
-    if (auto *connectivity = registry.find<network::ConnectivityService>())
+    if (auto *connectivity = m_context->connectivity)
         in.online = connectivity->isOnline();
     if (m_syncService && !m_syncService->isClosed()) {
         const sync::SyncSummary &summary = m_syncService->summary();
@@ -146,11 +151,11 @@ void SettingsSession::refreshSync()
         in.syncError = summary.error.value_or(QString());
         in.conflictCount = m_syncService->conflicts()->count();
     }
-    if (auto *daily = registry.find<backup::DailyBackupService>()) {
+    if (auto *daily = m_context->dailyBackup) {
         in.lastBackupAt = optionalTime(daily->lastBackupAt());
         in.backupStatus = daily->backupError();
     }
-    const auto lines = SyncPanelState::describe(in, registry.get<settings::LocaleService>().isArabic());
+    const auto lines = SyncPanelState::describe(in, m_context->screen.language().isArabic());
     m_sync = QVariantMap{
         {QStringLiteral("connectionTag"), lines.connectionTag},
         {QStringLiteral("online"), lines.online},
@@ -168,7 +173,7 @@ void SettingsSession::refreshSync()
 
 void SettingsSession::checkAdmin()
 {
-    auto *supabase = qmlServiceRegistry().find<backend::SupabaseService>();
+    auto *supabase = m_context->supabase;
     if (!supabase)
         return;
     [](QPointer<SettingsSession> self, std::shared_ptr<bool> alive,
@@ -191,13 +196,13 @@ void SettingsSession::checkAdmin()
 
 bool SettingsSession::signedIn() const
 {
-    auto *auth = qmlServiceRegistry().find<auth::AuthService>();
+    const auth::AuthService *auth = m_context->auth;
     return auth && auth->isAuthenticated();
 }
 
 QString SettingsSession::accountLabel() const
 {
-    auto *auth = qmlServiceRegistry().find<auth::AuthService>();
+    const auth::AuthService *auth = m_context->auth;
     if (auth && auth->isAuthenticated() && !auth->email().isEmpty())
         return auth->email();
     return m_texts.value(QStringLiteral("local_account")).toString();
@@ -205,12 +210,12 @@ QString SettingsSession::accountLabel() const
 
 bool SettingsSession::hasTheme() const
 {
-    return qmlServiceRegistry().find<settings::ThemeService>() != nullptr;
+    return m_context->theme != nullptr;
 }
 
 QString SettingsSession::themeMode() const
 {
-    auto *theme = qmlServiceRegistry().find<settings::ThemeService>();
+    const settings::ThemeService *theme = m_context->theme;
     return theme ? theme->modeName() : QString();
 }
 
@@ -255,10 +260,10 @@ void SettingsSession::syncNow()
         const bool completed = co_await service->syncNow();
         if (!*alive || !self || !service)
             co_return;
-        auto &registry = qmlServiceRegistry();
+        const ScreenContext &screen = self->m_context->screen;
         const auto outcome = SyncPanelState::afterSync(completed, service->summary().lastSyncedAt, service->error(),
-                                                       registry.get<settings::LocaleService>().isArabic());
-        auto &notices = registry.get<settings::NoticeService>();
+                                                       screen.language().isArabic());
+        auto &notices = screen.notify();
         if (outcome.success)
             notices.success(outcome.message);
         else
@@ -268,32 +273,31 @@ void SettingsSession::syncNow()
 
 void SettingsSession::signOut()
 {
-    auto &registry = qmlServiceRegistry();
-    auto *auth = registry.find<auth::AuthService>();
+    auto *auth = m_context->auth;
     if (!auth)
         return;
-    [](QPointer<auth::AuthService> service, QPointer<Navigator> navigator) -> QCoro::Task<> {
+    [](QPointer<auth::AuthService> service, std::function<void(const QString &)> replaceRoutes) -> QCoro::Task<> {
         try {
             if (service)
                 co_await service->signOut();
         } catch (const std::exception &) {
             // The local session ends whatever the backend answered.
         }
-        if (navigator)
-            navigator->replaceAll(QStringLiteral("/auth/login"));
-    }(auth, registry.find<Navigator>());
+        if (replaceRoutes)
+            replaceRoutes(QStringLiteral("/auth/login"));
+    }(auth, m_context->replaceRoutes);
 }
 
 void SettingsSession::openSignIn()
 {
-    if (auto *navigator = qmlServiceRegistry().find<Navigator>())
-        navigator->push(QStringLiteral("/auth/login"), {});
+    if (m_context->pushRoute)
+        m_context->pushRoute(QStringLiteral("/auth/login"));
 }
 
 void SettingsSession::openAdmin()
 {
-    if (auto *navigator = qmlServiceRegistry().find<Navigator>())
-        navigator->push(QStringLiteral("/admin"), {});
+    if (m_context->pushRoute)
+        m_context->pushRoute(QStringLiteral("/admin"));
 }
 
 QString SettingsSession::previewFile()

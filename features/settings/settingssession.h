@@ -19,6 +19,8 @@ class SyncConflictModel;
 
 namespace marqen::app {
 
+struct SettingsContext;
+
 // Everything the settings screen shows beside the business profile, for as long as the screen is shown: the
 // account, the backup and sync panel (following the sync service, reachability and the daily backup live), the
 // administrator check and the screen's commands. The profile's controller comes from the registry (the route's
@@ -43,6 +45,7 @@ class SettingsSession : public QObject
 
 public:
     explicit SettingsSession(QObject *parent = nullptr);
+    SettingsSession(const SettingsContext &context, QObject *parent);
     ~SettingsSession() override;
 
     [[nodiscard]] settings::SettingsController *controller() const { return m_controller; }
@@ -85,6 +88,8 @@ private:
     void refreshSync();
     void checkAdmin();
 
+    // What the page was handed when it was made.
+    std::unique_ptr<SettingsContext> m_context;
     QPointer<settings::SettingsController> m_controller;
     std::unique_ptr<settings::SettingsController> m_ownController;
     QPointer<settings::BackupController> m_backup;
