@@ -123,4 +123,9 @@ QColor DesignRules::mobileStatValueColor(const QColor &tile, bool large, const Q
     return !large && tile.rgb() == blue.rgb() ? blueValue : tile;
 }
 
+int DesignRules::pageMargin(qreal windowWidth)
+{
+    return narrowWindow(windowWidth) ? kNarrowPageMargin : kPageMargin;
+}
+
 } // namespace marqen::app

@@ -21,6 +21,10 @@ class ShellRules : public QObject
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
 
 public:
+    // The home shell's tabs; the one place their numbers are written (routes, bars, "More" tiles, bodies).
+    enum Tab { HomeTab = 0, CustomersTab, InvoicesTab, PaymentsTab, SettingsTab, ProductsTab, MoreTab };
+    Q_ENUM(Tab)
+    static constexpr int kLastTab = MoreTab;
     enum class LayoutClass { Narrow, Medium, Wide };
     Q_ENUM(LayoutClass)
     enum class BottomItem { None, Invoices, More };

@@ -15,6 +15,7 @@ AccountDataSession::AccountDataSession(QObject *parent)
     auto bump = [this] {
         ++m_revision;
         emit changed();
+        m_notifier.notify();
     };
     connect(m_data.get(), &accounts::AccountData::changed, this, bump);
     connect(m_data.get(), &accounts::AccountData::loadingChanged, this, bump);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/accounts/accountdata.h"
+#include "features/accounts/propertynotifier.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -17,11 +18,11 @@ class AccountDataSession : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(marqen::accounts::AccountData *data READ data CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(int revision READ revision NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     // The loaded customers as the customer chooser takes them: maps of "id", "name" and "phone".
-    Q_PROPERTY(QVariantList customerEntries READ customerEntries NOTIFY changed)
+    Q_PROPERTY(QVariantList customerEntries READ customerEntries NOTIFY customerEntriesChanged)
 
 public:
     // Over the ledger open now (the registry's database service).
@@ -41,11 +42,16 @@ public:
                                                                    const QString &id);
 
 signals:
+    void loadingChanged();
+    void failedChanged();
+    void revisionChanged();
+    void customerEntriesChanged();
     void changed();
 
 private:
     std::unique_ptr<accounts::AccountData> m_data;
     int m_revision = 0;
+    PropertyNotifier m_notifier{*this};
 };
 
 } // namespace marqen::app::screens

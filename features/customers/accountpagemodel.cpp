@@ -24,6 +24,7 @@ AccountPageModel::AccountPageModel(CustomersContext context, QObject *parent)
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(0);
     connect(&m_refreshTimer, &QTimer::timeout, this, &AccountPageModel::refresh);
+    connect(this, &AccountPageModel::changed, this, [this] { m_notifier.notify(); });
     if (m_locale)
         connect(m_locale, &settings::LocaleService::localeChanged, this, &AccountPageModel::refresh);
 }

@@ -3,6 +3,7 @@
 #include "features/accounts/accountdatasession.h"
 #include "features/accounts/accountsnapshot.h"
 #include "features/accounts/pagestates.h"
+#include "features/accounts/propertynotifier.h"
 #include "features/customers/customerscontext.h"
 
 #include <QDateTime>
@@ -46,6 +47,7 @@ public:
 signals:
     void sessionChanged();
     void shellChanged();
+    // Everything was computed again (or the page's own state changed); each property that changed signals with it.
     void changed();
 
 protected:
@@ -72,6 +74,7 @@ private:
     QMetaObject::Connection m_sessionConnection;
     settings::LocaleService *m_locale = nullptr;
     std::optional<QDateTime> m_now;
+    PropertyNotifier m_notifier{*this};
 };
 
 } // namespace marqen::app::screens

@@ -12,24 +12,24 @@ class CustomerDetailModel : public marqen::app::screens::AccountPageModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY changed)
-    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY changed)
-    Q_PROPERTY(QString invoiceFilter READ invoiceFilter WRITE setInvoiceFilter NOTIFY changed)
-    Q_PROPERTY(bool found READ found NOTIFY changed)
-    Q_PROPERTY(QString name READ name NOTIFY changed)
-    Q_PROPERTY(QString phone READ phone NOTIFY changed)
+    Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY customerIdChanged)
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QString invoiceFilter READ invoiceFilter WRITE setInvoiceFilter NOTIFY invoiceFilterChanged)
+    Q_PROPERTY(bool found READ found NOTIFY foundChanged)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+    Q_PROPERTY(QString phone READ phone NOTIFY phoneChanged)
     // invoiced, paid, outstanding, outstandingLabel, overdue.
-    Q_PROPERTY(QVariantMap cards READ cards NOTIFY changed)
+    Q_PROPERTY(QVariantMap cards READ cards NOTIFY cardsChanged)
     // The tab's rows. Invoices: id, number, date, posted, status, value. Payments: date, description, value.
-    Q_PROPERTY(QVariantList tabRows READ tabRows NOTIFY changed)
-    Q_PROPERTY(QString footerCount READ footerCount NOTIFY changed)
-    Q_PROPERTY(QString footerTotal READ footerTotal NOTIFY changed)
+    Q_PROPERTY(QVariantList tabRows READ tabRows NOTIFY tabRowsChanged)
+    Q_PROPERTY(QString footerCount READ footerCount NOTIFY footerCountChanged)
+    Q_PROPERTY(QString footerTotal READ footerTotal NOTIFY footerTotalChanged)
     // The first 4 movements: date, type, payment, description, amount.
-    Q_PROPERTY(QVariantList movements READ movements NOTIFY changed)
+    Q_PROPERTY(QVariantList movements READ movements NOTIFY movementsChanged)
     // At most 5 open dues: date, amount, overdue, pill.
-    Q_PROPERTY(QVariantList dues READ dues NOTIFY changed)
+    Q_PROPERTY(QVariantList dues READ dues NOTIFY duesChanged)
     // phone, createdAt, notes, discounts (empty while the balance is not loaded).
-    Q_PROPERTY(QVariantMap details READ details NOTIFY changed)
+    Q_PROPERTY(QVariantMap details READ details NOTIFY detailsChanged)
 
 public:
     explicit CustomerDetailModel(QObject *parent = nullptr);
@@ -51,6 +51,21 @@ public:
     [[nodiscard]] const QVariantList &movements() const { return m_movements; }
     [[nodiscard]] const QVariantList &dues() const { return m_dues; }
     [[nodiscard]] const QVariantMap &details() const { return m_details; }
+
+signals:
+    void customerIdChanged();
+    void tabChanged();
+    void invoiceFilterChanged();
+    void foundChanged();
+    void nameChanged();
+    void phoneChanged();
+    void cardsChanged();
+    void tabRowsChanged();
+    void footerCountChanged();
+    void footerTotalChanged();
+    void movementsChanged();
+    void duesChanged();
+    void detailsChanged();
 
 protected:
     void recompute(const AccountSnapshot &data, const QDateTime &now) override;

@@ -14,20 +14,20 @@ class CustomersListModel : public marqen::app::screens::AccountPageModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
-    Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY changed)
-    Q_PROPERTY(int page READ page WRITE setPage NOTIFY changed)
-    Q_PROPERTY(bool newestFirst READ newestFirst WRITE setNewestFirst NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
+    Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(bool newestFirst READ newestFirst WRITE setNewestFirst NOTIFY newestFirstChanged)
     // customerCount, totalDue, overdueCustomers (formatted).
-    Q_PROPERTY(QVariantMap figures READ figures NOTIFY changed)
+    Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
     // The wide table's page: maps of id, name, phone, invoiced, paid, remaining, remainingTone, lastDealing,
     // pill, pillTone.
-    Q_PROPERTY(QVariantList pageRows READ pageRows NOTIFY changed)
+    Q_PROPERTY(QVariantList pageRows READ pageRows NOTIFY pageRowsChanged)
     // The narrow cards: id, name, phone, pill, pillTone, invoices, remaining, remainingTone.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
     // The pager: text, shownPage, numbers (list of page indexes), hasPrevious, hasNext, matching, cardsShown.
-    Q_PROPERTY(QVariantMap pager READ pager NOTIFY changed)
-    Q_PROPERTY(int matchingCount READ matchingCount NOTIFY changed)
+    Q_PROPERTY(QVariantMap pager READ pager NOTIFY pagerChanged)
+    Q_PROPERTY(int matchingCount READ matchingCount NOTIFY matchingCountChanged)
 
 public:
     explicit CustomersListModel(QObject *parent = nullptr);
@@ -52,6 +52,17 @@ public:
     // Archives the customer; the lists follow when the watched queries report it.
     Q_INVOKABLE void deleteCustomer(const QString &customerId);
     QCoro::Task<bool> remove(QString customerId);
+
+signals:
+    void searchTextChanged();
+    void statusFilterChanged();
+    void pageChanged();
+    void newestFirstChanged();
+    void figuresChanged();
+    void pageRowsChanged();
+    void cardsChanged();
+    void pagerChanged();
+    void matchingCountChanged();
 
 protected:
     void recompute(const AccountSnapshot &data, const QDateTime &now) override;

@@ -3,6 +3,7 @@
 #include "core/base/localday.h"
 #include "features/customers/homeoverviewrules.h"
 #include "core/auth/authservice.h"
+#include "core/settings/localeservice.h"
 #include "core/base/moneyutils.h"
 
 #include <algorithm>
@@ -21,6 +22,10 @@ QString money(std::int64_t minor)
 HomeOverviewModel::HomeOverviewModel(QObject *parent)
     : AccountPageModel(parent)
 {
+    if (auto *locale = context().screen.locale)
+        connect(locale, &settings::LocaleService::localeChanged, this, &HomeOverviewModel::greetingChanged);
+    if (auto *auth = context().auth)
+        connect(auth, &auth::AuthService::sessionChanged, this, &HomeOverviewModel::greetingChanged);
     refresh();
 }
 

@@ -12,20 +12,23 @@ class HomeOverviewModel : public marqen::app::screens::AccountPageModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int activityFilter READ activityFilter WRITE setActivityFilter NOTIFY changed)
-    Q_PROPERTY(int chartDays READ chartDays WRITE setChartDays NOTIFY changed)
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
+    Q_PROPERTY(int activityFilter READ activityFilter WRITE setActivityFilter NOTIFY activityFilterChanged)
+    Q_PROPERTY(int chartDays READ chartDays WRITE setChartDays NOTIFY chartDaysChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // Formatted figures: totalDue, todayCollection, totalCollected, customerCount, monthInstallments, overdueAmounts.
-    Q_PROPERTY(QVariantMap figures READ figures NOTIFY changed)
+    Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
     // The first 6 activity records: customerId, customerName, kind, date, amount, status, payment.
-    Q_PROPERTY(QVariantList activity READ activity NOTIFY changed)
+    Q_PROPERTY(QVariantList activity READ activity NOTIFY activityChanged)
     // The first 4 open dues: customerId, customerName, dueDate, amount, overdue, label, tone.
-    Q_PROPERTY(QVariantList dues READ dues NOTIFY changed)
+    Q_PROPERTY(QVariantList dues READ dues NOTIFY duesChanged)
     // The first 4 customers by balance: customerId, name, balance, tone.
-    Q_PROPERTY(QVariantList balances READ balances NOTIFY changed)
+    Q_PROPERTY(QVariantList balances READ balances NOTIFY balancesChanged)
     // One bar per day: amount, label, height.
-    Q_PROPERTY(QVariantList chart READ chart NOTIFY changed)
-    Q_PROPERTY(QString today READ today NOTIFY changed)
+    Q_PROPERTY(QVariantList chart READ chart NOTIFY chartChanged)
+    Q_PROPERTY(QString today READ today NOTIFY todayChanged)
+    // The greeting of the narrow form: "أهلًا، " and the workspace name, or "أهلًا بيك" without a session; follows
+    // the language and the signed-in account.
+    Q_PROPERTY(QString greeting READ greeting NOTIFY greetingChanged)
 
 public:
     static constexpr int kActivityShown = 6;
@@ -48,8 +51,19 @@ public:
     [[nodiscard]] const QVariantList &chart() const { return m_chart; }
     [[nodiscard]] const QString &today() const { return m_today; }
 
-    // The greeting of the narrow form: "أهلًا، " and the workspace name, or "أهلًا بيك" without a session.
-    [[nodiscard]] Q_INVOKABLE QString greeting() const;
+    [[nodiscard]] QString greeting() const;
+
+signals:
+    void activityFilterChanged();
+    void chartDaysChanged();
+    void searchTextChanged();
+    void figuresChanged();
+    void activityChanged();
+    void duesChanged();
+    void balancesChanged();
+    void chartChanged();
+    void todayChanged();
+    void greetingChanged();
 
 protected:
     void recompute(const AccountSnapshot &data, const QDateTime &now) override;

@@ -23,22 +23,22 @@ class StatementModel : public marqen::app::screens::AccountPageModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY changed)
-    Q_PROPERTY(bool found READ found NOTIFY changed)
-    Q_PROPERTY(QString name READ name NOTIFY changed)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(QString backText READ backText NOTIFY changed)
+    Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY customerIdChanged)
+    Q_PROPERTY(bool found READ found NOTIFY foundChanged)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(QString backText READ backText NOTIFY backTextChanged)
     // "loading", "failed" or "ready": the state of the ledger's query.
-    Q_PROPERTY(QString ledgerState READ ledgerState NOTIFY changed)
-    Q_PROPERTY(QDateTime chosenStart READ chosenStart NOTIFY changed)
-    Q_PROPERTY(QDateTime chosenEnd READ chosenEnd NOTIFY changed)
-    Q_PROPERTY(bool canApply READ canApply NOTIFY changed)
-    Q_PROPERTY(QVariantMap figures READ figures NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(QString countText READ countText NOTIFY changed)
-    Q_PROPERTY(QString outstanding READ outstanding NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QVariantMap t READ texts NOTIFY changed)
+    Q_PROPERTY(QString ledgerState READ ledgerState NOTIFY ledgerStateChanged)
+    Q_PROPERTY(QDateTime chosenStart READ chosenStart NOTIFY chosenStartChanged)
+    Q_PROPERTY(QDateTime chosenEnd READ chosenEnd NOTIFY chosenEndChanged)
+    Q_PROPERTY(bool canApply READ canApply NOTIFY canApplyChanged)
+    Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY countTextChanged)
+    Q_PROPERTY(QString outstanding READ outstanding NOTIFY outstandingChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QVariantMap t READ texts NOTIFY tChanged)
 
 public:
     explicit StatementModel(QObject *parent = nullptr);
@@ -73,6 +73,21 @@ public:
     Q_INVOKABLE void exportPdf();
 
 signals:
+    void customerIdChanged();
+    void foundChanged();
+    void nameChanged();
+    void subtitleChanged();
+    void backTextChanged();
+    void ledgerStateChanged();
+    void chosenStartChanged();
+    void chosenEndChanged();
+    void canApplyChanged();
+    void figuresChanged();
+    void rowsChanged();
+    void countTextChanged();
+    void outstandingChanged();
+    void busyChanged();
+    void tChanged();
     // The document, the printer or the sharing failed (the notice is already raised).
     void documentFailed();
 

@@ -60,6 +60,7 @@ InvoicesPageModel::InvoicesPageModel(const InvoicesContext &context, QObject *pa
     , m_workbookExport(context.workbookExport)
     , m_sharer(context.sharer)
 {
+    connect(this, &InvoicesPageModel::changed, this, [this] { m_notifier.notify(); });
     connect(m_data, &accounts::AccountData::changed, this, &InvoicesPageModel::rebuild);
     connect(m_data, &accounts::AccountData::loadingChanged, this, &InvoicesPageModel::changed);
     connect(m_data, &accounts::AccountData::errorChanged, this, &InvoicesPageModel::changed);
@@ -75,6 +76,7 @@ InvoicesPageModel::InvoicesPageModel(accounts::AccountData &data, settings::Loca
     , m_notices(notices)
     , m_documents(documents)
 {
+    connect(this, &InvoicesPageModel::changed, this, [this] { m_notifier.notify(); });
     connect(m_data, &accounts::AccountData::changed, this, &InvoicesPageModel::rebuild);
     connect(m_data, &accounts::AccountData::loadingChanged, this, &InvoicesPageModel::changed);
     connect(m_data, &accounts::AccountData::errorChanged, this, &InvoicesPageModel::changed);

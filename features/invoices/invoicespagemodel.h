@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/accounts/propertynotifier.h"
 #include "features/invoices/invoicelistrules.h"
 
 #include <QObject>
@@ -37,42 +38,42 @@ class InvoicesPageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     // 0 invoices list, 1 installment schedule.
-    Q_PROPERTY(int view READ view WRITE setView NOTIFY changed)
-    Q_PROPERTY(int page READ page WRITE setPage NOTIFY changed)
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
-    Q_PROPERTY(QString methodFilter READ methodFilter WRITE setMethodFilter NOTIFY changed)
-    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY changed)
-    Q_PROPERTY(QString monthFilter READ monthFilter WRITE setMonthFilter NOTIFY changed)
-    Q_PROPERTY(QStringList monthList READ monthList NOTIFY changed)
-    Q_PROPERTY(QString monthFilterText READ monthFilterText NOTIFY changed)
+    Q_PROPERTY(int view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString methodFilter READ methodFilter WRITE setMethodFilter NOTIFY methodFilterChanged)
+    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
+    Q_PROPERTY(QString monthFilter READ monthFilter WRITE setMonthFilter NOTIFY monthFilterChanged)
+    Q_PROPERTY(QStringList monthList READ monthList NOTIFY monthListChanged)
+    Q_PROPERTY(QString monthFilterText READ monthFilterText NOTIFY monthFilterTextChanged)
     // The month chooser's entries: "كل الشهور", then the month list; and the entry of the month filter.
-    Q_PROPERTY(QStringList monthChoices READ monthChoices NOTIFY changed)
-    Q_PROPERTY(int monthIndex READ monthIndex NOTIFY changed)
-    Q_PROPERTY(QString invoiceCountText READ invoiceCountText NOTIFY changed)
-    Q_PROPERTY(QString invoiceValueText READ invoiceValueText NOTIFY changed)
-    Q_PROPERTY(QString creditCountText READ creditCountText NOTIFY changed)
-    Q_PROPERTY(QString overdueText READ overdueText NOTIFY changed)
-    Q_PROPERTY(QString scheduleTabText READ scheduleTabText NOTIFY changed)
+    Q_PROPERTY(QStringList monthChoices READ monthChoices NOTIFY monthChoicesChanged)
+    Q_PROPERTY(int monthIndex READ monthIndex NOTIFY monthIndexChanged)
+    Q_PROPERTY(QString invoiceCountText READ invoiceCountText NOTIFY invoiceCountTextChanged)
+    Q_PROPERTY(QString invoiceValueText READ invoiceValueText NOTIFY invoiceValueTextChanged)
+    Q_PROPERTY(QString creditCountText READ creditCountText NOTIFY creditCountTextChanged)
+    Q_PROPERTY(QString overdueText READ overdueText NOTIFY overdueTextChanged)
+    Q_PROPERTY(QString scheduleTabText READ scheduleTabText NOTIFY scheduleTabTextChanged)
     // The wide list's page and the narrow list's cards; maps described in the .cpp.
-    Q_PROPERTY(QVariantList pageRows READ pageRows NOTIFY changed)
-    Q_PROPERTY(QVariantList narrowRows READ narrowRows NOTIFY changed)
-    Q_PROPERTY(QVariantList dueRows READ dueRows NOTIFY changed)
+    Q_PROPERTY(QVariantList pageRows READ pageRows NOTIFY pageRowsChanged)
+    Q_PROPERTY(QVariantList narrowRows READ narrowRows NOTIFY narrowRowsChanged)
+    Q_PROPERTY(QVariantList dueRows READ dueRows NOTIFY dueRowsChanged)
     // The same for the wide tables: one list per row, the row's map in every column.
-    Q_PROPERTY(QVariantList pageTableRows READ pageTableRows NOTIFY changed)
-    Q_PROPERTY(QVariantList dueTableRows READ dueTableRows NOTIFY changed)
-    Q_PROPERTY(QVariantList narrowDueRows READ narrowDueRows NOTIFY changed)
-    Q_PROPERTY(int matchingCount READ matchingCount NOTIFY changed)
-    Q_PROPERTY(QString pageText READ pageText NOTIFY changed)
-    Q_PROPERTY(QVariantList pageButtons READ pageButtons NOTIFY changed)
-    Q_PROPERTY(bool hasPreviousPage READ hasPreviousPage NOTIFY changed)
-    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY changed)
+    Q_PROPERTY(QVariantList pageTableRows READ pageTableRows NOTIFY pageTableRowsChanged)
+    Q_PROPERTY(QVariantList dueTableRows READ dueTableRows NOTIFY dueTableRowsChanged)
+    Q_PROPERTY(QVariantList narrowDueRows READ narrowDueRows NOTIFY narrowDueRowsChanged)
+    Q_PROPERTY(int matchingCount READ matchingCount NOTIFY matchingCountChanged)
+    Q_PROPERTY(QString pageText READ pageText NOTIFY pageTextChanged)
+    Q_PROPERTY(QVariantList pageButtons READ pageButtons NOTIFY pageButtonsChanged)
+    Q_PROPERTY(bool hasPreviousPage READ hasPreviousPage NOTIFY hasPreviousPageChanged)
+    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY hasNextPageChanged)
     // The narrow form's "load more": how many are shown, how many match, and the noun.
-    Q_PROPERTY(int narrowShown READ narrowShown NOTIFY changed)
-    Q_PROPERTY(int narrowMatching READ narrowMatching NOTIFY changed)
-    Q_PROPERTY(QString narrowNoun READ narrowNoun NOTIFY changed)
+    Q_PROPERTY(int narrowShown READ narrowShown NOTIFY narrowShownChanged)
+    Q_PROPERTY(int narrowMatching READ narrowMatching NOTIFY narrowMatchingChanged)
+    Q_PROPERTY(QString narrowNoun READ narrowNoun NOTIFY narrowNounChanged)
 
 public:
     explicit InvoicesPageModel(QObject *parent = nullptr);
@@ -143,6 +144,37 @@ public:
     Q_INVOKABLE void exportWorkbook();
 
 signals:
+    void loadingChanged();
+    void errorChanged();
+    void viewChanged();
+    void pageChanged();
+    void searchTextChanged();
+    void methodFilterChanged();
+    void statusFilterChanged();
+    void monthFilterChanged();
+    void monthListChanged();
+    void monthFilterTextChanged();
+    void monthChoicesChanged();
+    void monthIndexChanged();
+    void invoiceCountTextChanged();
+    void invoiceValueTextChanged();
+    void creditCountTextChanged();
+    void overdueTextChanged();
+    void scheduleTabTextChanged();
+    void pageRowsChanged();
+    void narrowRowsChanged();
+    void dueRowsChanged();
+    void pageTableRowsChanged();
+    void dueTableRowsChanged();
+    void narrowDueRowsChanged();
+    void matchingCountChanged();
+    void pageTextChanged();
+    void pageButtonsChanged();
+    void hasPreviousPageChanged();
+    void hasNextPageChanged();
+    void narrowShownChanged();
+    void narrowMatchingChanged();
+    void narrowNounChanged();
     void changed();
     // The search field shows this text without the filter being retyped (the menu's "schedule").
     void searchShown(const QString &text);
@@ -161,6 +193,7 @@ private:
     // Where the workbook export goes; empty for a page made without a context (nothing is exported).
     std::function<documents::ExcelExportService *()> m_workbookExport;
     std::function<std::shared_ptr<documents::DocumentSharer>()> m_sharer;
+    PropertyNotifier m_notifier{*this};
 
     int m_view = 0;
     int m_page = 0;

@@ -98,7 +98,7 @@ AccountDataBuilder {
 
                             SearchTextField {
                                 objectName: "customersSearch"
-                                width: controls.width >= 500 ? 360 : controls.width
+                                width: controls.width >= DesignRules.roomyFieldFrom ? 360 : controls.width
                                 text: listModel.searchText
                                 placeholderText: CustomerTexts.t.customers_search_hint
                                 clearText: CustomerTexts.t.clear_choice

@@ -11,7 +11,7 @@ Item {
     required property ProductsSession session
     readonly property CatalogController catalog: root.session.controller
     readonly property var t: root.session.t
-    readonly property int margin: Window.width >= 600 ? 32 : 16
+    readonly property int margin: DesignRules.pageMargin(Window.width)
 
     signal backRequested
 

@@ -11,7 +11,7 @@ Item {
     readonly property ProductsSession session: productsSession
     readonly property CatalogController catalog: productsSession.controller
     readonly property var t: productsSession.t
-    readonly property int margin: Window.width >= 600 ? 32 : 16
+    readonly property int margin: DesignRules.pageMargin(Window.width)
 
     objectName: "productsView"
 

@@ -1,5 +1,6 @@
 #include "app/approot.h"
 #include "core/ledger/databaseservice.h"
+#include "core/settings/localeservice.h"
 #include "features/customers/customerrepository.h"
 #include "startup/serviceregistry.h"
 #include "support/authfixture.h"
@@ -37,6 +38,20 @@ protected:
         return run(repository.create(name, std::nullopt, std::nullopt));
     }
 };
+
+// The narrow overview greets in the language shown, and follows a change of language without being made again.
+TEST_F(CustomerScreensTest, TheGreetingFollowsTheLanguage)
+{
+    open(QStringLiteral("/home"), {}, QSize(390, 844));
+    QQuickItem *greeting = shown(QStringLiteral("homeGreeting"));
+    ASSERT_NE(greeting, nullptr);
+    EXPECT_EQ(greeting->property("text").toString(), QStringLiteral("أهلًا بيك"));
+    m_app->registry().get<settings::LocaleService>().setEnglish();
+    EXPECT_TRUE(waitUntil([&] { return greeting->property("text").toString() == QStringLiteral("Welcome"); }))
+        << greeting->property("text").toString().toStdString();
+    m_app->registry().get<settings::LocaleService>().setArabic();
+    EXPECT_TRUE(waitUntil([&] { return greeting->property("text").toString() == QStringLiteral("أهلًا بيك"); }));
+}
 
 TEST_F(CustomerScreensTest, AnUnknownCustomerShowsOnlyTheNotFoundText)
 {
