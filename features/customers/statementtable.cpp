@@ -44,6 +44,7 @@ constexpr std::array kTexts{
         "Debits raise what is owed, credits lower it. The figures come from the posted account ledger."},
     Row{"outstanding", "المبلغ المستحق على العميل الآن", "Owed by the customer now"},
     Row{"document_failed", "تعذر تجهيز كشف الحساب", "Could not prepare the statement"},
+    Row{"line_count", "%1 حركات", "%1 movements"},
 };
 
 // The labels StatementMovement gives, with their English.
@@ -80,7 +81,7 @@ QString StatementTable::description(const QString &ledgerLabel, bool arabic)
 
 QString StatementTable::countText(qsizetype lines, bool arabic)
 {
-    return QString::number(lines) + (arabic ? QStringLiteral(" حركات") : QStringLiteral(" movements"));
+    return text(QStringLiteral("line_count"), arabic).arg(lines);
 }
 
 QVariantList StatementTable::rows(const customers::AccountStatement &statement, bool arabic)

@@ -108,9 +108,7 @@ QString InvoiceFormSession::lastInstallmentText() const
 
 QString InvoiceFormSession::scheduleTitle() const
 {
-    const QString count = QString::number(m_controller->months());
-    return m_locale.isArabic() ? QStringLiteral("عرض جدول الأقساط (") + count + QStringLiteral(" أقساط)")
-                               : QStringLiteral("Show the installments (") + count + QStringLiteral(" installments)");
+    return InvoiceTexts::text("schedule_show", m_locale).arg(m_controller->months());
 }
 
 QString InvoiceFormSession::invoiceDateText() const

@@ -137,8 +137,7 @@ QString InvoicesPageModel::overdueText() const
 
 QString InvoicesPageModel::scheduleTabText() const
 {
-    const QString name = m_locale.isArabic() ? QStringLiteral("جدول الأقساط") : QStringLiteral("Installments");
-    return name + QStringLiteral(" (") + QString::number(m_figures.overdueCount) + QLatin1Char(')');
+    return InvoiceTexts::text("schedule_tab", m_locale).arg(m_figures.overdueCount);
 }
 
 QString InvoicesPageModel::pageText() const
@@ -357,7 +356,7 @@ void InvoicesPageModel::rebuild()
         const QString upfront = t ? MoneyUtils::formatMinor(t->upfrontMinor) : QStringLiteral("—");
         QString detail;
         if (t && t->isInstallments()) {
-            detail = months + (arabic ? QStringLiteral(" · مقدم ") : QStringLiteral(" · upfront ")) + upfront;
+            detail = InvoiceTexts::text(QStringLiteral("upfront_detail"), arabic).arg(months, upfront);
         }
         return QVariantMap{
             {QStringLiteral("id"), invoice.id},
@@ -391,8 +390,8 @@ void InvoicesPageModel::rebuild()
             {QStringLiteral("remaining"), MoneyUtils::formatMinor(due.remainingMinor)},
             {QStringLiteral("stateLabel"), dueStateLabel(state, arabic)},
             {QStringLiteral("overdue"), state == accounts::ScheduledDue::State::Overdue},
-            {QStringLiteral("cardLine"), (arabic ? QStringLiteral("قسط ") : QStringLiteral("Installment "))
-                                             + QString::number(due.number) + QStringLiteral(" · ") + date},
+            {QStringLiteral("cardLine"),
+             InvoiceTexts::text(QStringLiteral("installment_line"), arabic).arg(QString::number(due.number), date)},
         };
     };
 

@@ -130,6 +130,10 @@ constexpr std::array kRows{
     Row{"detail_amount", "المبلغ", "Amount"},
     Row{"detail_discount", "الخصم", "Discount"},
     Row{"detail_net", "المديونية", "Outstanding"},
+    Row{"schedule_show", "عرض جدول الأقساط (%1 أقساط)", "Show the installments (%1 installments)"},
+    Row{"schedule_tab", "جدول الأقساط (%1)", "Installments (%1)"},
+    Row{"upfront_detail", "%1 · مقدم %2", "%1 · upfront %2"},
+    Row{"installment_line", "قسط %1 · %2", "Installment %1 · %2"},
 };
 // clang-format on
 

@@ -108,11 +108,8 @@ QString PaymentFormSession::afterPaymentText(std::optional<std::int64_t> outstan
     if (!outstanding)
         return PaymentTexts::text(QStringLiteral("balance_loading"), arabic);
     const std::int64_t rest = *outstanding - typedMinor;
-    QString label;
-    if (rest >= 0)
-        label = arabic ? QStringLiteral("المتبقي بعد الدفع") : QStringLiteral("Outstanding after payment");
-    else
-        label = arabic ? QStringLiteral("رصيد لصالح العميل بعد الدفع") : QStringLiteral("Customer's credit after payment");
+    const QString label =
+        PaymentTexts::text(rest >= 0 ? QStringLiteral("after_payment") : QStringLiteral("credit_after_payment"), arabic);
     return label + QStringLiteral(": ") + base::MoneyUtils::formatMinor(rest);
 }
 

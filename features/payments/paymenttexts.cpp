@@ -29,6 +29,8 @@ constexpr std::array kRows{
     Row{"payment_note", "تُخصم الدفعة من إجمالي حساب العميل، وتُحفظ محليًا حتى المزامنة.",
         "The payment is deducted from the customer's account and kept on this device until it syncs."},
     Row{"save_payment", "حفظ الدفعة", "Save payment"},
+    Row{"after_payment", "المتبقي بعد الدفع", "Outstanding after payment"},
+    Row{"credit_after_payment", "رصيد لصالح العميل بعد الدفع", "Customer's credit after payment"},
     Row{"method_cash", "نقدي", "Cash"},
     Row{"notes", "ملاحظة (اختياري)", "Note (optional)"},
     Row{"saving", "جارٍ الحفظ…", "Saving…"},
