@@ -20,36 +20,29 @@ Q_LOGGING_CATEGORY(lcInvoiceForm, "marqen.screens.invoiceform")
 
 namespace marqen::app {
 
-namespace {
-
-} // namespace
-
 InvoiceFormSession::InvoiceFormSession(QObject *parent)
     : InvoiceFormSession(InvoicesContext::current(), parent)
 {
 }
 
 InvoiceFormSession::InvoiceFormSession(const InvoicesContext &context, QObject *parent)
-    : QObject(parent)
+    : InvoiceFormController(context.invoiceRepository(), context.screen.notify(), parent)
     , m_ownData(std::make_unique<accounts::AccountData>(context.screen.db()))
     , m_data(m_ownData.get())
     , m_locale(context.screen.language())
     , m_notices(context.screen.notify())
-    , m_controller(std::make_unique<invoices::InvoiceFormController>(context.invoiceRepository(), m_notices))
     , m_documents(std::make_shared<InvoiceDocuments>(context.documentService(), context.invoiceRepository()))
 {
     wire();
 }
 
-InvoiceFormSession::InvoiceFormSession(std::unique_ptr<invoices::InvoiceFormController> controller,
-                                       accounts::AccountData &data, settings::LocaleService &locale,
-                                       settings::NoticeService &notices, std::shared_ptr<InvoiceDocuments> documents,
-                                       QObject *parent)
-    : QObject(parent)
+InvoiceFormSession::InvoiceFormSession(invoices::InvoiceRepository repository, accounts::AccountData &data,
+                                       settings::LocaleService &locale, settings::NoticeService &notices,
+                                       std::shared_ptr<InvoiceDocuments> documents, QObject *parent)
+    : InvoiceFormController(std::move(repository), notices, parent)
     , m_data(&data)
     , m_locale(locale)
     , m_notices(notices)
-    , m_controller(std::move(controller))
     , m_documents(std::move(documents))
 {
     wire();
@@ -59,18 +52,17 @@ InvoiceFormSession::~InvoiceFormSession() = default;
 
 void InvoiceFormSession::wire()
 {
-    QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
     connect(m_data, &accounts::AccountData::changed, this, [this] {
         emit customersChanged();
         emit customerChanged();
     });
     connect(m_data, &accounts::AccountData::loadingChanged, this, &InvoiceFormSession::customersChanged);
     connect(m_data, &accounts::AccountData::errorChanged, this, &InvoiceFormSession::customersChanged);
-    connect(m_controller.get(), &invoices::InvoiceFormController::savingChanged, this, &InvoiceFormSession::busyChanged);
+    connect(this, &InvoiceFormController::savingChanged, this, &InvoiceFormSession::busyChanged);
     for (auto signal : {&invoices::InvoiceFormController::monthsChanged, &invoices::InvoiceFormController::planChanged,
                         &invoices::InvoiceFormController::invoiceDateChanged,
                         &invoices::InvoiceFormController::firstDueDateChanged}) {
-        connect(m_controller.get(), signal, this, &InvoiceFormSession::textsChanged);
+        connect(this, signal, this, &InvoiceFormSession::textsChanged);
     }
     connect(&m_locale, &settings::LocaleService::localeChanged, this, &InvoiceFormSession::textsChanged);
 }
@@ -98,27 +90,27 @@ QString InvoiceFormSession::customerName() const
 
 QString InvoiceFormSession::monthsText() const
 {
-    return QString::number(m_controller->months()) + InvoiceTexts::text("months_unit", m_locale);
+    return QString::number(months()) + InvoiceTexts::text("months_unit", m_locale);
 }
 
 QString InvoiceFormSession::lastInstallmentText() const
 {
-    return InvoiceTexts::text("last_due", m_locale) + base::LocalDay::shown(m_controller->lastInstallmentDate().date());
+    return InvoiceTexts::text("last_due", m_locale) + base::LocalDay::shown(lastInstallmentDate().date());
 }
 
 QString InvoiceFormSession::scheduleTitle() const
 {
-    return InvoiceTexts::text("schedule_show", m_locale).arg(m_controller->months());
+    return InvoiceTexts::text("schedule_show", m_locale).arg(months());
 }
 
 QString InvoiceFormSession::invoiceDateText() const
 {
-    return base::LocalDay::shown(m_controller->invoiceDate().date());
+    return base::LocalDay::shown(invoiceDate().date());
 }
 
 QString InvoiceFormSession::firstDueDateText() const
 {
-    return base::LocalDay::shown(m_controller->firstDueDate().date());
+    return base::LocalDay::shown(firstDueDate().date());
 }
 
 void InvoiceFormSession::setCustomerId(const QString &id)
@@ -139,13 +131,13 @@ QCoro::Task<bool> InvoiceFormSession::saveTask(bool print)
     if (busy())
         co_return false;
     QPointer<InvoiceFormSession> self(this);
-    auto saving = m_controller->save(m_customerId);
+    auto saving = InvoiceFormController::save(m_customerId);
     const bool stored = co_await std::move(saving);
     if (!self || !stored)
         co_return false;
     m_saved = true;
     emit busyChanged();
-    const QString invoiceId = m_controller->lastSavedInvoiceId();
+    const QString invoiceId = lastSavedInvoiceId();
     std::shared_ptr<InvoiceDocuments> documents = m_documents;
     settings::NoticeService &notices = m_notices;
     const bool arabic = m_locale.isArabic();

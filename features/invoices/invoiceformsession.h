@@ -25,13 +25,13 @@ struct InvoicesContext;
 
 class InvoiceDocuments;
 
-// One invoice form for as long as it is shown: its own controller (a new form starts empty), the customers to
+// One invoice form for as long as it is shown, the page's one view model: the invoice as it is typed (the
+// controller it extends, the operation the command line uses too; a new form starts empty), the customers to
 // choose from, the chosen customer, and saving, once, with or without printing the saved invoice.
-class InvoiceFormSession : public QObject
+class InvoiceFormSession : public marqen::invoices::InvoiceFormController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(marqen::invoices::InvoiceFormController *controller READ controller CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY customersChanged)
     Q_PROPERTY(QString error READ error NOTIFY customersChanged)
     // [{id, name, phone}] in the ledger's order.
@@ -51,18 +51,19 @@ public:
     explicit InvoiceFormSession(QObject *parent = nullptr);
     InvoiceFormSession(const InvoicesContext &context, QObject *parent);
     // Over given pieces (tests); `documents` may be null (printing then fails).
-    InvoiceFormSession(std::unique_ptr<invoices::InvoiceFormController> controller, accounts::AccountData &data,
+    InvoiceFormSession(invoices::InvoiceRepository repository, accounts::AccountData &data,
                        settings::LocaleService &locale, settings::NoticeService &notices,
                        std::shared_ptr<InvoiceDocuments> documents, QObject *parent = nullptr);
     ~InvoiceFormSession() override;
 
-    [[nodiscard]] invoices::InvoiceFormController *controller() const { return m_controller.get(); }
+    // The typed invoice, as the command line's operation sees it.
+    [[nodiscard]] invoices::InvoiceFormController *controller() { return this; }
     [[nodiscard]] bool loading() const;
     [[nodiscard]] QString error() const;
     [[nodiscard]] QVariantList customers() const;
     [[nodiscard]] const QString &customerId() const { return m_customerId; }
     [[nodiscard]] QString customerName() const;
-    [[nodiscard]] bool busy() const { return m_controller->saving() || m_saved; }
+    [[nodiscard]] bool busy() const { return saving() || m_saved; }
     [[nodiscard]] QString monthsText() const;
     [[nodiscard]] QString lastInstallmentText() const;
     [[nodiscard]] QString scheduleTitle() const;
@@ -95,7 +96,6 @@ private:
     accounts::AccountData *m_data;
     settings::LocaleService &m_locale;
     settings::NoticeService &m_notices;
-    std::unique_ptr<invoices::InvoiceFormController> m_controller;
     std::shared_ptr<InvoiceDocuments> m_documents;
     QString m_customerId;
     bool m_saved = false;

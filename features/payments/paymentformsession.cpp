@@ -22,22 +22,19 @@ PaymentFormSession::PaymentFormSession(QObject *parent)
 }
 
 PaymentFormSession::PaymentFormSession(const PaymentsContext &context, QObject *parent)
-    : QObject(parent)
+    : AddPaymentController(context.paymentRepository(), context.screen.notify(), context.screen.language(), parent)
     , m_ownData(std::make_unique<accounts::AccountData>(context.screen.db()))
     , m_data(m_ownData.get())
     , m_locale(context.screen.language())
-    , m_controller(std::make_unique<payments::AddPaymentController>(context.paymentRepository(),
-                                                                    context.screen.notify(), m_locale))
 {
     wire();
 }
 
-PaymentFormSession::PaymentFormSession(std::unique_ptr<payments::AddPaymentController> controller,
+PaymentFormSession::PaymentFormSession(payments::PaymentRepository repository, settings::NoticeService &notices,
                                        accounts::AccountData &data, settings::LocaleService &locale, QObject *parent)
-    : QObject(parent)
+    : AddPaymentController(std::move(repository), notices, locale, parent)
     , m_data(&data)
     , m_locale(locale)
-    , m_controller(std::move(controller))
 {
     wire();
 }
@@ -46,17 +43,13 @@ PaymentFormSession::~PaymentFormSession() = default;
 
 void PaymentFormSession::wire()
 {
-    QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
     connect(m_data, &accounts::AccountData::changed, this, &PaymentFormSession::dataChanged);
     connect(m_data, &accounts::AccountData::changed, this, &PaymentFormSession::customersChanged);
     connect(m_data, &accounts::AccountData::loadingChanged, this, &PaymentFormSession::dataChanged);
     connect(m_data, &accounts::AccountData::errorChanged, this, &PaymentFormSession::dataChanged);
-    connect(m_controller.get(), &payments::AddPaymentController::amountTextChanged, this,
-            &PaymentFormSession::dataChanged);
-    connect(m_controller.get(), &payments::AddPaymentController::submittingChanged, this,
-            &PaymentFormSession::dataChanged);
-    connect(m_controller.get(), &payments::AddPaymentController::paymentDateChanged, this,
-            &PaymentFormSession::dataChanged);
+    connect(this, &AddPaymentController::amountTextChanged, this, &PaymentFormSession::dataChanged);
+    connect(this, &AddPaymentController::submittingChanged, this, &PaymentFormSession::dataChanged);
+    connect(this, &AddPaymentController::paymentDateChanged, this, &PaymentFormSession::dataChanged);
     connect(&m_locale, &settings::LocaleService::localeChanged, this, &PaymentFormSession::dataChanged);
 }
 
@@ -115,12 +108,12 @@ QString PaymentFormSession::afterPaymentText(std::optional<std::int64_t> outstan
 
 QString PaymentFormSession::afterText() const
 {
-    return afterPaymentText(outstanding(), m_controller->amountMinor(), m_locale.isArabic());
+    return afterPaymentText(outstanding(), amountMinor(), m_locale.isArabic());
 }
 
 QString PaymentFormSession::paymentDateText() const
 {
-    return base::LocalDay::shown(m_controller->paymentDate().date());
+    return base::LocalDay::shown(paymentDate().date());
 }
 
 void PaymentFormSession::setCustomerId(const QString &id)
@@ -141,8 +134,8 @@ QCoro::Task<bool> PaymentFormSession::saveTask()
     if (busy())
         co_return false;
     QPointer<PaymentFormSession> self(this);
-    auto submitting = m_controller->submit(m_customerId);
-    const bool recorded = co_await std::move(submitting);
+    auto recording = submit(m_customerId);
+    const bool recorded = co_await std::move(recording);
     if (!self || !recorded)
         co_return false;
     m_recorded = true;

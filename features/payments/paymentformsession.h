@@ -25,13 +25,13 @@ namespace marqen::app {
 
 struct PaymentsContext;
 
-// One payment form for as long as it is shown: its own controller (so its own idempotency key), the customers
-// and balances, the chosen customer, the balance before and after the typed amount, and submitting once.
-class PaymentFormSession : public QObject
+// One payment form for as long as it is shown, the page's one view model: the payment as it is typed (the
+// controller it extends, the operation the command line uses too; so its own idempotency key), the customers and
+// balances, the chosen customer, the balance before and after the typed amount, and submitting once.
+class PaymentFormSession : public marqen::payments::AddPaymentController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(marqen::payments::AddPaymentController *controller READ controller CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY dataChanged)
     Q_PROPERTY(QString error READ error NOTIFY dataChanged)
     Q_PROPERTY(QVariantList customers READ customers NOTIFY customersChanged)
@@ -49,11 +49,12 @@ class PaymentFormSession : public QObject
 public:
     explicit PaymentFormSession(QObject *parent = nullptr);
     PaymentFormSession(const PaymentsContext &context, QObject *parent);
-    PaymentFormSession(std::unique_ptr<payments::AddPaymentController> controller, accounts::AccountData &data,
-                       settings::LocaleService &locale, QObject *parent = nullptr);
+    PaymentFormSession(payments::PaymentRepository repository, settings::NoticeService &notices,
+                       accounts::AccountData &data, settings::LocaleService &locale, QObject *parent = nullptr);
     ~PaymentFormSession() override;
 
-    [[nodiscard]] payments::AddPaymentController *controller() const { return m_controller.get(); }
+    // The typed payment, as the command line's operation sees it.
+    [[nodiscard]] payments::AddPaymentController *controller() { return this; }
     [[nodiscard]] bool loading() const;
     [[nodiscard]] QString error() const;
     [[nodiscard]] QVariantList customers() const;
@@ -66,7 +67,7 @@ public:
     [[nodiscard]] QString balanceText() const;
     [[nodiscard]] QString afterText() const;
     [[nodiscard]] bool canSave() const { return !busy() && balanceKnown(); }
-    [[nodiscard]] bool busy() const { return m_controller->submitting() || m_recorded; }
+    [[nodiscard]] bool busy() const { return submitting() || m_recorded; }
     [[nodiscard]] QString paymentDateText() const;
 
     // The line under the amount: loading while no balance is known, else the rest after the payment or, below
@@ -91,7 +92,6 @@ private:
     std::unique_ptr<accounts::AccountData> m_ownData;
     accounts::AccountData *m_data;
     settings::LocaleService &m_locale;
-    std::unique_ptr<payments::AddPaymentController> m_controller;
     QString m_customerId;
     bool m_recorded = false;
 };

@@ -10,8 +10,8 @@ AccountingFormFrame {
     property string routeKey
     property string routeName
     property string recordId
-
-    readonly property AddPaymentController payment: session.controller
+    // The page's one view model.
+    readonly property PaymentFormSession form: session
 
     objectName: "paymentForm"
     title: PaymentTexts.t.payment_add
@@ -142,8 +142,8 @@ AccountingFormFrame {
                 placeholderText: "0.00"
                 unit: PaymentTexts.t.currency
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                text: root.payment.amountText
-                onEdited: text => root.payment.amountText = text
+                text: session.amountText
+                onEdited: text => session.amountText = text
                 onAccepted: if (session.canSave) session.save()
                 Component.onCompleted: focusField()
             }
@@ -171,8 +171,8 @@ AccountingFormFrame {
                     objectName: "paymentDate"
                     enabled: !session.busy
                     label: PaymentTexts.t.payment_date
-                    value: root.payment.paymentDate
-                    onPicked: value => root.payment.paymentDate = value
+                    value: session.paymentDate
+                    onPicked: value => session.paymentDate = value
                 }
             }
             LabeledField {
@@ -197,8 +197,8 @@ AccountingFormFrame {
                 placeholderText: PaymentTexts.t.payment_note_hint
                 wrapMode: TextEdit.Wrap
                 color: AppTheme.current.text
-                text: root.payment.notesText
-                onTextChanged: if (text !== root.payment.notesText) root.payment.notesText = text
+                text: session.notesText
+                onTextChanged: if (text !== session.notesText) session.notesText = text
                 Accessible.role: Accessible.EditableText
                 background: Rectangle {
                     radius: 8
@@ -221,7 +221,7 @@ AccountingFormFrame {
         DesignAction {
             objectName: "savePayment"
             primary: true
-            label: root.payment.submitting ? PaymentTexts.t.saving : PaymentTexts.t.save_payment
+            label: session.submitting ? PaymentTexts.t.saving : PaymentTexts.t.save_payment
             enabled: session.canSave
             onClicked: session.save()
         },

@@ -12,6 +12,7 @@
 #include "core/ledger/databaseservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/settings/settingsstore.h"
+#include "features/invoices/invoiceformsession.h"
 #include "features/customers/customerrepository.h"
 #include "features/accounts/accountdata.h"
 #include "features/invoices/invoiceformcontroller.h"
@@ -98,7 +99,8 @@ protected:
 
     invoices::InvoiceFormController *formOf(QQuickItem *page)
     {
-        return page ? page->property("form").value<invoices::InvoiceFormController *>() : nullptr;
+        auto *form = page ? page->property("form").value<app::InvoiceFormSession *>() : nullptr;
+        return form ? form->controller() : nullptr;
     }
 
     void fillInstallments(invoices::InvoiceFormController &form)
@@ -224,7 +226,7 @@ TEST_F(InvoiceFormScreenTest, ADoubleClickOnSavePaymentRecordsOnePayment)
     navigator().customerAction(QStringLiteral("/payments/create"), m_customer);
     QQuickItem *page = shown(QStringLiteral("paymentForm"));
     ASSERT_NE(page, nullptr);
-    auto *payment = page->property("payment").value<QObject *>();
+    auto *payment = page->property("form").value<QObject *>();
     ASSERT_NE(payment, nullptr);
     payment->setProperty("amountText", QStringLiteral("250"));
     QQuickItem *save = shown(QStringLiteral("savePayment"));

@@ -98,17 +98,14 @@ protected:
 
     std::unique_ptr<app::InvoiceFormSession> invoiceForm()
     {
-        auto controller = std::make_unique<invoices::InvoiceFormController>(invoices::InvoiceRepository(database()),
-                                                                             m_notices);
-        return std::make_unique<app::InvoiceFormSession>(std::move(controller), *m_data, *m_locale, m_notices,
-                                                         m_documents);
+        return std::make_unique<app::InvoiceFormSession>(invoices::InvoiceRepository(database()), *m_data, *m_locale,
+                                                         m_notices, m_documents);
     }
 
     std::unique_ptr<app::PaymentFormSession> paymentForm()
     {
-        auto controller = std::make_unique<payments::AddPaymentController>(payments::PaymentRepository(database()),
-                                                                           m_notices, *m_locale);
-        return std::make_unique<app::PaymentFormSession>(std::move(controller), *m_data, *m_locale);
+        return std::make_unique<app::PaymentFormSession>(payments::PaymentRepository(database()), m_notices, *m_data,
+                                                         *m_locale);
     }
 
     QString sell(std::int64_t total, std::int64_t discount = 0, bool manual = true)
