@@ -34,14 +34,12 @@ ProductsSession::ProductsSession(const ScreenContext &context, QObject *parent)
 
 ProductsSession::ProductsSession(ledger::DatabaseService &database, settings::NoticeService &notices,
                                  settings::LocaleService &locale, QObject *parent)
-    : QObject(parent)
+    : CatalogController(products::CatalogRepository(database), parent)
     , m_database(database)
     , m_notices(notices)
     , m_locale(locale)
 {
-    m_controller = std::make_unique<products::CatalogController>(products::CatalogRepository(m_database));
-    QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
-    m_controller->start();
+    start();
     m_arabic = m_locale.isArabic();
     m_texts = texts(m_arabic);
     connect(&m_locale, &settings::LocaleService::localeChanged, this, [this] {
@@ -53,7 +51,7 @@ ProductsSession::ProductsSession(ledger::DatabaseService &database, settings::No
 
 ProductsSession::~ProductsSession()
 {
-    m_controller->close();
+    close();
 }
 
 QVariantMap ProductsSession::texts(bool arabic)
@@ -95,7 +93,7 @@ QCoro::Task<bool> ProductsSession::archiveTask(QString id, bool isCategory)
         co_await std::move(archiving);
         archived = true;
     } catch (const std::exception &error) {
-        qCWarning(lcProducts) << "Archiving failed:" << errorText(error);
+        qCWarning(lcProducts) << "Archiving failed:" << marqen::errorText(error);
     }
     if (isCategory) {
         if (!archived)

@@ -23,14 +23,13 @@ namespace marqen::app {
 
 struct ScreenContext;
 
-// The products screen for as long as it is shown: its own catalog controller (listening from creation to
-// destruction), shared with the categories page opened over it, the archiving of products and categories, and
-// the screen's words in the current language.
-class ProductsSession : public QObject
+// The products screen for as long as it is shown, its one view model: the catalog it extends (listening from
+// creation to destruction; the operation the command line uses too), shared with the categories page opened over
+// it, the archiving of products and categories, and the screen's words in the current language.
+class ProductsSession : public marqen::products::CatalogController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(marqen::products::CatalogController *controller READ controller CONSTANT)
     Q_PROPERTY(QVariant t READ textsValue NOTIFY textsChanged)
 
 public:
@@ -41,7 +40,8 @@ public:
                     settings::LocaleService &locale, QObject *parent = nullptr);
     ~ProductsSession() override;
 
-    [[nodiscard]] products::CatalogController *controller() const { return m_controller.get(); }
+    // The catalog, as the command line's operation sees it.
+    [[nodiscard]] products::CatalogController *controller() { return this; }
     [[nodiscard]] QVariant textsValue() const { return m_texts; }
 
     // The screen's words, every key in the language asked for.
@@ -65,7 +65,6 @@ private:
     ledger::DatabaseService &m_database;
     settings::NoticeService &m_notices;
     settings::LocaleService &m_locale;
-    std::unique_ptr<products::CatalogController> m_controller;
     QVariantMap m_texts;
     bool m_arabic = true;
 };
