@@ -38,15 +38,15 @@ ScreenContext screenContext()
 
 void provideScreenContexts()
 {
-    ScreenContext::provide(screenContext);
-    CustomersContext::provide([] {
+    ContextSource<ScreenContext>::provide(screenContext);
+    ContextSource<CustomersContext>::provide([] {
         auto &registry = qmlServiceRegistry();
         return CustomersContext{.screen = screenContext(),
                                 .auth = registry.find<auth::AuthService>(),
                                 .pdf = registry.find<documents::PdfService>(),
                                 .repository = lookup<customers::CustomerRepository>()};
     });
-    InvoicesContext::provide([] {
+    ContextSource<InvoicesContext>::provide([] {
         return InvoicesContext{.screen = screenContext(),
                                .pdf = qmlServiceRegistry().find<documents::PdfService>(),
                                .repository = lookup<invoices::InvoiceRepository>(),
@@ -56,10 +56,10 @@ void provideScreenContexts()
                                    return platform ? platform->sharer : nullptr;
                                }};
     });
-    PaymentsContext::provide([] {
+    ContextSource<PaymentsContext>::provide([] {
         return PaymentsContext{.screen = screenContext(), .repository = lookup<payments::PaymentRepository>()};
     });
-    SettingsContext::provide([] {
+    ContextSource<SettingsContext>::provide([] {
         auto &registry = qmlServiceRegistry();
         auto *platform = registry.find<documents::DocumentPlatform>();
         return SettingsContext{

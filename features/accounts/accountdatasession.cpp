@@ -9,7 +9,7 @@ namespace marqen::app::screens {
 
 AccountDataSession::AccountDataSession(QObject *parent)
     : QObject(parent)
-    , m_data(std::make_unique<accounts::AccountData>(ScreenContext::current().db()))
+    , m_data(std::make_unique<accounts::AccountData>(ContextSource<ScreenContext>::current().db()))
 {
     QQmlEngine::setObjectOwnership(m_data.get(), QQmlEngine::CppOwnership);
     auto bump = [this] {

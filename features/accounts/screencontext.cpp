@@ -6,12 +6,6 @@ namespace marqen::app {
 
 namespace {
 
-ContextSource<ScreenContext> &source()
-{
-    static ContextSource<ScreenContext> s;
-    return s;
-}
-
 template <typename T>
 T &required(T *service)
 {
@@ -40,16 +34,6 @@ settings::LocaleService &ScreenContext::language() const
 settings::NoticeService &ScreenContext::notify() const
 {
     return required(notices);
-}
-
-void ScreenContext::provide(std::function<ScreenContext()> make)
-{
-    source().provide(std::move(make));
-}
-
-ScreenContext ScreenContext::current()
-{
-    return source().current();
 }
 
 } // namespace marqen::app

@@ -25,32 +25,26 @@ struct ScreenContext
     [[nodiscard]] ledger::DatabaseService &db() const;
     [[nodiscard]] settings::LocaleService &language() const;
     [[nodiscard]] settings::NoticeService &notify() const;
-
-    static void provide(std::function<ScreenContext()> make);
-    // The context of a view model made now; throws std::logic_error before the root provided one.
-    [[nodiscard]] static ScreenContext current();
 };
 
-// What an area's context provider keeps: how the root makes that area's context.
+[[noreturn]] void throwNoContext();
+
+// How the root makes one kind of context (provide), and the context of a view model made now (current; throws
+// std::logic_error before the root provided one).
 template <typename Context>
 class ContextSource
 {
 public:
-    void provide(std::function<Context()> make) { m_make = std::move(make); }
-    [[nodiscard]] Context current() const;
+    static void provide(std::function<Context()> make) { s_make = std::move(make); }
+    [[nodiscard]] static Context current()
+    {
+        if (!s_make)
+            throwNoContext();
+        return s_make();
+    }
 
 private:
-    std::function<Context()> m_make;
+    static inline std::function<Context()> s_make;
 };
-
-void throwNoContext();
-
-template <typename Context>
-Context ContextSource<Context>::current() const
-{
-    if (!m_make)
-        throwNoContext();
-    return m_make();
-}
 
 } // namespace marqen::app

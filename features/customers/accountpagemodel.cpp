@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcPages, "marqen.screens")
 } // namespace
 
 AccountPageModel::AccountPageModel(QObject *parent)
-    : AccountPageModel(CustomersContext::current(), parent)
+    : AccountPageModel(ContextSource<CustomersContext>::current(), parent)
 {
 }
 

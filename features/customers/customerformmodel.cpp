@@ -24,7 +24,7 @@ std::optional<QString> presentOrNone(const QString &text)
 } // namespace
 
 CustomerFormModel::CustomerFormModel(QObject *parent)
-    : CustomerFormModel(CustomersContext::current().screen, parent)
+    : CustomerFormModel(ContextSource<CustomersContext>::current().screen, parent)
 {
 }
 

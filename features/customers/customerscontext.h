@@ -26,9 +26,6 @@ struct CustomersContext
     documents::PdfService *pdf = nullptr;
     // The repository the customers route registered; null on a route without it.
     std::function<customers::CustomerRepository *()> repository;
-
-    static void provide(std::function<CustomersContext()> make);
-    [[nodiscard]] static CustomersContext current();
 };
 
 } // namespace marqen::app

@@ -180,7 +180,7 @@ CustomerTexts::CustomerTexts(settings::LocaleService &locale, QObject *parent) :
 
 CustomerTexts *CustomerTexts::create(QQmlEngine *, QJSEngine *)
 {
-    return new CustomerTexts(ScreenContext::current().language());
+    return new CustomerTexts(ContextSource<ScreenContext>::current().language());
 }
 
 QString CustomerTexts::text(const QString &key, bool arabic)

@@ -27,7 +27,7 @@ std::shared_ptr<InvoiceDocuments> documentsOf(const InvoicesContext &context)
 } // namespace
 
 InvoiceDetailModel::InvoiceDetailModel(QObject *parent)
-    : InvoiceDetailModel(documentsOf(InvoicesContext::current()), parent)
+    : InvoiceDetailModel(documentsOf(ContextSource<InvoicesContext>::current()), parent)
 {}
 
 InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, QObject *parent)

@@ -21,7 +21,7 @@ Q_LOGGING_CATEGORY(lcInvoiceForm, "marqen.screens.invoiceform")
 namespace marqen::app {
 
 InvoiceFormSession::InvoiceFormSession(QObject *parent)
-    : InvoiceFormSession(InvoicesContext::current(), parent)
+    : InvoiceFormSession(ContextSource<InvoicesContext>::current(), parent)
 {
 }
 

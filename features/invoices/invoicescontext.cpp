@@ -4,14 +4,6 @@
 
 namespace marqen::app {
 
-namespace {
-ContextSource<InvoicesContext> &source()
-{
-    static ContextSource<InvoicesContext> s;
-    return s;
-}
-} // namespace
-
 invoices::InvoiceRepository InvoicesContext::invoiceRepository() const
 {
     if (auto *registered = repository ? repository() : nullptr)
@@ -24,16 +16,6 @@ documents::PdfService &InvoicesContext::documentService() const
     if (!pdf)
         throw std::logic_error("A screen asked for a service its context does not hold");
     return *pdf;
-}
-
-void InvoicesContext::provide(std::function<InvoicesContext()> make)
-{
-    source().provide(std::move(make));
-}
-
-InvoicesContext InvoicesContext::current()
-{
-    return source().current();
 }
 
 } // namespace marqen::app

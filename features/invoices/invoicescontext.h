@@ -29,9 +29,6 @@ struct InvoicesContext
     // The registered repository, else one over the open ledger.
     [[nodiscard]] invoices::InvoiceRepository invoiceRepository() const;
     [[nodiscard]] documents::PdfService &documentService() const;
-
-    static void provide(std::function<InvoicesContext()> make);
-    [[nodiscard]] static InvoicesContext current();
 };
 
 } // namespace marqen::app

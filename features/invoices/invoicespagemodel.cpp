@@ -45,7 +45,7 @@ QString toneName(Tone tone)
 } // namespace
 
 InvoicesPageModel::InvoicesPageModel(QObject *parent)
-    : InvoicesPageModel(InvoicesContext::current(), parent)
+    : InvoicesPageModel(ContextSource<InvoicesContext>::current(), parent)
 {
 }
 

@@ -143,7 +143,7 @@ InvoiceTexts::InvoiceTexts(settings::LocaleService &locale, QObject *parent) : L
 
 InvoiceTexts *InvoiceTexts::create(QQmlEngine *, QJSEngine *)
 {
-    return new InvoiceTexts(ScreenContext::current().language());
+    return new InvoiceTexts(ContextSource<ScreenContext>::current().language());
 }
 
 QString InvoiceTexts::text(const QString &key, bool arabic)

@@ -17,7 +17,7 @@
 namespace marqen::app {
 
 PaymentFormSession::PaymentFormSession(QObject *parent)
-    : PaymentFormSession(PaymentsContext::current(), parent)
+    : PaymentFormSession(ContextSource<PaymentsContext>::current(), parent)
 {
 }
 

@@ -16,9 +16,6 @@ struct PaymentsContext
 
     // The registered repository, else one over the open ledger.
     [[nodiscard]] payments::PaymentRepository paymentRepository() const;
-
-    static void provide(std::function<PaymentsContext()> make);
-    [[nodiscard]] static PaymentsContext current();
 };
 
 } // namespace marqen::app

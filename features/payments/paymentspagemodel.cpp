@@ -15,7 +15,7 @@ Q_LOGGING_CATEGORY(lcPaymentsPage, "marqen.screens.payments")
 namespace marqen::app {
 
 PaymentsPageModel::PaymentsPageModel(QObject *parent)
-    : PaymentsPageModel(PaymentsContext::current(), parent)
+    : PaymentsPageModel(ContextSource<PaymentsContext>::current(), parent)
 {
 }
 

@@ -45,7 +45,7 @@ PaymentTexts::PaymentTexts(settings::LocaleService &locale, QObject *parent) : L
 
 PaymentTexts *PaymentTexts::create(QQmlEngine *, QJSEngine *)
 {
-    return new PaymentTexts(ScreenContext::current().language());
+    return new PaymentTexts(ContextSource<ScreenContext>::current().language());
 }
 
 QString PaymentTexts::text(const QString &key, bool arabic)

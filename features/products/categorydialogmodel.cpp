@@ -21,7 +21,7 @@ Q_LOGGING_CATEGORY(lcCategoryDialog, "marqen.screens.categorydialog")
 } // namespace
 
 CategoryDialogModel::CategoryDialogModel(QObject *parent)
-    : CategoryDialogModel(ScreenContext::current(), parent)
+    : CategoryDialogModel(ContextSource<ScreenContext>::current(), parent)
 {
 }
 

@@ -56,7 +56,7 @@ QByteArray readAndCompress(const QString &path)
 } // namespace
 
 ProductFormSession::ProductFormSession(QObject *parent)
-    : ProductFormSession(ScreenContext::current(), parent)
+    : ProductFormSession(ContextSource<ScreenContext>::current(), parent)
 {
 }
 

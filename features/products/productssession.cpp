@@ -23,7 +23,7 @@ Q_LOGGING_CATEGORY(lcProducts, "marqen.screens.products")
 } // namespace
 
 ProductsSession::ProductsSession(QObject *parent)
-    : ProductsSession(ScreenContext::current(), parent)
+    : ProductsSession(ContextSource<ScreenContext>::current(), parent)
 {
 }
 

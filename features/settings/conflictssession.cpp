@@ -12,7 +12,7 @@
 namespace marqen::app {
 
 ConflictsSession::ConflictsSession(QObject *parent)
-    : ConflictsSession(SettingsContext::current(), parent)
+    : ConflictsSession(ContextSource<SettingsContext>::current(), parent)
 {
 }
 

@@ -56,9 +56,6 @@ struct SettingsContext
     // Opens a route over the page, or in place of every page.
     std::function<void(const QString &route)> pushRoute;
     std::function<void(const QString &route)> replaceRoutes;
-
-    static void provide(std::function<SettingsContext()> make);
-    [[nodiscard]] static SettingsContext current();
 };
 
 } // namespace marqen::app

@@ -36,7 +36,7 @@ std::optional<QDateTime> optionalTime(const QDateTime &time)
 } // namespace
 
 SettingsSession::SettingsSession(QObject *parent)
-    : SettingsSession(SettingsContext::current(), parent)
+    : SettingsSession(ContextSource<SettingsContext>::current(), parent)
 {
 }
 
