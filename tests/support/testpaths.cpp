@@ -17,7 +17,7 @@ QString repositoryRoot()
 QString qmlImportDir()
 {
 #ifdef MARQEN_QML_IMPORT_DIR
-    return qmlImportDir();
+    return QStringLiteral(MARQEN_QML_IMPORT_DIR);
 #else
     return {};
 #endif
