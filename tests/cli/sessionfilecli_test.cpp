@@ -22,14 +22,12 @@ class ScopedEnvironment
 public:
     void set(const char *name, const QByteArray &value)
     {
-        if (!m_saved.contains(name))
-            m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        remember(name);
         qputenv(name, value);
     }
     void unset(const char *name)
     {
-        if (!m_saved.contains(name))
-            m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        remember(name);
         qunsetenv(name);
     }
     ~ScopedEnvironment()
@@ -43,6 +41,12 @@ public:
     }
 
 private:
+    void remember(const char *name)
+    {
+        if (!m_saved.contains(name))
+            m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+
     QHash<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
