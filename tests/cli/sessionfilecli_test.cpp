@@ -72,9 +72,11 @@ protected:
 
     bool signedIn()
     {
+        // whoami fails when nobody is signed in, and says so on stdout all the same.
         const CliResult who = cli({QStringLiteral("whoami")});
-        EXPECT_EQ(who.exitCode, 0) << who.err.toStdString();
-        return Json::parse(who.out.toStdString()).at("signed_in").get<bool>();
+        const bool in = Json::parse(who.out.toStdString()).at("signed_in").get<bool>();
+        EXPECT_EQ(who.exitCode, in ? 0 : 1) << who.err.toStdString();
+        return in;
     }
 
     [[nodiscard]] QString sessionFile() const { return QDir(cliDir.path()).filePath(QStringLiteral("cli-session.json")); }
