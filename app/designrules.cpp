@@ -1,5 +1,7 @@
 #include "app/designrules.h"
 
+#include "core/base/localday.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
@@ -92,7 +94,7 @@ QString DesignRules::avatarInitials(const QString &name)
 
 QString DesignRules::designDate(QDate date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    return base::LocalDay::shown(date);
 }
 
 QString DesignRules::dashDate(QDate date)
@@ -102,7 +104,7 @@ QString DesignRules::dashDate(QDate date)
 
 QString DesignRules::designDateMs(qint64 msSinceEpoch)
 {
-    return designDate(QDateTime::fromMSecsSinceEpoch(msSinceEpoch).date());
+    return base::LocalDay::shownMs(msSinceEpoch);
 }
 
 QString DesignRules::dashDateMs(qint64 msSinceEpoch)
@@ -119,6 +121,11 @@ QColor DesignRules::mobileStatLabelColor(const QColor &tile, const QColor &red, 
 QColor DesignRules::mobileStatValueColor(const QColor &tile, bool large, const QColor &blue, const QColor &blueValue)
 {
     return !large && tile.rgb() == blue.rgb() ? blueValue : tile;
+}
+
+int DesignRules::pageMargin(qreal windowWidth)
+{
+    return narrowWindow(windowWidth) ? kNarrowPageMargin : kPageMargin;
 }
 
 } // namespace marqen::app

@@ -18,10 +18,27 @@ class DesignRules final : public QObject
     QML_SINGLETON
     Q_PROPERTY(qreal statsSpacing READ statsSpacing CONSTANT)
     Q_PROPERTY(qreal formColumnSpacing READ formColumnSpacing CONSTANT)
+    // The widths the pages change their form at, by name (see the constants below).
+    Q_PROPERTY(qreal narrowBelow READ narrowBelow CONSTANT)
+    Q_PROPERTY(qreal roomyFieldFrom READ roomyFieldFrom CONSTANT)
+    Q_PROPERTY(qreal overviewPickersWideFrom READ overviewPickersWideFrom CONSTANT)
+    Q_PROPERTY(qreal detailColumnsFrom READ detailColumnsFrom CONSTANT)
+    Q_PROPERTY(qreal overviewColumnsFrom READ overviewColumnsFrom CONSTANT)
 
 public:
     // Below this window width a window is narrow: phone layout, stacked tables, full-page forms.
     static constexpr qreal kNarrowBelow = 600;
+    // From this width a search or filter field gets its full width instead of a short one.
+    static constexpr qreal kRoomyFieldFrom = 500;
+    // From this window width the home overview's search and filter fields are wide.
+    static constexpr qreal kOverviewPickersWideFrom = 760;
+    // From this width a customer's page shows its panels side by side.
+    static constexpr qreal kDetailColumnsFrom = 1050;
+    // From this width the home overview shows its lists in two columns.
+    static constexpr qreal kOverviewColumnsFrom = 1150;
+    // A page's outer margin: narrow windows, wider ones.
+    static constexpr int kNarrowPageMargin = 16;
+    static constexpr int kPageMargin = 32;
     // Gap between figure cards and between their rows.
     static constexpr qreal kStatsSpacing = 14;
     // Gap between form fields side by side.
@@ -31,6 +48,13 @@ public:
 
     [[nodiscard]] static qreal statsSpacing() { return kStatsSpacing; }
     [[nodiscard]] static qreal formColumnSpacing() { return kFormColumnSpacing; }
+    [[nodiscard]] static qreal narrowBelow() { return kNarrowBelow; }
+    [[nodiscard]] static qreal roomyFieldFrom() { return kRoomyFieldFrom; }
+    [[nodiscard]] static qreal overviewPickersWideFrom() { return kOverviewPickersWideFrom; }
+    [[nodiscard]] static qreal detailColumnsFrom() { return kDetailColumnsFrom; }
+    [[nodiscard]] static qreal overviewColumnsFrom() { return kOverviewColumnsFrom; }
+    // The outer margin of a page in a window this wide.
+    [[nodiscard]] Q_INVOKABLE static int pageMargin(qreal windowWidth);
 
     [[nodiscard]] Q_INVOKABLE static bool narrowWindow(qreal windowWidth);
 

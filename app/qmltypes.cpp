@@ -1,5 +1,7 @@
 #include "app/qmltypes.h"
 
+#include "app/screencontexts.h"
+
 #include "startup/serviceregistry.h"
 
 #include <stdexcept>
@@ -13,6 +15,7 @@ startup::ServiceRegistry *s_registry = nullptr;
 void setQmlServiceRegistry(startup::ServiceRegistry *registry)
 {
     s_registry = registry;
+    provideScreenContexts();
 }
 
 startup::ServiceRegistry &qmlServiceRegistry()

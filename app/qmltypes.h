@@ -18,7 +18,7 @@
 #include "features/auth/deviceapprovalcontroller.h"
 #include "features/auth/devicelogincontroller.h"
 #include "features/customers/customerlistcontroller.h"
-#include "features/invoices/accountdata.h"
+#include "features/accounts/accountdata.h"
 #include "features/invoices/installmentplanmodel.h"
 #include "features/invoices/invoiceformcontroller.h"
 #include "features/invoices/lineitemlistmodel.h"
@@ -300,7 +300,7 @@ struct CustomerListControllerForeign
 struct AccountDataForeign
 {
     Q_GADGET
-    QML_FOREIGN(marqen::invoices::AccountData)
+    QML_FOREIGN(marqen::accounts::AccountData)
     QML_NAMED_ELEMENT(AccountData)
     QML_UNCREATABLE("Created by the route's binding")
 };

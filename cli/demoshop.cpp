@@ -7,7 +7,7 @@
 #include "core/ledger/databaseservice.h"
 #include "features/customers/customerrepository.h"
 #include "features/invoices/invoicerepository.h"
-#include "features/invoices/paymentschedule.h"
+#include "features/accounts/paymentschedule.h"
 #include "features/payments/paymentrepository.h"
 #include "features/products/catalogrepository.h"
 
@@ -320,7 +320,7 @@ std::vector<PlannedInvoice> planInvoices(Dice &dice, const std::vector<QString> 
             invoice.customerId = customerIds[c];
             invoice.invoiceDate = during(dice, day, now);
             // As the invoice form proposes it: one month after the invoice date.
-            invoice.firstDueDate = invoices::installmentDate(invoice.invoiceDate, 1);
+            invoice.firstDueDate = accounts::installmentDate(invoice.invoiceDate, 1);
             fillAmount(dice, invoice);
 
             const std::int64_t net = invoice.totalMinor - invoice.discountMinor;
@@ -356,10 +356,10 @@ std::vector<PlannedPayment> planPayments(Dice &dice, const std::vector<PlannedIn
         const std::int64_t financed = invoice.totalMinor - invoice.discountMinor - invoice.upfrontMinor;
         if (invoice.method == u"cash" || financed <= 0)
             continue;
-        const auto amounts = invoices::installmentAmounts(financed, invoice.months);
+        const auto amounts = accounts::installmentAmounts(financed, invoice.months);
         const int paysFirst = planned.habit == Habit::StopsPaying ? dice.between(0, 2) : invoice.months;
         for (int k = 0; k < invoice.months && k < paysFirst; ++k) {
-            const QDate due = base::LocalDay::of(invoices::installmentDate(invoice.firstDueDate, k));
+            const QDate due = base::LocalDay::of(accounts::installmentDate(invoice.firstDueDate, k));
             const QDate paid = planned.habit == Habit::Late ? due.addDays(dice.between(4, 35))
                 : planned.habit == Habit::StopsPaying       ? due.addDays(dice.between(0, 10))
                                                             : due.addDays(-dice.between(0, 4));

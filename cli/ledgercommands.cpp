@@ -10,7 +10,7 @@
 #include "core/base/waitfor.h"
 #include "features/customers/accountstatement.h"
 #include "features/customers/customerrepository.h"
-#include "features/invoices/accountdata.h"
+#include "features/accounts/accountdata.h"
 #include "features/invoices/invoiceformcontroller.h"
 #include "features/payments/addpaymentcontroller.h"
 
@@ -186,7 +186,7 @@ int paymentAdd(CommandContext &ctx)
 }
 
 // Waits until every query the bundle started has delivered its first result.
-void settle(CommandContext &ctx, const invoices::AccountData &data)
+void settle(CommandContext &ctx, const accounts::AccountData &data)
 {
     // Jobs run in submission order: once this one is done, the first runs of every stream are done too.
     auto &database = *ctx.registry().get<ledger::DatabaseService>().db();
@@ -199,14 +199,14 @@ void settle(CommandContext &ctx, const invoices::AccountData &data)
         throw CliError(data.error());
 }
 
-const char *stateName(invoices::ScheduledDue::State state)
+const char *stateName(accounts::ScheduledDue::State state)
 {
     switch (state) {
-    case invoices::ScheduledDue::State::Paid:
+    case accounts::ScheduledDue::State::Paid:
         return "paid";
-    case invoices::ScheduledDue::State::Overdue:
+    case accounts::ScheduledDue::State::Overdue:
         return "overdue";
-    case invoices::ScheduledDue::State::Upcoming:
+    case accounts::ScheduledDue::State::Upcoming:
         break;
     }
     return "upcoming";
@@ -217,7 +217,7 @@ int dues(CommandContext &ctx)
     ctx.parse({{QStringLiteral("at"), QString(), QStringLiteral("D")}});
     const auto at = ctx.optDate(QStringLiteral("at"));
     const QDateTime moment = at ? base::LocalDay::start(*at) : QDateTime::currentDateTime();
-    invoices::AccountData data(ctx.database());
+    accounts::AccountData data(ctx.database());
     settle(ctx, data);
 
     ordered_json json = ordered_json::array();

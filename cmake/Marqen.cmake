@@ -17,3 +17,27 @@ function(marqen_add_library name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()
+
+# An area: its logic as the shared library marqen_feature_<area> (repositories, use cases, rules; no Qt Quick),
+# and its screens (view models registered with QML_ELEMENT, and its qml/ files) in the program's QML module.
+# Paths are relative to the area's folder; its qml/ files land under qml/<area>/ in the module.
+function(marqen_add_area area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;SCREEN_SOURCES;QML" ${ARGN})
+  set(target marqen_feature_${area})
+  if(ARG_SOURCES)
+    marqen_add_library(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PUBLIC ${ARG_LINK})
+    # Its QObjects are described to the type registrar of the program's QML module.
+    qt_extract_metatypes(${target})
+    set_property(GLOBAL APPEND PROPERTY MARQEN_AREA_LIBRARIES ${target})
+  endif()
+  foreach(file IN LISTS ARG_SCREEN_SOURCES)
+    set_property(GLOBAL APPEND PROPERTY MARQEN_SCREEN_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  if(ARG_SCREEN_SOURCES)
+    set_property(GLOBAL APPEND PROPERTY MARQEN_SCREEN_INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  foreach(file IN LISTS ARG_QML)
+    set_property(GLOBAL APPEND PROPERTY MARQEN_SCREEN_QML ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+endfunction()

@@ -21,9 +21,7 @@
 #include "features/auth/authcontroller.h"
 #include "features/customers/customerlistcontroller.h"
 #include "features/customers/customerrepository.h"
-#include "features/invoices/invoiceformcontroller.h"
 #include "features/invoices/invoicerepository.h"
-#include "features/payments/addpaymentcontroller.h"
 #include "features/payments/paymentrepository.h"
 #include "features/settings/backupcontroller.h"
 #include "features/settings/settingscontroller.h"
@@ -113,8 +111,8 @@ void AppBinding::dependencies(ServiceRegistry &registry, const StartupOptions &o
     registry.putIfAbsent<NoticeService>([] { return std::make_unique<NoticeService>(); });
     auto &savePrompt = registry.putIfAbsent<documents::WindowSavePrompt>(
         [] { return std::make_unique<documents::WindowSavePrompt>(); });
-    auto &platform = registry.putIfAbsent<DocumentPlatform>([&] {
-        return std::make_unique<DocumentPlatform>(DocumentPlatform{
+    auto &platform = registry.putIfAbsent<documents::DocumentPlatform>([&] {
+        return std::make_unique<documents::DocumentPlatform>(documents::DocumentPlatform{
             std::make_shared<documents::SystemDocumentPrinter>(),
             std::make_shared<documents::DesktopDocumentSharer>(std::make_shared<WindowPromptRelay>(savePrompt))});
     });
@@ -140,14 +138,8 @@ void InvoicesBinding::dependencies(ServiceRegistry &registry, const QString &rou
 {
     registry.lazyPutIfAbsent<invoices::InvoiceRepository>(
         [&registry] { return std::make_unique<invoices::InvoiceRepository>(registry.get<DatabaseService>()); }, route);
-    registry.lazyPutIfAbsent<invoices::InvoiceFormController>(
-        [&registry] {
-            return std::make_unique<invoices::InvoiceFormController>(registry.get<invoices::InvoiceRepository>(),
-                                                                     registry.get<NoticeService>());
-        },
-        route);
     registry.lazyPutIfAbsent<documents::ExcelExportService>(
-        [&registry] { return std::make_unique<documents::ExcelExportService>(registry.get<DocumentPlatform>().sharer); },
+        [&registry] { return std::make_unique<documents::ExcelExportService>(registry.get<documents::DocumentPlatform>().sharer); },
         route);
 }
 
@@ -155,13 +147,6 @@ void PaymentsBinding::dependencies(ServiceRegistry &registry, const QString &rou
 {
     registry.lazyPutIfAbsent<payments::PaymentRepository>(
         [&registry] { return std::make_unique<payments::PaymentRepository>(registry.get<DatabaseService>()); }, route);
-    registry.lazyPutIfAbsent<payments::AddPaymentController>(
-        [&registry] {
-            return std::make_unique<payments::AddPaymentController>(registry.get<payments::PaymentRepository>(),
-                                                                    registry.get<NoticeService>(),
-                                                                    registry.get<settings::LocaleService>());
-        },
-        route);
 }
 
 void SettingsBinding::dependencies(ServiceRegistry &registry, const QString &route) const
@@ -169,7 +154,7 @@ void SettingsBinding::dependencies(ServiceRegistry &registry, const QString &rou
     registry.lazyPutIfAbsent<backup::BackupService>(
         [&registry] {
             return std::make_unique<backup::BackupService>(registry.get<DatabaseService>(), registry.get<SettingsStore>(),
-                                                           *registry.get<DocumentPlatform>().sharer,
+                                                           *registry.get<documents::DocumentPlatform>().sharer,
                                                            signedInUser(registry.get<SupabaseService>()));
         },
         route);
@@ -188,7 +173,7 @@ void SettingsBinding::dependencies(ServiceRegistry &registry, const QString &rou
                 .notices = registry.get<NoticeService>(),
                 .locale = registry.get<settings::LocaleService>(),
                 .theme = registry.find<settings::ThemeService>(),
-                .printer = registry.get<DocumentPlatform>().printer,
+                .printer = registry.get<documents::DocumentPlatform>().printer,
                 .pdf = registry.find<documents::PdfService>(),
                 .currentUser = signedInUser(registry.get<SupabaseService>()),
                 .workspaceName = [authService = QPointer<auth::AuthService>(authService)] {

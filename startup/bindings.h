@@ -1,27 +1,15 @@
 #pragma once
 
+#include "core/documents/documentplatform.h"
 #include "startup/initservices.h"
 
 #include <QString>
 
 #include <memory>
 
-namespace marqen::documents {
-class DocumentPrinter;
-class DocumentSharer;
-}
-
 namespace marqen::startup {
 
 class ServiceRegistry;
-
-// The platform's printer and share sheet, as the document services reach them. Registered once at the root; a
-// test puts its own before the root binding runs.
-struct DocumentPlatform
-{
-    std::shared_ptr<documents::DocumentPrinter> printer;
-    std::shared_ptr<documents::DocumentSharer> sharer;
-};
 
 // The registrations made when a route opens. Lazy ones are created at their first lookup and belong to the route
 // that registered them: they are removed (and closed) with it. A registration another open route already made is
@@ -51,15 +39,15 @@ public:
     void dependencies(ServiceRegistry &registry, const QString &route) const override;
 };
 
-// "/invoices", "/invoices/create", "/invoices/detail": the invoice repository, the invoice form controller and
-// the workbook export of the invoices page.
+// "/invoices", "/invoices/create", "/invoices/detail": the invoice repository and the workbook export of the
+// invoices page (each form makes its own controller).
 class InvoicesBinding final : public RouteBinding
 {
 public:
     void dependencies(ServiceRegistry &registry, const QString &route) const override;
 };
 
-// "/payments", "/payments/create": the payment repository and the payment form controller.
+// "/payments", "/payments/create": the payment repository (the payment form makes its own controller).
 class PaymentsBinding final : public RouteBinding
 {
 public:

@@ -55,7 +55,7 @@ Item {
                     text: FrameTexts.t.bar_my_invoices
                     iconName: "receipt_long"
                     highlighted: root.shell.bottomHighlight === ShellRules.Invoices
-                    onClicked: root.shell.selectTab(2)
+                    onClicked: root.shell.selectTab(ShellRules.InvoicesTab)
                 }
 
                 ItemDelegate {
@@ -105,7 +105,7 @@ Item {
                     text: FrameTexts.t.tab_more
                     iconName: "grid_view"
                     highlighted: root.shell.bottomHighlight === ShellRules.More
-                    onClicked: root.shell.selectTab(6)
+                    onClicked: root.shell.selectTab(ShellRules.MoreTab)
                 }
             }
         }

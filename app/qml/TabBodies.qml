@@ -10,13 +10,13 @@ Loader {
 
     objectName: "tabBody"
     focus: true
-    sourceComponent: root.shell.bodyIndex === 6 ? more
-                   : root.shell.bodyIndex === 0 ? home
-                   : root.shell.bodyIndex === 1 ? customers
-                   : root.shell.bodyIndex === 2 ? invoices
-                   : root.shell.bodyIndex === 3 ? payments
-                   : root.shell.bodyIndex === 4 ? settings
-                   : root.shell.bodyIndex === 5 ? products : placeholder
+    sourceComponent: root.shell.bodyIndex === ShellRules.MoreTab ? more
+                   : root.shell.bodyIndex === ShellRules.HomeTab ? home
+                   : root.shell.bodyIndex === ShellRules.CustomersTab ? customers
+                   : root.shell.bodyIndex === ShellRules.InvoicesTab ? invoices
+                   : root.shell.bodyIndex === ShellRules.PaymentsTab ? payments
+                   : root.shell.bodyIndex === ShellRules.SettingsTab ? settings
+                   : root.shell.bodyIndex === ShellRules.ProductsTab ? products : placeholder
 
     // The inline components reach this loader by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
     // qmllint disable unqualified

@@ -1,5 +1,7 @@
 #include "app/shell/apppages.h"
 
+#include "app/shell/shellrules.h"
+
 #include <array>
 
 namespace marqen::app {
@@ -9,26 +11,28 @@ namespace {
 using enum RouteBindingKind;
 using enum RouteTransition;
 
-const std::array<RouteEntry, 16> &table()
+using enum ShellRules::Tab;
+
+const auto &table()
 {
-    static const std::array<RouteEntry, 16> routes{{
+    static const auto routes = std::to_array<RouteEntry>({
         {QStringLiteral("/"), QStringLiteral("qml/SplashView.qml"), false, None, Default, std::nullopt},
         {QStringLiteral("/auth/device-login"), QStringLiteral("qml/auth/DeviceLoginPage.qml"), false, None, Default, std::nullopt},
         {QStringLiteral("/admin"), QStringLiteral("qml/AdminPlaceholderView.qml"), true, None, Default, std::nullopt},
-        {QStringLiteral("/home"), QStringLiteral("qml/HomeShellView.qml"), true, None, Default, 0},
-        {QStringLiteral("/products"), QStringLiteral("qml/HomeShellView.qml"), true, None, Default, 5},
-        {QStringLiteral("/settings"), QStringLiteral("qml/HomeShellView.qml"), true, Settings, Default, 4},
-        {QStringLiteral("/customers"), QStringLiteral("qml/HomeShellView.qml"), true, Customers, Default, 1},
+        {QStringLiteral("/home"), QStringLiteral("qml/HomeShellView.qml"), true, None, Default, HomeTab},
+        {QStringLiteral("/products"), QStringLiteral("qml/HomeShellView.qml"), true, None, Default, ProductsTab},
+        {QStringLiteral("/settings"), QStringLiteral("qml/HomeShellView.qml"), true, Settings, Default, SettingsTab},
+        {QStringLiteral("/customers"), QStringLiteral("qml/HomeShellView.qml"), true, Customers, Default, CustomersTab},
         {QStringLiteral("/customers/detail"), QStringLiteral("qml/customers/CustomerDetailView.qml"), true, Customers, Default, std::nullopt},
         {QStringLiteral("/customers/create"), QStringLiteral("qml/customers/CustomerFormView.qml"), true, Customers, FadeIn, std::nullopt},
         {QStringLiteral("/customers/statement"), QStringLiteral("qml/customers/CustomerStatementView.qml"), true, None, Default, std::nullopt},
-        {QStringLiteral("/invoices"), QStringLiteral("qml/HomeShellView.qml"), true, Invoices, Default, 2},
+        {QStringLiteral("/invoices"), QStringLiteral("qml/HomeShellView.qml"), true, Invoices, Default, InvoicesTab},
         {QStringLiteral("/invoices/create"), QStringLiteral("qml/invoices/InvoiceFormView.qml"), true, Invoices, FadeIn, std::nullopt},
         {QStringLiteral("/invoices/detail"), QStringLiteral("qml/invoices/InvoiceDetailView.qml"), true, Invoices, Default, std::nullopt},
         {QStringLiteral("/auth/login"), QStringLiteral("qml/auth/SignInView.qml"), false, Auth, Default, std::nullopt},
         {QStringLiteral("/payments"), QStringLiteral("qml/payments/AllPaymentsView.qml"), true, Payments, Default, std::nullopt},
         {QStringLiteral("/payments/create"), QStringLiteral("qml/payments/PaymentFormView.qml"), true, Payments, FadeIn, std::nullopt},
-    }};
+    });
     return routes;
 }
 
@@ -59,12 +63,12 @@ int AppPages::initialTab(const RouteEntry &route, const QVariantMap &args)
         if (value == static_cast<double>(static_cast<int>(value)))
             return bodyForTab(static_cast<int>(value));
     }
-    return bodyForTab(route.shellTab.value_or(0));
+    return bodyForTab(route.shellTab.value_or(HomeTab));
 }
 
 int AppPages::bodyForTab(int tab)
 {
-    return tab >= 0 && tab <= 6 ? tab : 0;
+    return ShellRules::bodyForTab(tab);
 }
 
 QString AppPages::invoiceId(const QVariantMap &args)

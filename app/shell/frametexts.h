@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/bilingualtexts.h"
+#include "features/accounts/bilingualtexts.h"
 
 #include <QString>
 

@@ -35,16 +35,16 @@ ShellRules::LayoutClass ShellRules::layoutClass(qreal width)
 
 ShellRules::BottomItem ShellRules::bottomHighlight(int tab)
 {
-    if (tab == 2)
+    if (tab == InvoicesTab)
         return BottomItem::Invoices;
-    if (tab == 6)
+    if (tab == MoreTab)
         return BottomItem::More;
     return BottomItem::None;
 }
 
 int ShellRules::bodyForTab(int tab)
 {
-    return tab >= 0 && tab <= 6 ? tab : 0;
+    return tab >= HomeTab && tab <= kLastTab ? tab : HomeTab;
 }
 
 qreal ShellRules::moreTileWidth(qreal width)
@@ -55,17 +55,17 @@ qreal ShellRules::moreTileWidth(qreal width)
 QString ShellRules::tabTitleKey(int tab)
 {
     switch (bodyForTab(tab)) {
-    case 1:
+    case CustomersTab:
         return QStringLiteral("tab_customers");
-    case 2:
+    case InvoicesTab:
         return QStringLiteral("tab_invoices");
-    case 3:
+    case PaymentsTab:
         return QStringLiteral("tile_payments");
-    case 4:
+    case SettingsTab:
         return QStringLiteral("tab_settings");
-    case 5:
+    case ProductsTab:
         return QStringLiteral("tab_products");
-    case 6:
+    case MoreTab:
         return QStringLiteral("tab_more");
     default:
         return QStringLiteral("tab_home");
@@ -88,24 +88,27 @@ QString ShellRules::routeTitleKey(const QString &route)
 
 QVariantList ShellRules::sidebarEntries()
 {
-    return {entry(0, "tab_home", "home"),         entry(1, "tab_customers", "group"),
-            entry(2, "tab_invoices", "receipt_long"), entry(3, "tab_payments", "payments"),
-            entry(5, "tab_products", "inventory_2"), entry(4, "tab_settings", "settings")};
+    return {entry(HomeTab, "tab_home", "home"),         entry(CustomersTab, "tab_customers", "group"),
+            entry(InvoicesTab, "tab_invoices", "receipt_long"), entry(PaymentsTab, "tab_payments", "payments"),
+            entry(ProductsTab, "tab_products", "inventory_2"), entry(SettingsTab, "tab_settings", "settings")};
 }
 
 QVariantList ShellRules::businessTiles()
 {
     using enum TileAction;
-    return {tile("tab_home", "home", 0, SelectTab),         tile("tab_customers", "group", 1, SelectTab),
-            tile("tile_payments", "payments", 3, SelectTab), tile("tab_products", "inventory_2", 5, SelectTab),
-            tile("tile_backup", "backup", 4, SelectTab),     tile("tile_printing", "print", 4, SelectTab)};
+    return {tile("tab_home", "home", HomeTab, SelectTab),
+            tile("tab_customers", "group", CustomersTab, SelectTab),
+            tile("tile_payments", "payments", PaymentsTab, SelectTab),
+            tile("tab_products", "inventory_2", ProductsTab, SelectTab),
+            tile("tile_backup", "backup", SettingsTab, SelectTab),
+            tile("tile_printing", "print", SettingsTab, SelectTab)};
 }
 
 QVariantList ShellRules::accountTiles()
 {
     using enum TileAction;
-    return {tile("tab_settings", "settings", 4, SelectTab), tile("help", "help", 6, Help),
-            tile("about", "info", 6, About)};
+    return {tile("tab_settings", "settings", SettingsTab, SelectTab), tile("help", "help", MoreTab, Help),
+            tile("about", "info", MoreTab, About)};
 }
 
 QString ShellRules::versionLine()
@@ -121,14 +124,6 @@ QString ShellRules::versionLine(const QString &version, const QString &build)
     if (!build.isEmpty())
         line += QStringLiteral(" (") + build + QLatin1Char(')');
     return line;
-}
-
-void HomeShellController::selectTab(int tab)
-{
-    if (tab == m_selectedIndex)
-        return;
-    m_selectedIndex = tab;
-    emit selectedIndexChanged();
 }
 
 } // namespace marqen::app

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QVariantMap>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -22,6 +21,10 @@ class ShellRules : public QObject
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
 
 public:
+    // The home shell's tabs; the one place their numbers are written (routes, bars, "More" tiles, bodies).
+    enum Tab { HomeTab = 0, CustomersTab, InvoicesTab, PaymentsTab, SettingsTab, ProductsTab, MoreTab };
+    Q_ENUM(Tab)
+    static constexpr int kLastTab = MoreTab;
     enum class LayoutClass { Narrow, Medium, Wide };
     Q_ENUM(LayoutClass)
     enum class BottomItem { None, Invoices, More };
@@ -57,36 +60,6 @@ public:
     [[nodiscard]] static QString versionLine();
     // The line for a version and build; "Marqen 1.0.5" while the version is not known.
     [[nodiscard]] static QString versionLine(const QString &version, const QString &build);
-};
-
-// The home shell's one piece of state: the selected tab. Switching tabs changes no route.
-class HomeShellController : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE selectTab NOTIFY selectedIndexChanged)
-    Q_PROPERTY(int bodyIndex READ bodyIndex NOTIFY selectedIndexChanged)
-    Q_PROPERTY(marqen::app::ShellRules::BottomItem bottomHighlight READ bottomHighlight NOTIFY selectedIndexChanged)
-
-public:
-    using QObject::QObject;
-
-    [[nodiscard]] int selectedIndex() const { return m_selectedIndex; }
-    [[nodiscard]] int bodyIndex() const { return ShellRules::bodyForTab(m_selectedIndex); }
-    [[nodiscard]] ShellRules::BottomItem bottomHighlight() const { return ShellRules::bottomHighlight(m_selectedIndex); }
-    Q_INVOKABLE void selectTab(int tab);
-
-    // What a tab's page had set (filters, search, page, sort): a tab's body is made anew on every switch, its
-    // state lives as long as the shell.
-    [[nodiscard]] QVariantMap pageState(const QString &page) const { return m_pageStates.value(page).toMap(); }
-    void keepPageState(const QString &page, const QVariantMap &state) { m_pageStates.insert(page, state); }
-
-signals:
-    void selectedIndexChanged();
-
-private:
-    int m_selectedIndex = 0;
-    QVariantMap m_pageStates;
 };
 
 } // namespace marqen::app

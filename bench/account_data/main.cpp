@@ -11,7 +11,7 @@
 #include "core/ledger/databaseservice.h"
 #include "core/base/ids.h"
 #include "core/base/waitfor.h"
-#include "features/invoices/accountdata.h"
+#include "features/accounts/accountdata.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -41,7 +41,7 @@ using marqen::bench::kPayments;
 using marqen::bench::Ledger;
 using marqen::bench::generate;
 
-using marqen::invoices::AccountData;
+using marqen::accounts::AccountData;
 using Clock = std::chrono::steady_clock;
 using nlohmann::ordered_json;
 
@@ -181,7 +181,7 @@ Round measureRound(Bundle &bundle, marqen::ledger::AppDao &dao, const std::strin
     round.write = msSince(start);
     bundle.waitForRound();
     const auto duesStart = Clock::now();
-    const std::vector<marqen::invoices::ScheduledDue> dues = data.dues();
+    const std::vector<marqen::accounts::ScheduledDue> dues = data.dues();
     round.dues = msSince(duesStart);
     round.total = msSince(start);
     round.dueCount = dues.size();

@@ -13,7 +13,7 @@
 #include "core/documents/fonts.h"
 #include "core/ledger/appdao.h"
 #include "core/ledger/databaseservice.h"
-#include "features/invoices/accountdata.h"
+#include "features/accounts/accountdata.h"
 #include "startup/bindings.h"
 #include "startup/initservices.h"
 #include "startup/serviceregistry.h"
@@ -37,7 +37,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using marqen::invoices::AccountData;
+using marqen::accounts::AccountData;
 
 constexpr int kRounds = 5;
 constexpr int kScrollFrames = 240;

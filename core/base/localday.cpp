@@ -50,4 +50,14 @@ QDate LocalDay::ofMs(std::int64_t msSinceEpoch)
     return QDateTime::fromMSecsSinceEpoch(msSinceEpoch).date();
 }
 
+QString LocalDay::shown(QDate day)
+{
+    return day.isValid() ? day.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+QString LocalDay::shownMs(std::int64_t msSinceEpoch)
+{
+    return shown(QDateTime::fromMSecsSinceEpoch(msSinceEpoch).date());
+}
+
 } // namespace marqen::base

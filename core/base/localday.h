@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 
 #include <cstdint>
 
@@ -28,6 +29,11 @@ public:
     // The local calendar day of an instant; invalid for an invalid moment.
     [[nodiscard]] static QDate of(const QDateTime &moment);
     [[nodiscard]] static QDate ofMs(std::int64_t msSinceEpoch);
+
+    // A day as the screens show it, "yyyy/MM/dd"; empty for an invalid date.
+    [[nodiscard]] static QString shown(QDate day);
+    // The same for an instant in milliseconds since the epoch, read as a local calendar date.
+    [[nodiscard]] static QString shownMs(std::int64_t msSinceEpoch);
 };
 
 } // namespace marqen::base

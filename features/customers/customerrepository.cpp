@@ -1,6 +1,7 @@
 #include "features/customers/customerrepository.h"
 
 #include "core/ledger/databaseservice.h"
+#include "features/accounts/accountqueries.h"
 
 namespace marqen::customers {
 
@@ -18,7 +19,7 @@ std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchAll(std::opti
                                                                    ledger::AppDao::Deliver<std::vector<CustomerModel>> onData,
                                                                    ledger::AppDao::OnError onError) const
 {
-    return dao().watchCustomers(std::move(search), std::move(onData), std::move(onError));
+    return accounts::AccountQueries(*m_database).watchCustomers(std::move(search), std::move(onData), std::move(onError));
 }
 
 std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchOne(QString id,
@@ -32,25 +33,13 @@ std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchBalance(QStri
                                                                        ledger::AppDao::Deliver<CustomerBalanceSummary> onData,
                                                                        ledger::AppDao::OnError onError) const
 {
-    return dao().watchBalance(
-        std::move(id),
-        [onData = std::move(onData)](ledger::CustomerBalance balance) {
-            onData(CustomerBalanceSummary::fromBalance(balance));
-        },
-        std::move(onError));
+    return accounts::AccountQueries(*m_database).watchBalance(std::move(id), std::move(onData), std::move(onError));
 }
 
 std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchAllBalances(
     ledger::AppDao::Deliver<std::map<QString, CustomerBalanceSummary>> onData, ledger::AppDao::OnError onError) const
 {
-    return dao().watchAllBalances(
-        [onData = std::move(onData)](std::vector<ledger::CustomerBalance> balances) {
-            std::map<QString, CustomerBalanceSummary> byCustomer;
-            for (const auto &b : balances)
-                byCustomer.emplace(b.customerId, CustomerBalanceSummary::fromBalance(b));
-            onData(std::move(byCustomer));
-        },
-        std::move(onError));
+    return accounts::AccountQueries(*m_database).watchAllBalances(std::move(onData), std::move(onError));
 }
 
 std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchLedger(

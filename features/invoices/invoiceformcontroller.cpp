@@ -4,7 +4,7 @@
 #include "core/base/errors.h"
 #include "core/base/localday.h"
 #include "core/base/moneyutils.h"
-#include "features/invoices/paymentschedule.h"
+#include "features/accounts/paymentschedule.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -51,7 +51,7 @@ QDateTime InvoiceFormController::firstDueDate() const
         // No default from a date that cannot be read; the save refuses it instead.
         if (!m_invoiceDate.isValid())
             return {};
-        m_firstDueDate = installmentDate(m_invoiceDate, 1);
+        m_firstDueDate = accounts::installmentDate(m_invoiceDate, 1);
     }
     return *m_firstDueDate;
 }
@@ -123,14 +123,14 @@ std::vector<std::int64_t> InvoiceFormController::planAmounts() const
     const qint64 principal = principalMinor();
     if (principal < 0)
         return {};
-    return installmentAmounts(principal, m_months);
+    return accounts::installmentAmounts(principal, m_months);
 }
 
 QDateTime InvoiceFormController::plannedFirstDueDate() const
 {
     if (m_firstDueDate)
         return *m_firstDueDate;
-    return m_invoiceDate.isValid() ? installmentDate(m_invoiceDate, 1) : QDateTime();
+    return m_invoiceDate.isValid() ? accounts::installmentDate(m_invoiceDate, 1) : QDateTime();
 }
 
 void InvoiceFormController::refreshPlan()
@@ -145,7 +145,7 @@ void InvoiceFormController::refreshPlan()
     }
     rows.reserve(amounts.size());
     for (std::size_t k = 0; k < amounts.size(); ++k)
-        rows.push_back({static_cast<int>(k) + 1, installmentDate(base, static_cast<int>(k)), amounts[k],
+        rows.push_back({static_cast<int>(k) + 1, accounts::installmentDate(base, static_cast<int>(k)), amounts[k],
                         MoneyUtils::formatMinor(amounts[k])});
     m_planModel.setRows(std::move(rows));
     emit planChanged();
@@ -165,7 +165,7 @@ QString InvoiceFormController::formattedMonthlyInstallment() const
 QDateTime InvoiceFormController::lastInstallmentDate() const
 {
     const QDateTime first = plannedFirstDueDate();
-    return first.isValid() ? installmentDate(first, m_months - 1) : QDateTime();
+    return first.isValid() ? accounts::installmentDate(first, m_months - 1) : QDateTime();
 }
 
 void InvoiceFormController::setManualAmount(bool manual)

@@ -25,7 +25,7 @@ namespace marqen::invoices {
 // The state and the save of one invoice form: the typed texts, the lines, the payment terms, the totals the form
 // shows, the checks before anything is written, and the notices that report the outcome. Amounts are minor units;
 // each also comes formatted for display.
-class InvoiceFormController final : public QObject
+class InvoiceFormController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool manualAmount READ manualAmount WRITE setManualAmount NOTIFY manualAmountChanged)

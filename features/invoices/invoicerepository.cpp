@@ -1,5 +1,7 @@
 #include "features/invoices/invoicerepository.h"
 
+#include "features/accounts/accountqueries.h"
+
 #include "core/ledger/databaseservice.h"
 
 namespace marqen::invoices {
@@ -17,7 +19,7 @@ ledger::AppDao &InvoiceRepository::dao() const
 std::unique_ptr<ledger::LocalQueryStream> InvoiceRepository::watchAll(ledger::AppDao::Deliver<std::vector<InvoiceModel>> onData,
                                                                   ledger::AppDao::OnError onError) const
 {
-    return dao().watchAllInvoices(std::move(onData), std::move(onError));
+    return accounts::AccountQueries(*m_database).watchInvoices(std::move(onData), std::move(onError));
 }
 
 std::unique_ptr<ledger::LocalQueryStream> InvoiceRepository::watchOne(QString id,
@@ -34,14 +36,9 @@ std::unique_ptr<ledger::LocalQueryStream> InvoiceRepository::watchTermRows(ledge
 }
 
 std::unique_ptr<ledger::LocalQueryStream> InvoiceRepository::watchTerms(
-    ledger::AppDao::Deliver<std::vector<InvoiceTerms>> onData, ledger::AppDao::OnError onError) const
+    ledger::AppDao::Deliver<std::vector<accounts::InvoiceTerms>> onData, ledger::AppDao::OnError onError) const
 {
-    ledger::LocalQueryStream::Run run = [onData = std::move(onData)](SQLite::Database &c) {
-        auto terms =
-            std::make_shared<std::vector<InvoiceTerms>>(InvoiceTerms::fromRows(ledger::AppDao::readInvoiceTerms(c)));
-        return std::function<void()>([onData, terms] { onData(std::move(*terms)); });
-    };
-    return std::make_unique<ledger::LocalQueryStream>(dao().database(), std::move(run), std::move(onError));
+    return accounts::AccountQueries(*m_database).watchTerms(std::move(onData), std::move(onError));
 }
 
 QCoro::Task<std::vector<InvoiceItemModel>> InvoiceRepository::getItems(QString id) const

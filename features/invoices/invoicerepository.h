@@ -2,7 +2,7 @@
 
 #include "core/ledger/appdao.h"
 #include "core/ledger/databaseservice.h"
-#include "features/invoices/invoiceterms.h"
+#include "features/accounts/invoiceterms.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@ public:
                                                                       ledger::AppDao::OnError onError) const;
     // Every invoice's terms (archived invoices included), mapped on the database thread.
     [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
-    watchTerms(ledger::AppDao::Deliver<std::vector<InvoiceTerms>> onData, ledger::AppDao::OnError onError) const;
+    watchTerms(ledger::AppDao::Deliver<std::vector<accounts::InvoiceTerms>> onData, ledger::AppDao::OnError onError) const;
     QCoro::Task<std::vector<InvoiceItemModel>> getItems(QString id) const;
     QCoro::Task<QString> createWithTerms(ledger::NewInvoice invoice) const;
 

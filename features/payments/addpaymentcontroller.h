@@ -17,7 +17,7 @@ namespace marqen::payments {
 
 // The state and the submit of one payment form. The form's idempotency key is made once, with the controller,
 // and goes with every submit, so however often the form is submitted the payment is recorded at most once.
-class AddPaymentController final : public QObject
+class AddPaymentController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString idempotencyKey READ idempotencyKey CONSTANT)

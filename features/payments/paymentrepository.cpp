@@ -1,5 +1,7 @@
 #include "features/payments/paymentrepository.h"
 
+#include "features/accounts/accountqueries.h"
+
 #include "core/ledger/databaseservice.h"
 
 namespace marqen::payments {
@@ -13,8 +15,7 @@ std::unique_ptr<ledger::LocalQueryStream> PaymentRepository::watchAll(std::optio
                                                                   ledger::AppDao::Deliver<std::vector<PaymentModel>> onData,
                                                                   ledger::AppDao::OnError onError) const
 {
-    return m_database->dao().watchAllPayments(std::move(search), std::move(onData),
-                                                                              std::move(onError));
+    return accounts::AccountQueries(*m_database).watchPayments(std::move(search), std::move(onData), std::move(onError));
 }
 
 QCoro::Task<> PaymentRepository::addPayment(std::int64_t amountMinor, QString customerId, QString idempotencyKey,

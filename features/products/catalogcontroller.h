@@ -15,7 +15,7 @@ namespace marqen::products {
 
 // The state of the products and categories screens: the live products and categories, the search text, the
 // selected category and the products both leave visible. It listens from start() until close().
-class CatalogController final : public QObject
+class CatalogController : public QObject
 {
     Q_OBJECT
     // The visible products: those of the selected category (all when none) matching the search.

@@ -84,6 +84,7 @@ TEST(DesignRules, WindowsBelow600AreNarrowAndStackTheirTables)
         EXPECT_EQ(DesignRules::narrowWindow(width), narrow) << width;
         EXPECT_EQ(DesignRules::tableStacked(width), narrow) << width;
         EXPECT_EQ(DesignRules::formFrameFullPage(width), narrow) << width;
+        EXPECT_EQ(DesignRules::pageMargin(width), narrow ? 16 : 32) << width;
     }
 }
 

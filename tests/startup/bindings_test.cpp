@@ -58,7 +58,7 @@ protected:
         m_registry.put(std::move(m_database));
         m_registry.put(std::make_unique<backend::SupabaseService>(backend::BackendConfig{},
                                                                    std::make_shared<backend::MemorySecureStore>()));
-        m_registry.put(std::make_unique<startup::DocumentPlatform>(startup::DocumentPlatform{nullptr, m_sharer}));
+        m_registry.put(std::make_unique<documents::DocumentPlatform>(documents::DocumentPlatform{nullptr, m_sharer}));
     }
     void TearDown() override
     {
@@ -134,12 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         BindingCase{"invoices", [] { return std::make_unique<startup::InvoicesBinding>(); },
                     QStringLiteral("/invoices"),
                     {registration<documents::ExcelExportService>("ExcelExportService"),
-                     registration<invoices::InvoiceRepository>("InvoiceRepository"),
-                     registration<invoices::InvoiceFormController>("InvoiceFormController")}},
+                     registration<invoices::InvoiceRepository>("InvoiceRepository")}},
         BindingCase{"payments", [] { return std::make_unique<startup::PaymentsBinding>(); },
                     QStringLiteral("/payments/create"),
-                    {registration<payments::PaymentRepository>("PaymentRepository"),
-                     registration<payments::AddPaymentController>("AddPaymentController")}},
+                    {registration<payments::PaymentRepository>("PaymentRepository")}},
         BindingCase{"settings", [] { return std::make_unique<startup::SettingsBinding>(); },
                     QStringLiteral("/settings"),
                     {registration<backup::BackupService>("BackupService"),
@@ -171,7 +169,7 @@ TEST_F(BindingsTest, TheRootBindingAddsOnlyWhatIsMissing)
     startup::AppBinding::dependencies(m_registry, options);
     // What was there is kept as it was.
     EXPECT_EQ(&m_registry.get<auth::AuthService>(), before);
-    EXPECT_EQ(m_registry.get<startup::DocumentPlatform>().sharer, m_sharer);
+    EXPECT_EQ(m_registry.get<documents::DocumentPlatform>().sharer, m_sharer);
     // What was missing is there now.
     EXPECT_TRUE(m_registry.isRegistered<documents::PdfService>());
     EXPECT_TRUE(m_registry.isRegistered<settings::ThemeService>());

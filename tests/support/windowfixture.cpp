@@ -31,8 +31,8 @@ void WindowFixture::useDocumentStandIns(startup::ServiceRegistry &registry,
                                         std::shared_ptr<documents::DocumentSharer> sharer)
 {
     registry.remove<documents::PdfService>();
-    registry.remove<startup::DocumentPlatform>();
-    registry.put(std::make_unique<startup::DocumentPlatform>(startup::DocumentPlatform{printer, sharer}));
+    registry.remove<documents::DocumentPlatform>();
+    registry.put(std::make_unique<documents::DocumentPlatform>(documents::DocumentPlatform{printer, sharer}));
     registry.put(std::make_unique<documents::PdfService>(registry.get<settings::SettingsStore>(),
                                                          [] { return std::optional<QString>(); }, printer, sharer));
 }

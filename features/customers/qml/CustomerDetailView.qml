@@ -73,7 +73,7 @@ Rectangle {
             Column {
                 id: pageColumn
 
-                readonly property bool sideBySide: width >= 1050
+                readonly property bool sideBySide: width >= DesignRules.detailColumnsFrom
 
                 x: root.narrow ? 16 : 32
                 width: flick.width - 2 * x

@@ -9,7 +9,7 @@ AccountDataBuilder {
     readonly property bool narrow: DesignRules.narrowWindow(Window.width)
     readonly property CustomersListModel list: listModel
     // The home shell this list is a tab of: its search, filter, sort and page outlive a tab switch there.
-    property HomeShellController shell: null
+    property PageStates shell: null
 
     objectName: "customersListView"
     page: root.narrow ? narrowPage : widePage
@@ -98,7 +98,7 @@ AccountDataBuilder {
 
                             SearchTextField {
                                 objectName: "customersSearch"
-                                width: controls.width >= 500 ? 360 : controls.width
+                                width: controls.width >= DesignRules.roomyFieldFrom ? 360 : controls.width
                                 text: listModel.searchText
                                 placeholderText: CustomerTexts.t.customers_search_hint
                                 clearText: CustomerTexts.t.clear_choice

@@ -10,7 +10,7 @@ AccountDataBuilder {
     readonly property bool narrow: DesignRules.narrowWindow(Window.width)
     readonly property HomeOverviewModel overview: overviewModel
     // The home shell: the activity filter, chart days and search outlive a tab switch there.
-    property HomeShellController shell: null
+    property PageStates shell: null
 
     objectName: "homeOverviewView"
     page: root.narrow ? narrowPage : widePage
@@ -169,7 +169,7 @@ AccountDataBuilder {
             Column {
                 id: wideColumn
 
-                readonly property bool twoColumns: width >= 1150
+                readonly property bool twoColumns: width >= DesignRules.overviewColumnsFrom
                 readonly property real startWidth: (width - 18) * 6 / 11
                 readonly property real endWidth: width - 18 - startWidth
 
@@ -190,7 +190,7 @@ AccountDataBuilder {
 
                         SearchTextField {
                             objectName: "homeSearch"
-                            width: Math.min(Window.width >= 760 ? 460 : 240, wideColumn.width)
+                            width: Math.min(Window.width >= DesignRules.overviewPickersWideFrom ? 460 : 240, wideColumn.width)
                             text: overviewModel.searchText
                             placeholderText: CustomerTexts.t.home_search_hint
                             clearText: CustomerTexts.t.clear_choice
@@ -198,7 +198,7 @@ AccountDataBuilder {
                             onCleared: overviewModel.searchText = ""
                         }
                         Flow {
-                            width: Math.min(Window.width >= 760 ? 460 : 240, wideColumn.width)
+                            width: Math.min(Window.width >= DesignRules.overviewPickersWideFrom ? 460 : 240, wideColumn.width)
                             spacing: 8
 
                             SyncStatusBadge {}
@@ -327,7 +327,7 @@ AccountDataBuilder {
                     Label {
                         objectName: "homeGreeting"
                         width: parent.width
-                        text: overviewModel.greeting()
+                        text: overviewModel.greeting
                         color: AppTheme.current.text
                         font.pixelSize: 22
                         font.weight: Font.Bold

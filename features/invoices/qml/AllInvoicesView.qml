@@ -216,7 +216,7 @@ Item {
                     id: searchWide
 
                     objectName: "invoiceSearch"
-                    width: root.narrow ? pageColumn.width : (root.width >= 500 ? 390 : 270)
+                    width: root.narrow ? pageColumn.width : (root.width >= DesignRules.roomyFieldFrom ? 390 : 270)
                     implicitHeight: 44
                     placeholderText: root.narrow ? InvoiceTexts.t.search_hint_short : InvoiceTexts.t.search_hint
                     selectByMouse: true

@@ -12,7 +12,8 @@ AccountingFormFrame {
     property string routeName
     property string recordId
 
-    readonly property InvoiceFormController form: session.controller
+    // The page's one view model.
+    readonly property InvoiceFormSession form: session
     readonly property bool narrow: DesignRules.narrowWindow(Window.width)
     readonly property bool installments: form.method === "installments"
 

@@ -8,7 +8,7 @@ import Marqen.App
 Item {
     id: root
 
-    required property InvoiceFormController form
+    required property InvoiceFormSession form
     required property int index
     required property string description
     required property int quantity

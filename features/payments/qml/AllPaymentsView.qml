@@ -58,7 +58,7 @@ Item {
             implicitHeight: 46
             leftPadding: 40
             rightPadding: 40
-            placeholderText: InvoiceTexts.t.payment_search
+            placeholderText: PaymentTexts.t.payment_search
             selectByMouse: true
             color: AppTheme.current.text
             placeholderTextColor: AppTheme.current.mutedText
@@ -85,7 +85,7 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "close"
-                toolTipText: InvoiceTexts.t.clear_search
+                toolTipText: PaymentTexts.t.clear_search
                 onClicked: {
                     search.text = "";
                     payments.clearSearch();

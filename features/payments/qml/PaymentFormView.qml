@@ -10,11 +10,11 @@ AccountingFormFrame {
     property string routeKey
     property string routeName
     property string recordId
-
-    readonly property AddPaymentController payment: session.controller
+    // The page's one view model.
+    readonly property PaymentFormSession form: session
 
     objectName: "paymentForm"
-    title: InvoiceTexts.t.payment_add
+    title: PaymentTexts.t.payment_add
     maximumWidth: 520
     busy: session.busy
     onBackRequested: Navigator.back()
@@ -79,7 +79,7 @@ AccountingFormFrame {
                     Label {
                         width: parent.width
                         horizontalAlignment: Text.AlignLeft
-                        text: InvoiceTexts.t.payment_on_account
+                        text: PaymentTexts.t.payment_on_account
                         color: AppTheme.current.mutedText
                         font.pixelSize: 12
                     }
@@ -106,7 +106,7 @@ AccountingFormFrame {
             color: Qt.rgba(AppTheme.current.settled.r, AppTheme.current.settled.g, AppTheme.current.settled.b, 0.08)
             border.color: Qt.rgba(AppTheme.current.settled.r, AppTheme.current.settled.g, AppTheme.current.settled.b, 0.3)
             Accessible.role: Accessible.StaticText
-            Accessible.name: InvoiceTexts.t.balance_before + ": " + session.balanceText
+            Accessible.name: PaymentTexts.t.balance_before + ": " + session.balanceText
 
             RowLayout {
                 anchors.fill: parent
@@ -115,7 +115,7 @@ AccountingFormFrame {
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
-                    text: InvoiceTexts.t.balance_before
+                    text: PaymentTexts.t.balance_before
                     color: AppTheme.current.text
                     font.pixelSize: 14
                 }
@@ -131,7 +131,7 @@ AccountingFormFrame {
 
         LabeledField {
             width: body.width
-            label: InvoiceTexts.t.payment_amount
+            label: PaymentTexts.t.payment_amount
 
             FormTextField {
                 id: amountField
@@ -140,10 +140,10 @@ AccountingFormFrame {
                 enabled: !session.busy
                 fontSize: 22
                 placeholderText: "0.00"
-                unit: InvoiceTexts.t.currency
+                unit: PaymentTexts.t.currency
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                text: root.payment.amountText
-                onEdited: text => root.payment.amountText = text
+                text: session.amountText
+                onEdited: text => session.amountText = text
                 onAccepted: if (session.canSave) session.save()
                 Component.onCompleted: focusField()
             }
@@ -165,40 +165,40 @@ AccountingFormFrame {
             compact: true
 
             LabeledField {
-                label: InvoiceTexts.t.payment_date
+                label: PaymentTexts.t.payment_date
 
                 DatePickerField {
                     objectName: "paymentDate"
                     enabled: !session.busy
-                    label: InvoiceTexts.t.payment_date
-                    value: root.payment.paymentDate
-                    onPicked: value => root.payment.paymentDate = value
+                    label: PaymentTexts.t.payment_date
+                    value: session.paymentDate
+                    onPicked: value => session.paymentDate = value
                 }
             }
             LabeledField {
-                label: InvoiceTexts.t.payment_method_label
+                label: PaymentTexts.t.payment_method_label
 
                 FormComboBox {
                     implicitHeight: 48
                     enabled: !session.busy
-                    model: [InvoiceTexts.t.method_cash]
+                    model: [PaymentTexts.t.method_cash]
                 }
             }
         }
 
         LabeledField {
             width: body.width
-            label: InvoiceTexts.t.notes
+            label: PaymentTexts.t.notes
 
             TextArea {
                 objectName: "paymentNotes"
                 enabled: !session.busy
                 implicitHeight: 64
-                placeholderText: InvoiceTexts.t.payment_note_hint
+                placeholderText: PaymentTexts.t.payment_note_hint
                 wrapMode: TextEdit.Wrap
                 color: AppTheme.current.text
-                text: root.payment.notesText
-                onTextChanged: if (text !== root.payment.notesText) root.payment.notesText = text
+                text: session.notesText
+                onTextChanged: if (text !== session.notesText) session.notesText = text
                 Accessible.role: Accessible.EditableText
                 background: Rectangle {
                     radius: 8
@@ -210,7 +210,7 @@ AccountingFormFrame {
         Label {
             width: body.width
             horizontalAlignment: Text.AlignLeft
-            text: InvoiceTexts.t.payment_note
+            text: PaymentTexts.t.payment_note
             color: AppTheme.current.mutedText
             font.pixelSize: 12
             wrapMode: Text.Wrap
@@ -221,13 +221,13 @@ AccountingFormFrame {
         DesignAction {
             objectName: "savePayment"
             primary: true
-            label: root.payment.submitting ? InvoiceTexts.t.saving : InvoiceTexts.t.save_payment
+            label: session.submitting ? PaymentTexts.t.saving : PaymentTexts.t.save_payment
             enabled: session.canSave
             onClicked: session.save()
         },
         DesignAction {
             objectName: "cancelPayment"
-            label: InvoiceTexts.t.cancel
+            label: PaymentTexts.t.cancel
             enabled: !session.busy
             onClicked: root.backRequested()
         }

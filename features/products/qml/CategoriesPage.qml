@@ -3,15 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Marqen.App
 
-// The categories of the catalog, over the products screen and on its controller: one card each with its number
+// The categories of the catalog, over the products screen and on its session: one card each with its number
 // of products, renamed through the category dialog and archived after a confirmation.
 Item {
     id: root
 
     required property ProductsSession session
-    readonly property CatalogController catalog: root.session.controller
     readonly property var t: root.session.t
-    readonly property int margin: Window.width >= 600 ? 32 : 16
+    readonly property int margin: DesignRules.pageMargin(Window.width)
 
     signal backRequested
 
@@ -65,7 +64,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 horizontalAlignment: Text.AlignHCenter
-                visible: root.catalog.totalCategories === 0
+                visible: root.session.totalCategories === 0
                 text: root.t.categories_empty
                 color: AppTheme.current.mutedText
                 font.pixelSize: 15
@@ -77,13 +76,13 @@ Item {
 
                 objectName: "categoryGrid"
                 Layout.fillWidth: true
-                visible: root.catalog.totalCategories > 0
+                visible: root.session.totalCategories > 0
                 columns: root.session.gridColumns(page.width)
                 columnSpacing: 14
                 rowSpacing: 14
 
                 Repeater {
-                    model: root.catalog.categories
+                    model: root.session.categories
 
                     // qmllint disable unqualified
                     delegate: Rectangle {

@@ -4,14 +4,13 @@ import QtQuick.Layouts
 import Marqen.App
 
 // Tab 5 and "/products": the catalog's figures, its search and category chips, and the product cards. The
-// categories page and the product form open over it, on the same catalog controller.
+// categories page and the product form open over it, on the same session (the catalog it extends).
 Item {
     id: root
 
     readonly property ProductsSession session: productsSession
-    readonly property CatalogController catalog: productsSession.controller
     readonly property var t: productsSession.t
-    readonly property int margin: Window.width >= 600 ? 32 : 16
+    readonly property int margin: DesignRules.pageMargin(Window.width)
 
     objectName: "productsView"
 
@@ -60,12 +59,12 @@ Item {
 
                 DesignStat {
                     label: root.t.total_products
-                    value: String(root.catalog.totalProducts)
+                    value: String(root.session.totalProducts)
                     iconName: "inventory_2"
                 }
                 DesignStat {
                     label: root.t.categories
-                    value: String(root.catalog.totalCategories)
+                    value: String(root.session.totalCategories)
                     iconName: "category"
                     accent: AppTheme.current.info
                 }
@@ -88,7 +87,7 @@ Item {
                         Layout.fillWidth: true
                         implicitHeight: 44
                         placeholderText: root.t.search_hint
-                        text: root.catalog.searchText
+                        text: root.session.searchText
                         color: AppTheme.current.text
                         placeholderTextColor: AppTheme.current.secondary
                         font.pixelSize: 15
@@ -97,7 +96,7 @@ Item {
                         selectByMouse: true
                         Accessible.role: Accessible.EditableText
                         Accessible.name: root.t.search_hint
-                        onTextEdited: root.catalog.search(text)
+                        onTextEdited: root.session.search(text)
 
                         background: Rectangle {
                             radius: 8
@@ -114,19 +113,19 @@ Item {
 
                         CategoryChip {
                             label: root.t.all
-                            selected: root.catalog.selectedCategoryId === ""
-                            onChosen: root.catalog.selectCategoryText("")
+                            selected: root.session.selectedCategoryId === ""
+                            onChosen: root.session.selectCategoryText("")
                         }
                         Repeater {
-                            model: root.catalog.categories
+                            model: root.session.categories
 
                             // qmllint disable unqualified
                             delegate: CategoryChip {
                                 required property var model
 
                                 label: model.name
-                                selected: root.catalog.selectedCategoryId === model.id
-                                onChosen: root.catalog.selectCategoryText(model.id)
+                                selected: root.session.selectedCategoryId === model.id
+                                onChosen: root.session.selectCategoryText(model.id)
                             }
                             // qmllint enable unqualified
                         }
@@ -135,14 +134,14 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
-                        visible: root.catalog.errorText !== ""
-                        text: root.catalog.errorText
+                        visible: root.session.errorText !== ""
+                        text: root.session.errorText
                         color: AppTheme.current.error
                         wrapMode: Text.Wrap
                     }
                     BusyIndicator {
                         Layout.alignment: Qt.AlignHCenter
-                        visible: root.catalog.errorText === "" && root.catalog.loading
+                        visible: root.session.errorText === "" && root.session.loading
                         running: visible
                     }
                     Label {
@@ -151,9 +150,9 @@ Item {
                         Layout.topMargin: 24
                         Layout.bottomMargin: 24
                         horizontalAlignment: Text.AlignHCenter
-                        visible: root.catalog.errorText === "" && !root.catalog.loading
-                                 && root.catalog.filteredCount === 0
-                        text: root.catalog.emptyText
+                        visible: root.session.errorText === "" && !root.session.loading
+                                 && root.session.filteredCount === 0
+                        text: root.session.emptyText
                         color: AppTheme.current.mutedText
                         font.pixelSize: 15
                         wrapMode: Text.Wrap
@@ -164,13 +163,13 @@ Item {
 
                         objectName: "productGrid"
                         Layout.fillWidth: true
-                        visible: root.catalog.errorText === "" && !root.catalog.loading
+                        visible: root.session.errorText === "" && !root.session.loading
                         columns: root.session.gridColumns(listColumn.width)
                         columnSpacing: 14
                         rowSpacing: 14
 
                         Repeater {
-                            model: root.catalog.filtered
+                            model: root.session.filtered
 
                             // qmllint disable unqualified
                             delegate: Rectangle {
@@ -348,7 +347,7 @@ Item {
                         horizontalAlignment: Text.AlignLeft
                         // Read again when the language changes.
                         text: root.t.count_suffix !== undefined
-                              ? root.session.countText(root.catalog.filteredCount) : ""
+                              ? root.session.countText(root.session.filteredCount) : ""
                         color: AppTheme.current.secondary
                         font.pixelSize: 13
                     }
@@ -450,7 +449,7 @@ Item {
             focus: true
             // qmllint disable unqualified
             sourceComponent: ProductFormPage {
-                catalog: root.catalog
+                catalog: root.session
                 productId: productPopup.productId
                 focus: true
                 onBackRequested: productPopup.close()

@@ -10,7 +10,7 @@ Item {
 
     readonly property ConflictsSession session: conflictsSession
     readonly property var t: root.session.t
-    readonly property int margin: Window.width >= 600 ? 32 : 16
+    readonly property int margin: DesignRules.pageMargin(Window.width)
 
     signal backRequested
 

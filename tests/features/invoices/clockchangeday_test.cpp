@@ -8,9 +8,9 @@
 #include "core/settings/settingsstore.h"
 #include "features/customers/accountstatement.h"
 #include "features/customers/customerrepository.h"
-#include "features/invoices/accountdata.h"
+#include "features/accounts/accountdata.h"
 #include "features/invoices/invoiceformcontroller.h"
-#include "features/invoices/paymentschedule.h"
+#include "features/accounts/paymentschedule.h"
 #include "features/payments/addpaymentcontroller.h"
 #include "support/clockchangedays.h"
 #include "support/scopedtimezone.h"
@@ -29,8 +29,8 @@ using base::LocalDay;
 using customers::AccountStatement;
 using customers::StatementMovement;
 using invoices::InvoiceFormController;
-using invoices::ScheduledDue;
-using State = invoices::ScheduledDue::State;
+using accounts::ScheduledDue;
+using State = accounts::ScheduledDue::State;
 
 const QString kCheckTerms = QStringLiteral("راجع المقدم وعدد الشهور وتاريخ أول قسط");
 
@@ -150,13 +150,13 @@ TEST_P(ClockChangeDayTest, InstallmentsFallOnTheDayInLaterMonthsAndFromIt)
     // Installments counted from two months earlier reach the day; those counted from it fall a month apart.
     for (const QDate base : {day.addMonths(-2), day}) {
         for (int k = 0; k < 3; ++k) {
-            const QDateTime at = invoices::installmentDate(LocalDay::start(base), k);
+            const QDateTime at = accounts::installmentDate(LocalDay::start(base), k);
             EXPECT_EQ(at, LocalDay::start(base.addMonths(k))) << base.toString(Qt::ISODate).toStdString() << " " << k;
         }
     }
     // A base given at any moment of the day counts from that day.
-    EXPECT_EQ(invoices::installmentDate(LocalDay::start(day.addDays(1)).addMSecs(-1), 0), LocalDay::start(day));
-    EXPECT_EQ(invoices::installmentDate(LocalDay::start(day.addMonths(-2)).addSecs(13 * 3600), 2),
+    EXPECT_EQ(accounts::installmentDate(LocalDay::start(day.addDays(1)).addMSecs(-1), 0), LocalDay::start(day));
+    EXPECT_EQ(accounts::installmentDate(LocalDay::start(day.addMonths(-2)).addSecs(13 * 3600), 2),
               LocalDay::start(day));
 }
 
@@ -175,7 +175,7 @@ TEST_P(ClockChangeDayTest, DuesAndStatementsOfTheDayAndOfTheDayBefore)
     pay(QStringLiteral("7"), next);
 
     // Dues: the payments (77 pounds) cover the oldest installment only partly; two installments fall on the day.
-    invoices::AccountData data(database());
+    accounts::AccountData data(database());
     const std::int64_t unpaid = 6 * 10000 - 7700;
     ASSERT_TRUE(waitUntil([&] {
         const auto dues = data.dues();

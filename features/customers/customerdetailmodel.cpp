@@ -1,0 +1,137 @@
+#include "features/customers/customerdetailmodel.h"
+
+#include "core/base/localday.h"
+#include "features/customers/customerdetailrules.h"
+#include "features/customers/customertexts.h"
+#include "core/base/moneyutils.h"
+
+namespace marqen::app::screens {
+
+namespace {
+
+QString money(std::int64_t minor)
+{
+    return base::MoneyUtils::formatMinor(minor);
+}
+
+} // namespace
+
+CustomerDetailModel::CustomerDetailModel(QObject *parent)
+    : AccountPageModel(parent)
+{
+    refresh();
+}
+
+void CustomerDetailModel::setCustomerId(const QString &id)
+{
+    if (id == m_customerId)
+        return;
+    m_customerId = id;
+    refresh();
+}
+
+void CustomerDetailModel::setTab(int tab)
+{
+    // The statement is a page of its own: choosing it leaves the tab as it was.
+    if (tab != 0 && tab != 1)
+        return;
+    m_tab = tab;
+    refresh();
+}
+
+void CustomerDetailModel::setInvoiceFilter(const QString &filter)
+{
+    if (filter != u"all" && filter != u"posted" && filter != u"draft")
+        return;
+    m_invoiceFilter = filter;
+    refresh();
+}
+
+void CustomerDetailModel::recompute(const AccountSnapshot &data, const QDateTime &now)
+{
+    const bool isArabic = arabic();
+    const QString unknown = text("unknown");
+    const ledger::CustomerModel *customer = CustomerDetailRules::find(data, m_customerId);
+    m_found = customer != nullptr;
+    m_tabRows.clear();
+    m_movements.clear();
+    m_dues.clear();
+    if (!customer) {
+        m_name.clear();
+        m_phone.clear();
+        m_cards.clear();
+        m_details.clear();
+        m_footerCount.clear();
+        m_footerTotal.clear();
+        return;
+    }
+    m_name = customer->name;
+    m_phone = customer->phone.value_or(QString());
+    const ledger::CustomerBalanceSummary *balance = data.balanceOf(customer->id);
+    m_cards = {{QStringLiteral("invoiced"), balance ? balance->formattedInvoiced() : unknown},
+               {QStringLiteral("paid"), balance ? balance->formattedPayments() : unknown},
+               {QStringLiteral("outstanding"), balance ? balance->formattedOutstanding() : unknown},
+               {QStringLiteral("outstandingLabel"), CustomerDetailRules::outstandingLabel(balance, isArabic)},
+               {QStringLiteral("overdue"), money(CustomerDetailRules::overdueAmount(data.dues, customer->id, now))}};
+
+    const auto invoices = CustomerDetailRules::invoicesOf(data, customer->id);
+    const auto payments = CustomerDetailRules::paymentsOf(data, customer->id);
+    if (m_tab == 0) {
+        for (const auto *invoice : invoices) {
+            if (!CustomerDetailRules::passes(*invoice, m_invoiceFilter))
+                continue;
+            m_tabRows.append(QVariantMap{
+                {QStringLiteral("id"), invoice->id},
+                {QStringLiteral("number"), invoice->displayNumber()},
+                {QStringLiteral("date"), base::LocalDay::shownMs(invoice->invoiceDateMs)},
+                {QStringLiteral("posted"), invoice->isPosted()},
+                {QStringLiteral("status"), invoice->isPosted() ? text("status_posted") : text("status_draft")},
+                {QStringLiteral("value"), money(invoice->netMinor())},
+            });
+        }
+        m_footerCount = CustomerTexts::countText(QStringLiteral("footer_invoices"),
+                                                static_cast<qint64>(invoices.size()), isArabic);
+        m_footerTotal = text("footer_total").arg(balance ? balance->formattedInvoiced() : unknown);
+    } else {
+        for (const auto *payment : payments) {
+            m_tabRows.append(QVariantMap{
+                {QStringLiteral("date"), base::LocalDay::shownMs(payment->paymentDateMs)},
+                {QStringLiteral("description"), CustomerDetailRules::paymentDescription(*payment, isArabic)},
+                {QStringLiteral("value"), payment->formattedAmount()},
+            });
+        }
+        m_footerCount = CustomerTexts::countText(QStringLiteral("footer_payments"),
+                                                static_cast<qint64>(payments.size()), isArabic);
+        m_footerTotal = text("footer_total").arg(balance ? balance->formattedPayments() : unknown);
+    }
+
+    const auto movements = CustomerDetailRules::movements(invoices, payments, isArabic);
+    for (std::size_t i = 0; i < movements.size() && i < CustomerDetailRules::kMovementsShown; ++i) {
+        const CustomerMovement &movement = movements[i];
+        m_movements.append(QVariantMap{
+            {QStringLiteral("date"), base::LocalDay::shownMs(movement.dateMs)},
+            {QStringLiteral("type"), movement.payment ? text("movement_payment") : text("movement_invoice")},
+            {QStringLiteral("payment"), movement.payment},
+            {QStringLiteral("description"), movement.description},
+            {QStringLiteral("amount"), money(movement.amountMinor)},
+        });
+    }
+
+    const QDate today = now.date();
+    for (const accounts::ScheduledDue &due : CustomerDetailRules::openDues(data.dues, customer->id)) {
+        const bool late = due.dueDate < today;
+        m_dues.append(QVariantMap{
+            {QStringLiteral("date"), base::LocalDay::shown(due.dueDate)},
+            {QStringLiteral("amount"), money(due.remainingMinor)},
+            {QStringLiteral("overdue"), late},
+            {QStringLiteral("pill"), late ? text("pill_overdue") : text("pill_upcoming")},
+        });
+    }
+
+    m_details = {{QStringLiteral("phone"), customer->phone && !customer->phone->isEmpty() ? *customer->phone : unknown},
+                 {QStringLiteral("createdAt"), base::LocalDay::shownMs(customer->createdAtMs)},
+                 {QStringLiteral("notes"), customer->notes && !customer->notes->isEmpty() ? *customer->notes : unknown},
+                 {QStringLiteral("discounts"), balance ? balance->formattedDiscounts() : QString()}};
+}
+
+} // namespace marqen::app::screens

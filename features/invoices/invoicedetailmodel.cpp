@@ -1,0 +1,182 @@
+#include "features/invoices/invoicedetailmodel.h"
+
+#include "features/invoices/invoicedocuments.h"
+#include "features/invoices/invoicescontext.h"
+
+#include "core/base/moneyutils.h"
+#include "core/documents/pdfservice.h"
+#include "core/ledger/databaseservice.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QVariantMap>
+
+Q_LOGGING_CATEGORY(lcInvoiceDetail, "marqen.screens.invoicedetail")
+
+namespace marqen::app {
+
+namespace {
+
+using base::MoneyUtils;
+
+std::shared_ptr<InvoiceDocuments> documentsOf(const InvoicesContext &context)
+{
+    return std::make_shared<InvoiceDocuments>(context.documentService(), context.invoiceRepository());
+}
+
+} // namespace
+
+InvoiceDetailModel::InvoiceDetailModel(QObject *parent)
+    : InvoiceDetailModel(documentsOf(ContextSource<InvoicesContext>::current()), parent)
+{}
+
+InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, QObject *parent)
+    : QObject(parent)
+    , m_documents(std::move(documents))
+{}
+
+InvoiceDetailModel::~InvoiceDetailModel() = default;
+
+QString InvoiceDetailModel::displayNumber() const
+{
+    return m_invoice ? m_invoice->displayNumber() : QString();
+}
+
+QString InvoiceDetailModel::status() const
+{
+    return m_invoice ? m_invoice->status : QString();
+}
+
+QString InvoiceDetailModel::dateText() const
+{
+    return m_invoice ? m_invoice->invoiceDate().date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QVariantList InvoiceDetailModel::lines() const
+{
+    QVariantList rows;
+    for (const auto &line : m_lines) {
+        rows << QVariantMap{
+            {QStringLiteral("description"), line.description},
+            {QStringLiteral("quantityPrice"),
+             QString::number(line.quantity) + QStringLiteral(" × ") + MoneyUtils::formatMinor(line.unitPriceMinor)},
+            {QStringLiteral("lineTotal"),
+             MoneyUtils::formatMinor(line.quantity * line.unitPriceMinor - line.discountMinor)},
+        };
+    }
+    return rows;
+}
+
+QString InvoiceDetailModel::notes() const
+{
+    return m_invoice ? m_invoice->notes.value_or(QString()).trimmed() : QString();
+}
+
+QString InvoiceDetailModel::totalText() const
+{
+    return m_invoice ? m_invoice->formattedTotal() : QString();
+}
+
+bool InvoiceDetailModel::hasDiscount() const
+{
+    return m_invoice && m_invoice->discountMinor > 0;
+}
+
+QString InvoiceDetailModel::discountText() const
+{
+    return m_invoice ? QStringLiteral("- ") + MoneyUtils::formatMinor(m_invoice->discountMinor) : QString();
+}
+
+QString InvoiceDetailModel::netText() const
+{
+    return m_invoice ? m_invoice->formattedNet() : QString();
+}
+
+void InvoiceDetailModel::setInvoiceId(const QString &id)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_invoiceId = id;
+    QCoro::connect(load(), this, [] {});
+}
+
+QCoro::Task<> InvoiceDetailModel::load()
+{
+    QPointer<InvoiceDetailModel> self(this);
+    std::optional<ledger::InvoiceModel> invoice;
+    std::vector<ledger::InvoiceItemModel> lines;
+    if (!m_invoiceId.isEmpty() && m_documents) {
+        std::shared_ptr<InvoiceDocuments> documents = m_documents;
+        try {
+            auto reading = documents->readInvoice(m_invoiceId);
+            invoice = co_await std::move(reading);
+            if (invoice) {
+                auto readingLines = documents->readLines(*invoice);
+                lines = co_await std::move(readingLines);
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcInvoiceDetail) << "Invoice not read:" << e.what();
+        }
+    }
+    if (!self)
+        co_return;
+    m_invoice = std::move(invoice);
+    m_lines = std::move(lines);
+    m_loading = false;
+    emit loaded();
+}
+
+void InvoiceDetailModel::printDocument()
+{
+    QCoro::connect(run(Action::Print), this, [](bool) {});
+}
+
+void InvoiceDetailModel::shareDocument()
+{
+    QCoro::connect(run(Action::Share), this, [](bool) {});
+}
+
+void InvoiceDetailModel::previewDocument()
+{
+    QCoro::connect(run(Action::Preview), this, [](bool) {});
+}
+
+QCoro::Task<bool> InvoiceDetailModel::run(Action action)
+{
+    if (!m_invoice || !m_documents || m_working)
+        co_return false;
+    QPointer<InvoiceDetailModel> self(this);
+    std::shared_ptr<InvoiceDocuments> documents = m_documents;
+    const ledger::InvoiceModel invoice = *m_invoice;
+    const std::vector<ledger::InvoiceItemModel> lines = m_lines;
+    const QString name = QStringLiteral("Invoice_") + invoice.displayNumber();
+    m_working = true;
+    emit workingChanged();
+    bool done = false;
+    try {
+        QByteArray pdf = documents->pdf().generateInvoicePdf(invoice, std::nullopt, lines);
+        if (action == Action::Print) {
+            auto printing = documents->print(std::move(pdf), name);
+            co_await std::move(printing);
+        } else if (action == Action::Share) {
+            auto sharing = documents->share(std::move(pdf), name + QStringLiteral(".pdf"));
+            co_await std::move(sharing);
+        } else if (self) {
+            self->m_previewPdf = std::move(pdf);
+            emit self->previewReady();
+        }
+        done = true;
+    } catch (const std::exception &e) {
+        qCWarning(lcInvoiceDetail) << "Invoice document failed:" << e.what();
+    }
+    if (!self)
+        co_return done;
+    m_working = false;
+    emit workingChanged();
+    if (!done)
+        emit documentFailed();
+    co_return done;
+}
+
+} // namespace marqen::app
