@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace marqen::app {
 
@@ -52,6 +53,22 @@ bool DesignRules::tableStacked(qreal windowWidth)
 qreal DesignRules::tableWidth(qreal available, qreal minimum)
 {
     return std::max(available, minimum);
+}
+
+qreal DesignRules::choiceBoxWidth(qreal longestChoice)
+{
+    // 12 before the text, 32 after it for the arrow, 12 to spare.
+    return std::ceil(std::max(longestChoice, qreal(0))) + 56;
+}
+
+qreal DesignRules::listWidth(qreal available)
+{
+    return std::clamp(available, qreal(0), kListMaxWidth);
+}
+
+qreal DesignRules::roomBelowList(qreal buttonHeight, qreal buttonMargin)
+{
+    return std::max(buttonHeight, qreal(0)) + 2 * std::max(buttonMargin, qreal(0));
 }
 
 bool DesignRules::formColumnsSideBySide(qreal width, bool compact)

@@ -43,6 +43,9 @@ public:
     static constexpr qreal kStatsSpacing = 14;
     // Gap between form fields side by side.
     static constexpr qreal kFormColumnSpacing = 20;
+    // A list of cards is never wider than this, so that what a card shows at its two ends (a name, an amount) is
+    // read in one glance on a wide window.
+    static constexpr qreal kListMaxWidth = 760;
 
     using QObject::QObject;
 
@@ -72,6 +75,14 @@ public:
     [[nodiscard]] Q_INVOKABLE static bool tableStacked(qreal windowWidth);
     // A table fills the space it has but never squeezes below its minimum; it scrolls sideways instead.
     [[nodiscard]] Q_INVOKABLE static qreal tableWidth(qreal available, qreal minimum);
+    // A drop-down as wide as its longest choice (`longestChoice` pixels of text), the room before the text and the
+    // arrow after it included.
+    [[nodiscard]] Q_INVOKABLE static qreal choiceBoxWidth(qreal longestChoice);
+    // A list of cards fills the space it has up to its readable width.
+    [[nodiscard]] Q_INVOKABLE static qreal listWidth(qreal available);
+    // The room a list keeps below its last card so that a floating button over the list's foot covers none of it:
+    // the button's height and its margin above and below.
+    [[nodiscard]] Q_INVOKABLE static qreal roomBelowList(qreal buttonHeight, qreal buttonMargin);
 
     [[nodiscard]] Q_INVOKABLE static bool formColumnsSideBySide(qreal width, bool compact);
     // Width of one of `fieldCount` fields: equal shares when side by side, the full width when stacked.

@@ -81,7 +81,7 @@ FocusScope {
                     objectName: "formBackButton"
                     visible: root.fullPage
                     iconName: "chevron_left"
-                    toolTipText: "رجوع"
+                    toolTipText: FrameTexts.t.back
                     mirrorInRtl: true
                     enabled: !root.busy
                     onClicked: root.requestBack()
@@ -110,7 +110,7 @@ FocusScope {
                     objectName: "formCloseButton"
                     visible: !root.fullPage
                     iconName: "close"
-                    toolTipText: "إغلاق"
+                    toolTipText: FrameTexts.t.close
                     enabled: !root.busy
                     onClicked: root.requestBack()
                 }

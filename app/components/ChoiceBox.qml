@@ -7,7 +7,10 @@ ComboBox {
     id: root
 
     implicitHeight: 38
-    implicitWidth: sizer.implicitWidth + 56
+    implicitWidth: DesignRules.choiceBoxWidth(sizer.implicitWidth)
+    // The text's own paddings keep the room for the arrow; the style's would take it a second time and cut the text.
+    leftPadding: 0
+    rightPadding: 0
     font.pixelSize: 14
     Accessible.name: displayText
     Accessible.role: Accessible.ComboBox

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Marqen.App
 
-// The administrators' console is not built yet; an administrator lands here.
+// The administrators' console is not built yet; an administrator lands here. The ledger is one step away, and
+// opened from the settings there is a way back.
 Rectangle {
     id: root
 
@@ -11,6 +12,19 @@ Rectangle {
 
     objectName: "adminPlaceholder"
     color: AppTheme.current.background
+
+    DesignIconButton {
+        objectName: "adminBack"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: ShellRules.isNarrow(root.width) ? 16 : 32
+        visible: Navigator.depth > 1
+        iconName: "arrow_back"
+        toolTipText: FrameTexts.t.back
+        // The arrow points to where the reading started.
+        mirrorInRtl: true
+        onClicked: Navigator.back()
+    }
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -24,6 +38,7 @@ Rectangle {
             font.pixelSize: 22
             font.weight: Font.Bold
             color: AppTheme.current.text
+            Accessible.role: Accessible.Heading
         }
         Label {
             Layout.fillWidth: true
@@ -33,11 +48,22 @@ Rectangle {
             font.pixelSize: 14
             color: AppTheme.current.mutedText
         }
-        DesignAction {
+        RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            label: FrameTexts.t.sign_out
-            iconName: "logout"
-            onClicked: Navigator.signOut()
+            spacing: 12
+
+            DesignAction {
+                objectName: "adminOpenLedger"
+                label: FrameTexts.t.tab_home
+                iconName: "home"
+                primary: true
+                onClicked: Navigator.replaceAll("/home")
+            }
+            DesignAction {
+                label: FrameTexts.t.sign_out
+                iconName: "logout"
+                onClicked: Navigator.signOut()
+            }
         }
     }
 }

@@ -45,6 +45,8 @@ Navigator::Navigator(startup::ServiceRegistry &registry, QObject *parent)
 
 Navigator::~Navigator()
 {
+    for (auto &page : m_removed)
+        releasePage(*page);
     for (auto &page : m_leaving)
         releasePage(*page);
     for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
@@ -214,9 +216,21 @@ void Navigator::release(const QString &key)
     auto found = std::find_if(m_leaving.begin(), m_leaving.end(), [&](const auto &page) { return page->key == key; });
     if (found == m_leaving.end())
         return;
-    std::unique_ptr<Page> page = std::move(*found);
+    m_removed.push_back(std::move(*found));
     m_leaving.erase(found);
-    releasePage(*page);
+    // The view reports a page gone before the page's items are deleted (they go on the next turn of the event
+    // loop). Ending what the page's binding registered right now would leave its bindings reading objects that are
+    // gone; so that goes on the turn after.
+    if (m_removed.size() == 1)
+        QTimer::singleShot(0, this, &Navigator::releaseRemoved);
+}
+
+void Navigator::releaseRemoved()
+{
+    std::vector<std::unique_ptr<Page>> removed = std::move(m_removed);
+    m_removed.clear();
+    for (auto &page : removed)
+        releasePage(*page);
 }
 
 void Navigator::releasePage(Page &page)

@@ -51,7 +51,7 @@ public:
     Q_INVOKABLE void openCustomer(const QString &customerId);
     // An entry form for a customer ("/invoices/create", "/payments/create") with "customer_id".
     Q_INVOKABLE void customerAction(const QString &route, const QString &customerId);
-    // The view has removed the page: its registrations go.
+    // The view has removed the page: its registrations go, once the page's items are gone too.
     Q_INVOKABLE void release(const QString &key);
     // The view has created the page's screen.
     Q_INVOKABLE void reportShown(const QString &key) { emit pageShown(key); }
@@ -84,12 +84,15 @@ private:
     void bind(Page &page);
     QVariantMap propertiesOf(Page &page);
     void releasePage(Page &page);
+    void releaseRemoved();
     void followSession();
 
     startup::ServiceRegistry &m_registry;
     std::vector<std::unique_ptr<Page>> m_stack;
     // Taken off the stack but still on screen until the view lets go of them.
     std::vector<std::unique_ptr<Page>> m_leaving;
+    // Removed by the view, whose items it deletes later: their registrations go after them.
+    std::vector<std::unique_ptr<Page>> m_removed;
     quint64 m_serial = 0;
     bool m_guardEnabled = true;
     // Where a platform hands over an opened device link; started once the splash has navigated.

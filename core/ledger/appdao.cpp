@@ -3,6 +3,7 @@
 #include "core/ledger/localquerychanges.h"
 #include "core/ledger/sqlhelpers.h"
 #include "core/ledger/schema.h"
+#include "core/ledger/upfrontpaymentnotes.h"
 #include "core/base/errors.h"
 #include "core/base/ids.h"
 #include "core/base/localday.h"
@@ -305,7 +306,7 @@ std::string AppDao::insertInvoiceWithTerms(SQLite::Database &c, const NewInvoice
     bool recorded = false;
     if (in.upfrontMinor > 0) {
         recorded = addPaymentIn(c, in.upfrontMinor, customerId, "invoice-upfront:" + invoiceId,
-                                std::string("دفعة مقدمة للفاتورة ") + invoiceId, invoiceDate, now, true);
+                                std::string(kUpfrontPaymentNotes) + invoiceId, invoiceDate, now, true);
     }
     if (recordedUpfront)
         *recordedUpfront = recorded;

@@ -1,6 +1,7 @@
 #include "features/customers/customerdetailrules.h"
 
 #include "features/customers/customertexts.h"
+#include "core/ledger/upfrontpaymentnotes.h"
 
 #include <algorithm>
 
@@ -48,6 +49,12 @@ bool CustomerDetailRules::passes(const ledger::InvoiceModel &invoice, const QStr
 
 QString CustomerDetailRules::paymentDescription(const ledger::PaymentModel &payment, bool arabic)
 {
+    // An invoice's upfront payment names the invoice by its number, as the invoice is shown everywhere; the
+    // number reads left to right inside Arabic text.
+    if (const QString invoiceId = ledger::upfrontInvoiceId(payment); !invoiceId.isEmpty()) {
+        return CustomerTexts::text(QStringLiteral("upfront_payment_note"), arabic)
+            .arg(QString(QChar(0x2066)) + QLatin1Char('#') + invoiceId.left(8) + QChar(0x2069));
+    }
     if (payment.notes && !payment.notes->isEmpty())
         return *payment.notes;
     return CustomerTexts::text(QStringLiteral("payment_default_note"), arabic);

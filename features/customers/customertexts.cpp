@@ -134,6 +134,7 @@ constexpr std::array kRows{
     Row{"col_type", "النوع", "Type"},
     Row{"view_invoice", "عرض الفاتورة", "View invoice"},
     Row{"payment_default_note", "دفعة من العميل", "Payment from the customer"},
+    Row{"upfront_payment_note", "دفعة مقدمة للفاتورة %1", "Upfront payment for invoice %1"},
     Row{"no_movements", "لا توجد حركات مسجلة", "No movements recorded"},
     Row{"footer_invoices", "%1 فواتير", "%1 invoices"},
     Row{"footer_invoices_one", "%1 فواتير", "%1 invoice"},

@@ -59,6 +59,8 @@ void InvoiceFormSession::wire()
     connect(m_data, &accounts::AccountData::loadingChanged, this, &InvoiceFormSession::customersChanged);
     connect(m_data, &accounts::AccountData::errorChanged, this, &InvoiceFormSession::customersChanged);
     connect(this, &InvoiceFormController::savingChanged, this, &InvoiceFormSession::busyChanged);
+    connect(this, &InvoiceFormSession::customersChanged, this, &InvoiceFormSession::editableChanged);
+    connect(this, &InvoiceFormSession::busyChanged, this, &InvoiceFormSession::editableChanged);
     for (auto signal : {&invoices::InvoiceFormController::monthsChanged, &invoices::InvoiceFormController::planChanged,
                         &invoices::InvoiceFormController::invoiceDateChanged,
                         &invoices::InvoiceFormController::firstDueDateChanged}) {

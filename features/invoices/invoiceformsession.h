@@ -41,6 +41,8 @@ class InvoiceFormSession : public marqen::invoices::InvoiceFormController
     Q_PROPERTY(QString customerName READ customerName NOTIFY customerChanged)
     // Saving, or saved: the form takes no more input.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The form takes input only once its customers have arrived, and not while it saves or after it saved.
+    Q_PROPERTY(bool editable READ editable NOTIFY editableChanged)
     Q_PROPERTY(QString monthsText READ monthsText NOTIFY textsChanged)
     Q_PROPERTY(QString lastInstallmentText READ lastInstallmentText NOTIFY textsChanged)
     Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY textsChanged)
@@ -64,6 +66,7 @@ public:
     [[nodiscard]] const QString &customerId() const { return m_customerId; }
     [[nodiscard]] QString customerName() const;
     [[nodiscard]] bool busy() const { return saving() || m_saved; }
+    [[nodiscard]] bool editable() const { return !busy() && !loading() && error().isEmpty(); }
     [[nodiscard]] QString monthsText() const;
     [[nodiscard]] QString lastInstallmentText() const;
     [[nodiscard]] QString scheduleTitle() const;
@@ -84,6 +87,7 @@ signals:
     void customersChanged();
     void customerChanged();
     void busyChanged();
+    void editableChanged();
     void textsChanged();
     void closeRequested();
     // A print after saving has finished (true: handed to the printer).

@@ -363,6 +363,8 @@ void InvoicesPageModel::rebuild()
             {QStringLiteral("number"), QStringLiteral("#") + invoice.displayNumber()},
             {QStringLiteral("customerId"), invoice.customerId},
             {QStringLiteral("customerName"), name.isEmpty() ? QStringLiteral("—") : name},
+            // An unknown customer ("—") has no page to open.
+            {QStringLiteral("canOpenCustomer"), !name.isEmpty()},
             {QStringLiteral("date"), base::LocalDay::shown(invoice.invoiceDate().date())},
             {QStringLiteral("methodLabel"), methodLabel(method, arabic)},
             {QStringLiteral("methodTone"), toneName(methodTone(method))},
@@ -383,6 +385,7 @@ void InvoicesPageModel::rebuild()
             {QStringLiteral("invoiceId"), due.invoiceId},
             {QStringLiteral("customerId"), due.customerId},
             {QStringLiteral("customerName"), name.isEmpty() ? QStringLiteral("—") : name},
+            {QStringLiteral("canOpenCustomer"), !name.isEmpty()},
             {QStringLiteral("invoiceShort"), QStringLiteral("#") + due.invoiceId.left(8)},
             {QStringLiteral("number"), due.number},
             {QStringLiteral("dueDate"), date},

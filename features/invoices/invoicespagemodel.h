@@ -40,6 +40,8 @@ class InvoicesPageModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    // The lists have arrived and none failed: the page shows its content, else the ring or the error alone.
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     // 0 invoices list, 1 installment schedule.
     Q_PROPERTY(int view READ view WRITE setView NOTIFY viewChanged)
     Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
@@ -85,6 +87,7 @@ public:
 
     [[nodiscard]] bool loading() const;
     [[nodiscard]] QString error() const;
+    [[nodiscard]] bool ready() const { return !loading() && error().isEmpty(); }
     [[nodiscard]] int view() const { return m_view; }
     [[nodiscard]] int page() const { return m_page; }
     [[nodiscard]] QString searchText() const { return m_filters.search; }
@@ -146,6 +149,7 @@ public:
 signals:
     void loadingChanged();
     void errorChanged();
+    void readyChanged();
     void viewChanged();
     void pageChanged();
     void searchTextChanged();

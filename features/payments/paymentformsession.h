@@ -44,6 +44,8 @@ class PaymentFormSession : public marqen::payments::AddPaymentController
     Q_PROPERTY(QString afterText READ afterText NOTIFY dataChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY dataChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY dataChanged)
+    // The form takes input only once the customers and balances have arrived, and not while it submits.
+    Q_PROPERTY(bool editable READ editable NOTIFY dataChanged)
     Q_PROPERTY(QString paymentDateText READ paymentDateText NOTIFY dataChanged)
 
 public:
@@ -68,6 +70,7 @@ public:
     [[nodiscard]] QString afterText() const;
     [[nodiscard]] bool canSave() const { return !busy() && balanceKnown(); }
     [[nodiscard]] bool busy() const { return submitting() || m_recorded; }
+    [[nodiscard]] bool editable() const { return !busy() && !loading() && error().isEmpty(); }
     [[nodiscard]] QString paymentDateText() const;
 
     // The line under the amount: loading while no balance is known, else the rest after the payment or, below

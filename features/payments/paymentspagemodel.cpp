@@ -5,6 +5,7 @@
 
 #include "core/ledger/databaseservice.h"
 #include "core/ledger/localquerystream.h"
+#include "core/ledger/upfrontpaymentnotes.h"
 #include "core/settings/localeservice.h"
 
 #include <QLoggingCategory>
@@ -39,10 +40,16 @@ PaymentsPageModel::PaymentsPageModel(payments::PaymentRepository repository, QOb
 
 PaymentsPageModel::~PaymentsPageModel() = default;
 
-QString PaymentsPageModel::dateLine(const ledger::PaymentModel &payment)
+QString PaymentsPageModel::dateLine(const ledger::PaymentModel &payment, bool arabic)
 {
     QString line = payment.paymentDate().date().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString notes = payment.notes.value_or(QString());
+    QString notes = payment.notes.value_or(QString());
+    // An invoice's upfront payment names the invoice by its number, as the invoice is shown everywhere; the
+    // number reads left to right inside Arabic text.
+    if (const QString invoiceId = ledger::upfrontInvoiceId(payment); !invoiceId.isEmpty()) {
+        notes = PaymentTexts::text(QStringLiteral("upfront_payment_note"), arabic)
+                    .arg(QString(QChar(0x2066)) + QLatin1Char('#') + invoiceId.left(8) + QChar(0x2069));
+    }
     if (!notes.isEmpty())
         line += QStringLiteral(" • ") + notes;
     return line;
@@ -61,7 +68,7 @@ QVariantList PaymentsPageModel::rows() const
         rows << QVariantMap{{QStringLiteral("id"), payment.id},
                             {QStringLiteral("customerId"), payment.customerId},
                             {QStringLiteral("customerName"), displayName(payment, m_arabic)},
-                            {QStringLiteral("dateLine"), dateLine(payment)},
+                            {QStringLiteral("dateLine"), dateLine(payment, m_arabic)},
                             {QStringLiteral("amount"), payment.formattedAmount()}};
     }
     return rows;

@@ -48,8 +48,9 @@ public:
     void setSearchField(const QString &text);
     Q_INVOKABLE void clearSearch() { setSearchField(QString()); }
 
-    // A card's date line: year-month-day, then " • " and the notes when there are notes.
-    [[nodiscard]] static QString dateLine(const ledger::PaymentModel &payment);
+    // A card's date line: year-month-day, then " • " and the notes when there are notes (an invoice's upfront
+    // payment: "دفعة مقدمة للفاتورة #" and the invoice's number).
+    [[nodiscard]] static QString dateLine(const ledger::PaymentModel &payment, bool arabic);
     // The name on a card: the joined customer name, or "عميل" / "Customer" when there is none.
     [[nodiscard]] static QString displayName(const ledger::PaymentModel &payment, bool arabic);
 

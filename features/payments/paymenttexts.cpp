@@ -19,6 +19,7 @@ constexpr std::array kRows{
     Row{"payment_search", "ابحث عن دفعة أو عميل...", "Search payments or customers..."},
     Row{"clear_search", "مسح البحث", "Clear search"},
     Row{"unknown_customer", "عميل", "Customer"},
+    Row{"upfront_payment_note", "دفعة مقدمة للفاتورة %1", "Upfront payment for invoice %1"},
     Row{"payment_on_account", "دفعة على حساب العميل", "Payment on the customer's account"},
     Row{"balance_before", "المتبقي قبل الدفع", "Outstanding before payment"},
     Row{"payment_amount", "مبلغ الدفعة", "Payment amount"},

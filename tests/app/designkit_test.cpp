@@ -253,6 +253,44 @@ INSTANTIATE_TEST_SUITE_P(DesignKit, FormFrameLeaveTest,
                                            LeaveCase{"TapOnTheDimmedPage", Leave::TapOutside, {1024, 700}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+struct FrameButtonCase
+{
+    const char *name;
+    bool arabic;
+    QSize window;
+    const char *button;
+    const char *tooltip;
+};
+
+void PrintTo(const FrameButtonCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FormFrameButtonTest : public DesignKitTest, public ::testing::WithParamInterface<FrameButtonCase>
+{};
+
+// The frame's icon buttons are read out by their tooltip, in the language of the moment.
+TEST_P(FormFrameButtonTest, NamesItsLeaveButtonInTheCurrentLanguage)
+{
+    const FrameButtonCase &c = GetParam();
+    auto &locale = m_registry.get<settings::LocaleService>();
+    c.arabic ? locale.setArabic() : locale.setEnglish();
+    ASSERT_TRUE(show(kBusyForm, c.window));
+    QQuickItem *button = item(QString::fromLatin1(c.button));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->property("toolTipText").toString(), QString::fromUtf8(c.tooltip));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesignKit, FormFrameButtonTest,
+    ::testing::Values(FrameButtonCase{"BackOnThePageInArabic", true, {390, 844}, "formBackButton", "رجوع"},
+                      FrameButtonCase{"BackOnThePageInEnglish", false, {390, 844}, "formBackButton", "Back"},
+                      FrameButtonCase{"CloseOnTheDialogInArabic", true, {1024, 700}, "formCloseButton", "إغلاق"},
+                      FrameButtonCase{"CloseOnTheDialogInEnglish", false, {1024, 700}, "formCloseButton", "Close"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(DesignKitTest, AFormDialogTapInsideDoesNotLeave)
 {
     ASSERT_TRUE(show(kBusyForm, {1024, 700}));

@@ -94,6 +94,45 @@ TEST(DesignRules, ATableScrollsInsteadOfSqueezingBelowItsMinimum)
     EXPECT_EQ(DesignRules::tableWidth(1300, 1050), 1300);
 }
 
+struct ListWidthCase
+{
+    const char *name;
+    qreal available;
+    qreal width;
+};
+
+void PrintTo(const ListWidthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ListWidthTest : public ::testing::TestWithParam<ListWidthCase>
+{};
+
+TEST_P(ListWidthTest, ACardListFillsItsSpaceUpToItsReadableWidth)
+{
+    EXPECT_EQ(DesignRules::listWidth(GetParam().available), GetParam().width);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesignRules, ListWidthTest,
+                         ::testing::Values(ListWidthCase{"Phone", 358, 358}, ListWidthCase{"JustReadable", 760, 760},
+                                           ListWidthCase{"Wide", 1176, 760}, ListWidthCase{"NoRoom", -8, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DesignRules, ADropDownHoldsItsLongestChoiceAndItsArrow)
+{
+    EXPECT_EQ(DesignRules::choiceBoxWidth(80), 136);
+    // A fraction of a pixel of text still needs the whole pixel.
+    EXPECT_EQ(DesignRules::choiceBoxWidth(80.2), 137);
+    EXPECT_EQ(DesignRules::choiceBoxWidth(0), 56);
+}
+
+TEST(DesignRules, AListKeepsRoomBelowItsLastCardForTheFloatingButton)
+{
+    EXPECT_EQ(DesignRules::roomBelowList(56, 20), 96);
+    EXPECT_EQ(DesignRules::roomBelowList(0, 20), 40);
+}
+
 TEST(DesignRules, BarsRearrangeAtTheirThresholds)
 {
     EXPECT_TRUE(DesignRules::panelTitleInline(260));

@@ -177,5 +177,70 @@ TEST_F(ScreenTest, SplashTakesASignedInUserHome)
     EXPECT_NE(shown(QStringLiteral("railShell")), nullptr);
 }
 
+// The administrators' page leads to the ledger, and back to where it was opened from.
+struct AdminCase
+{
+    const char *name;
+    // Opened over the settings (true) or landed on after signing in (false).
+    bool fromSettings;
+};
+
+class AdminPageTest : public ScreenTest, public ::testing::WithParamInterface<AdminCase>
+{};
+
+TEST_P(AdminPageTest, LeadsToTheLedgerAndBackToWhereItWasOpened)
+{
+    const AdminCase &c = GetParam();
+    signIn();
+    open(c.fromSettings ? QStringLiteral("/settings") : QStringLiteral("/admin"), {}, QSize(1280, 800));
+    if (c.fromSettings) {
+        ASSERT_NE(shown(QStringLiteral("railShell")), nullptr);
+        navigator().push(QStringLiteral("/admin"));
+    }
+    ASSERT_NE(shown(QStringLiteral("adminPlaceholder")), nullptr);
+    QQuickItem *ledger = shown(QStringLiteral("adminOpenLedger"));
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(isShown(QStringLiteral("adminBack")), c.fromSettings);
+
+    if (c.fromSettings) {
+        QMetaObject::invokeMethod(shown(QStringLiteral("adminBack")), "clicked");
+        EXPECT_TRUE(waitUntil([&] { return navigator().currentRoute() == QLatin1String("/settings"); }));
+        EXPECT_TRUE(waitUntil([&] { return !isShown(QStringLiteral("adminPlaceholder")); }));
+        return;
+    }
+    QMetaObject::invokeMethod(ledger, "clicked");
+    EXPECT_TRUE(waitUntil([&] { return navigator().currentRoute() == QLatin1String("/home"); }));
+    EXPECT_EQ(navigator().depth(), 1);
+    EXPECT_NE(shown(QStringLiteral("railShell")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Admin, AdminPageTest,
+                         ::testing::Values(AdminCase{"LandedOnAfterSigningIn", false},
+                                           AdminCase{"OpenedFromTheSettings", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Signing in on the sign-in page ends that page and its controller without one QML warning: no binding of the
+// leaving page may read the controller after it is gone.
+TEST_F(ScreenTest, SigningInLeavesTheSignInPageWithoutAWarning)
+{
+    const QString email = uniqueEmail(QStringLiteral("screens"));
+    m_app->signUpNew(email);
+    run(m_app->registry().get<auth::AuthService>().signOut());
+    open(QStringLiteral("/auth/login"), {}, QSize(1280, 800));
+    ASSERT_NE(shown(QStringLiteral("signInView")), nullptr);
+    auto &registry = m_app->registry();
+    auto &controller = registry.get<auth::AuthController>();
+    controller.setEmail(email);
+    controller.setPassword(QStringLiteral("secret-pass"));
+    controller.startSubmit();
+
+    ASSERT_TRUE(waitUntil([&] { return navigator().currentRoute() == QLatin1String("/home"); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !registry.isRegistered<auth::AuthController>(); }));
+    EXPECT_TRUE(waitUntil([&] { return !isShown(QStringLiteral("signInView")); }));
+    // What the leaving page's bindings would have said arrives with the next turns of the event loop.
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(m_qmlWarnings.isEmpty()) << m_qmlWarnings.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
 } // namespace marqen::test

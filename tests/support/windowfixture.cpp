@@ -45,6 +45,10 @@ void WindowFixture::open(const QString &route, const QVariantMap &args, QSize si
     options.size = size;
     options.guard = guard;
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings)
+            m_qmlWarnings << warning.toString();
+    });
     m_window = app::loadRoot(*m_engine, m_app->registry(), options);
     ASSERT_NE(m_window, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSize>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -56,6 +57,8 @@ protected:
     std::unique_ptr<AppInstance> m_app;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
+    // Every warning the QML engine gave since the window was opened (they are printed as well).
+    QStringList m_qmlWarnings;
 };
 
 } // namespace marqen::test

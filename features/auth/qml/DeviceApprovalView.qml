@@ -130,9 +130,14 @@ Item {
                 visible: running
             }
             DesignTextButton {
+                objectName: "approvalSignInPhone"
                 Layout.alignment: Qt.AlignHCenter
                 label: FrameTexts.t.approval_sign_in_phone
-                onClicked: Navigator.push("/auth/login")
+                // The sign-in screen opens on top of the page, so the dialog around this view goes first.
+                onClicked: {
+                    root.closeRequested();
+                    Navigator.push("/auth/login");
+                }
             }
         }
     }

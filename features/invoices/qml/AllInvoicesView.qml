@@ -22,15 +22,60 @@ Item {
         id: tones
     }
 
+    // A customer's name in a table row: it opens the customer by a tap, or from the keyboard with Enter or Space.
+    component CustomerLink: ItemDelegate {
+        id: link
+
+        required property string name
+        required property string customerId
+        // An unknown customer ("—") has no page to open.
+        property bool openable: true
+
+        objectName: "customerLink"
+        enabled: openable
+        focusPolicy: Qt.StrongFocus
+        topPadding: 6
+        bottomPadding: 6
+        leftPadding: 8
+        rightPadding: 8
+        text: name
+        Accessible.role: Accessible.Link
+        Accessible.name: name
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: Navigator.openCustomer(customerId)
+
+        contentItem: Label {
+            text: link.text
+            color: link.hovered || link.visualFocus ? AppTheme.current.primaryText : AppTheme.current.text
+            font.underline: link.hovered || link.visualFocus
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        background: Rectangle {
+            radius: 6
+            color: "transparent"
+            border.width: link.visualFocus ? 2 : 0
+            border.color: AppTheme.current.primaryText
+        }
+    }
+
     BusyIndicator {
         anchors.centerIn: parent
         visible: invoicesPage.loading
         running: visible
     }
+    // In place of the page, not over it.
     Label {
+        objectName: "invoicesLoadError"
         anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 420)
         visible: invoicesPage.error !== ""
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
         text: invoicesPage.error
+        font.pixelSize: 15
         color: AppTheme.current.error
     }
 
@@ -39,7 +84,7 @@ Item {
 
         objectName: "invoicesScroll"
         anchors.fill: parent
-        visible: !invoicesPage.loading
+        visible: invoicesPage.ready
         contentWidth: width
         contentHeight: pageColumn.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
@@ -265,35 +310,28 @@ Item {
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
+                // Wide windows: the menu button with its caption; narrow ones: the icon beside the month line.
+                DesignAction {
+                    id: statusAction
+
+                    objectName: "statusFilter"
+                    visible: invoicesPage.view === 0 && !root.narrow
+                    implicitHeight: 44
+                    label: InvoiceTexts.t.filter
+                    iconName: "filter_list"
+                    ToolTip.text: InvoiceTexts.t.filter_status
+                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.delay: 500
+                    onClicked: statusMenu.popup(statusAction, 0, statusAction.height)
+                }
                 DesignIconButton {
                     id: statusButton
 
-                    objectName: "statusFilter"
-                    visible: invoicesPage.view === 0
+                    objectName: "statusFilterNarrow"
+                    visible: invoicesPage.view === 0 && root.narrow
                     iconName: "filter_list"
-                    toolTipText: root.narrow ? InvoiceTexts.t.invoice_status : InvoiceTexts.t.filter_status
-                    onClicked: statusMenu.open()
-
-                    Menu {
-                        id: statusMenu
-
-                        y: statusButton.height
-
-                        Repeater {
-                            model: [{ value: "all", label: InvoiceTexts.t.status_all }, { value: "posted", label: InvoiceTexts.t.status_posted }, { value: "draft", label: InvoiceTexts.t.status_draft }, { value: "voided", label: InvoiceTexts.t.status_voided }]
-
-                            // qmllint disable unqualified
-                            MenuItem {
-                                required property var modelData
-
-                                text: modelData.label
-                                checkable: true
-                                checked: invoicesPage.statusFilter === modelData.value
-                                onTriggered: invoicesPage.statusFilter = modelData.value
-                            }
-                            // qmllint enable unqualified
-                        }
-                    }
+                    toolTipText: InvoiceTexts.t.invoice_status
+                    onClicked: statusMenu.popup(statusButton, 0, statusButton.height)
                 }
             }
 
@@ -550,19 +588,15 @@ Item {
                 color: AppTheme.current.primaryText
                 font.weight: Font.Bold
             }
-            Label {
+            CustomerLink {
                 visible: invoiceSlot.column === 1
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
-                anchors.leftMargin: 12
-                width: parent.width - 24
-                horizontalAlignment: Text.AlignLeft
-                text: invoiceSlot.value ? invoiceSlot.value.customerName : ""
-                color: AppTheme.current.text
-                elide: Text.ElideRight
-                TapHandler {
-                    onTapped: if (invoiceSlot.value.customerName !== "—") Navigator.openCustomer(invoiceSlot.value.customerId)
-                }
+                anchors.leftMargin: 4
+                width: Math.min(implicitWidth, parent.width - 8)
+                name: invoiceSlot.value ? invoiceSlot.value.customerName : ""
+                customerId: invoiceSlot.value ? invoiceSlot.value.customerId : ""
+                openable: invoiceSlot.value ? invoiceSlot.value.canOpenCustomer : false
             }
             Label {
                 visible: invoiceSlot.column === 2
@@ -628,8 +662,18 @@ Item {
             property int column
             property bool stacked
 
+            CustomerLink {
+                visible: dueSlot.column === 0
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: parent.left
+                anchors.leftMargin: 4
+                width: Math.min(implicitWidth, parent.width - 8)
+                name: dueSlot.value ? dueSlot.value.customerName : ""
+                customerId: dueSlot.value ? dueSlot.value.customerId : ""
+                openable: dueSlot.value ? dueSlot.value.canOpenCustomer : false
+            }
             Label {
-                visible: dueSlot.column !== 6
+                visible: dueSlot.column !== 0 && dueSlot.column !== 6
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 12
@@ -641,7 +685,6 @@ Item {
                     if (!v)
                         return "";
                     switch (dueSlot.column) {
-                    case 0: return v.customerName;
                     case 1: return v.invoiceShort;
                     case 2: return String(v.number);
                     case 3: return v.dueDate;
@@ -650,10 +693,6 @@ Item {
                     }
                 }
                 color: dueSlot.column === 1 ? AppTheme.current.primaryText : AppTheme.current.text
-                TapHandler {
-                    enabled: dueSlot.column === 0
-                    onTapped: if (dueSlot.value.customerName !== "—") Navigator.openCustomer(dueSlot.value.customerId)
-                }
             }
             DesignPill {
                 visible: dueSlot.column === 6
@@ -666,6 +705,27 @@ Item {
         }
     }
     // qmllint enable unqualified
+
+    Menu {
+        id: statusMenu
+
+        objectName: "statusMenu"
+
+        Repeater {
+            model: [{ value: "all", label: InvoiceTexts.t.status_all }, { value: "posted", label: InvoiceTexts.t.status_posted }, { value: "draft", label: InvoiceTexts.t.status_draft }, { value: "voided", label: InvoiceTexts.t.status_voided }]
+
+            // qmllint disable unqualified
+            MenuItem {
+                required property var modelData
+
+                text: modelData.label
+                checkable: true
+                checked: invoicesPage.statusFilter === modelData.value
+                onTriggered: invoicesPage.statusFilter = modelData.value
+            }
+            // qmllint enable unqualified
+        }
+    }
 
     // qmllint disable unqualified
     Component {

@@ -36,9 +36,11 @@ AccountingFormFrame {
         x: parent ? (parent.width - width) / 2 : 0
     }
     Label {
+        objectName: "invoiceFormLoadError"
         visible: session.error !== ""
         width: parent ? parent.width : 0
         horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
         text: session.error
         color: AppTheme.current.error
     }
@@ -48,7 +50,7 @@ AccountingFormFrame {
 
         width: parent ? parent.width : 0
         spacing: 16
-        enabled: !session.busy
+        enabled: session.editable
 
         FormColumns {
             width: body.width
@@ -405,14 +407,14 @@ AccountingFormFrame {
             primary: true
             iconName: root.narrow ? "save" : ""
             label: root.form.saving ? InvoiceTexts.t.saving : InvoiceTexts.t.save_invoice
-            enabled: !session.busy
+            enabled: session.editable
             onClicked: session.save(false)
         },
         DesignAction {
             objectName: "saveAndPrint"
             iconName: root.narrow ? "print" : ""
             label: InvoiceTexts.t.save_print
-            enabled: !session.busy
+            enabled: session.editable
             onClicked: session.save(true)
         },
         DesignAction {

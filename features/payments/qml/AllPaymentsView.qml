@@ -23,9 +23,13 @@ Item {
         color: AppTheme.current.background
     }
 
+    // One readable column, centred on a wide window.
     ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 16
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 16
+        width: DesignRules.listWidth(root.width - 32)
         spacing: 12
 
         RowLayout {
@@ -120,9 +124,13 @@ Item {
                 clip: true
                 spacing: 8
                 model: payments.rows
+                // The floating button stands over the list's foot: the last card can scroll clear of it. The
+                // footer reaches the button by its id; Qt 6.4's qmllint cannot tell that it is bound to it.
+                // qmllint disable unqualified
                 footer: Item {
-                    height: 80
+                    height: DesignRules.roomBelowList(addButton.height, addButton.anchors.bottomMargin)
                 }
+                // qmllint enable unqualified
                 ScrollBar.vertical: ScrollBar {}
 
                 // qmllint disable unqualified
@@ -188,6 +196,8 @@ Item {
     }
 
     RoundButton {
+        id: addButton
+
         objectName: "addPayment"
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -32,9 +32,11 @@ AccountingFormFrame {
         x: parent ? (parent.width - width) / 2 : 0
     }
     Label {
+        objectName: "paymentFormLoadError"
         visible: session.error !== ""
         width: parent ? parent.width : 0
         horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
         text: session.error
         color: AppTheme.current.error
     }
@@ -90,7 +92,7 @@ AccountingFormFrame {
             objectName: "paymentCustomer"
             visible: !session.customerKnown
             width: body.width
-            enabled: !session.busy
+            enabled: session.editable
             showLabel: true
             customers: session.customers
             selectedId: session.customerId
@@ -137,7 +139,7 @@ AccountingFormFrame {
                 id: amountField
 
                 objectName: "paymentAmount"
-                enabled: !session.busy
+                enabled: session.editable
                 fontSize: 22
                 placeholderText: "0.00"
                 unit: PaymentTexts.t.currency
@@ -145,7 +147,9 @@ AccountingFormFrame {
                 text: session.amountText
                 onEdited: text => session.amountText = text
                 onAccepted: if (session.canSave) session.save()
-                Component.onCompleted: focusField()
+                // Focused as soon as it takes input: at once, or when the customers have arrived.
+                Component.onCompleted: if (enabled) focusField()
+                onEnabledChanged: if (enabled) focusField()
             }
         }
         Label {
@@ -169,7 +173,7 @@ AccountingFormFrame {
 
                 DatePickerField {
                     objectName: "paymentDate"
-                    enabled: !session.busy
+                    enabled: session.editable
                     label: PaymentTexts.t.payment_date
                     value: session.paymentDate
                     onPicked: value => session.paymentDate = value
@@ -180,7 +184,7 @@ AccountingFormFrame {
 
                 FormComboBox {
                     implicitHeight: 48
-                    enabled: !session.busy
+                    enabled: session.editable
                     model: [PaymentTexts.t.method_cash]
                 }
             }
@@ -192,7 +196,7 @@ AccountingFormFrame {
 
             TextArea {
                 objectName: "paymentNotes"
-                enabled: !session.busy
+                enabled: session.editable
                 implicitHeight: 64
                 placeholderText: PaymentTexts.t.payment_note_hint
                 wrapMode: TextEdit.Wrap

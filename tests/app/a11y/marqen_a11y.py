@@ -11,6 +11,7 @@ by scripts/bootstrap; nothing is installed here.
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -377,6 +378,24 @@ def find_named(session, name, skip_roles=("label",), timeout=20):
     return wait_until(probe, timeout, "an element named %r" % name)
 
 
+# -- the program's log -------------------------------------------------------------------------------------------
+
+# A QML warning names a place in a .qml file ("qrc:/qt/qml/Marqen/App/qml/auth/SignInView.qml:57: TypeError: …",
+# "file:///…/X.qml:12:5: QML Label: Binding loop detected …"), or is the QML engine or a script speaking for itself
+# ("qml: …" from console.warn, "QML Connections: …", "<Unknown File>: …" for a binding made in a script).
+_QML_WARNING = re.compile(r"\.qml:\d+(:\d+)?:|^qml: |^QML |^<Unknown File>: ")
+
+
+def qml_warnings(log_path):
+    """The QML warnings in the program's log, in order. Everything else the log holds (Qt's platform plug-ins, the
+    accessibility bridge, the program's own categories) is not a QML warning and does not count."""
+    try:
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            return [line.rstrip("\n") for line in f if _QML_WARNING.search(line)]
+    except FileNotFoundError:
+        return []
+
+
 # -- what every scenario shares ----------------------------------------------------------------------------------
 
 # What the shell's controls are named in each language: the sidebar entries in their order (each named by its
@@ -499,8 +518,9 @@ def run_scenario(slug, steps, passed, prepare=None, verify=None, sign_in_first=T
     """The frame of a scenario script: its arguments, the skips (exit 77) when the tools or the stand-in are
     missing, a private D-Bus session, a fresh account, then the program driven through `steps` — a list of
     (what is being done, function(scenario)) — after signing in unless `sign_in_first` is false. `prepare(scenario)`
-    runs before the program starts, `verify(scenario)` after it closed (an error text, or None). On a failure the
-    screenshot, the tree and the program's log are left in the artifacts folder. Returns the exit code."""
+    runs before the program starts, `verify(scenario)` after it closed (an error text, or None). A QML warning in
+    the program's log fails the scenario too. On a failure the screenshot, the tree and the program's log are left
+    in the artifacts folder. Returns the exit code."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--cli", required=True)
@@ -549,6 +569,11 @@ def run_scenario(slug, steps, passed, prepare=None, verify=None, sign_in_first=T
             return 1
         finally:
             app.close()
+        warnings = qml_warnings(app.log_path)
+        if warnings:
+            print("FAILED: the program's log holds %d QML warning(s) (log: %s):\n%s"
+                  % (len(warnings), app.log_path, "\n".join(warnings)))
+            return 1
         if verify:
             problem = verify(scenario)
             if problem:

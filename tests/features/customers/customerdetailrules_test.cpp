@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace marqen::test {
 namespace {
 
@@ -170,6 +172,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, CustomerCountTextTest,
                              return std::string(info.param.key) + "_" + std::to_string(info.param.count) +
                                     (info.param.arabic ? "_ar" : "_en");
                          });
+
+struct PaymentDescriptionCase
+{
+    const char *name;
+    std::optional<const char *> notes;
+    bool arabic;
+    const char *description;
+};
+
+class PaymentDescriptionTest : public ::testing::TestWithParam<PaymentDescriptionCase>
+{};
+
+// The upfront payment of an invoice is stored with the invoice's whole id; the movement names it by its number.
+TEST_P(PaymentDescriptionTest, NotesOrTheDefaultWithAnInvoiceByItsNumber)
+{
+    const PaymentDescriptionCase &c = GetParam();
+    ledger::PaymentModel payment;
+    if (c.notes)
+        payment.notes = QString::fromUtf8(*c.notes);
+    EXPECT_EQ(CustomerDetailRules::paymentDescription(payment, c.arabic), QString::fromUtf8(c.description));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaymentDescriptionTest,
+    ::testing::Values(
+        PaymentDescriptionCase{"UpfrontInArabic", "دفعة مقدمة للفاتورة 0b6f1d2e-5c4a-4b8e-8f21-7a9c3d5e6f70", true,
+                               "دفعة مقدمة للفاتورة \u2066#0b6f1d2e\u2069"},
+        PaymentDescriptionCase{"UpfrontInEnglish", "دفعة مقدمة للفاتورة 0b6f1d2e-5c4a-4b8e-8f21-7a9c3d5e6f70", false,
+                               "Upfront payment for invoice \u2066#0b6f1d2e\u2069"},
+        PaymentDescriptionCase{"TypedNotes", "cash at shop", false, "cash at shop"},
+        PaymentDescriptionCase{"NoNotes", std::nullopt, true, "دفعة من العميل"},
+        PaymentDescriptionCase{"NoNotesInEnglish", std::nullopt, false, "Payment from the customer"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace marqen::test

@@ -136,6 +136,34 @@ TEST_F(CustomerScreensTest, TheListAndOverviewKeepTheirStateAcrossTabSwitches)
     EXPECT_EQ(overview->property("searchText").toString(), QStringLiteral("Kept 3"));
 }
 
+struct SortBoxCase
+{
+    const char *name;
+    bool arabic;
+};
+
+class SortBoxTest : public CustomerScreensTest, public ::testing::WithParamInterface<SortBoxCase>
+{};
+
+// The sort drop-down of the wide list shows its whole choice in either language.
+TEST_P(SortBoxTest, TheSortDropDownShowsItsWholeChoice)
+{
+    auto &locale = m_app->registry().get<settings::LocaleService>();
+    GetParam().arabic ? locale.setArabic() : locale.setEnglish();
+    addCustomer(QStringLiteral("Customer"));
+    open(QStringLiteral("/customers"), {}, QSize(1280, 800));
+    QQuickItem *sort = shown(QStringLiteral("customersSort"));
+    ASSERT_NE(sort, nullptr);
+    auto *text = sort->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), GetParam().arabic ? QStringLiteral("الأحدث") : QStringLiteral("Newest"));
+    EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SortBoxTest,
+                         ::testing::Values(SortBoxCase{"Arabic", true}, SortBoxCase{"English", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(CustomerScreensTest, TheNarrowListShowsBatchesOfSix)
 {
     for (int i = 0; i < 8; ++i)

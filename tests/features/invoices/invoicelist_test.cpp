@@ -279,13 +279,49 @@ TEST(PaymentCards, DateLineAndNameFallback)
 {
     ledger::PaymentModel payment;
     payment.paymentDateMs = at(QDate(2025, 3, 7));
-    EXPECT_EQ(app::PaymentsPageModel::dateLine(payment), QStringLiteral("2025-03-07"));
+    EXPECT_EQ(app::PaymentsPageModel::dateLine(payment, true), QStringLiteral("2025-03-07"));
     payment.notes = QStringLiteral("دفعة مارس");
-    EXPECT_EQ(app::PaymentsPageModel::dateLine(payment), QStringLiteral("2025-03-07 • دفعة مارس"));
+    EXPECT_EQ(app::PaymentsPageModel::dateLine(payment, true), QStringLiteral("2025-03-07 • دفعة مارس"));
     EXPECT_EQ(app::PaymentsPageModel::displayName(payment, true), QStringLiteral("عميل"));
     payment.customerName = QStringLiteral("Huda");
     EXPECT_EQ(app::PaymentsPageModel::displayName(payment, true), QStringLiteral("Huda"));
 }
+
+struct PaymentNotesCase
+{
+    const char *name;
+    const char *notes;
+    bool arabic;
+    const char *line;
+};
+
+class PaymentNotesTest : public ::testing::TestWithParam<PaymentNotesCase>
+{};
+
+// An invoice's upfront payment is stored with the invoice's whole id; the card names the invoice by its number.
+TEST_P(PaymentNotesTest, TheCardShowsTheNotesWithAnInvoiceByItsNumber)
+{
+    const PaymentNotesCase &c = GetParam();
+    ledger::PaymentModel payment;
+    payment.paymentDateMs = at(QDate(2025, 3, 7));
+    payment.notes = QString::fromUtf8(c.notes);
+    EXPECT_EQ(app::PaymentsPageModel::dateLine(payment, c.arabic), QString::fromUtf8(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PaymentCards, PaymentNotesTest,
+    ::testing::Values(
+        PaymentNotesCase{"UpfrontInArabic", "دفعة مقدمة للفاتورة 9363a8c9-38bc-4f6e-9a47-0c5d2b1e7f10", true,
+                         "2025-03-07 • دفعة مقدمة للفاتورة \u2066#9363a8c9\u2069"},
+        PaymentNotesCase{"UpfrontInEnglish", "دفعة مقدمة للفاتورة 9363a8c9-38bc-4f6e-9a47-0c5d2b1e7f10", false,
+                         "2025-03-07 • Upfront payment for invoice \u2066#9363a8c9\u2069"},
+        PaymentNotesCase{"TypedNotesStayAsTyped", "دفعة مقدمة للفاتورة القادمة", false,
+                         "2025-03-07 • دفعة مقدمة للفاتورة القادمة"},
+        PaymentNotesCase{"AnIdWithMoreAfterItIsTypedText",
+                         "دفعة مقدمة للفاتورة 9363a8c9-38bc-4f6e-9a47-0c5d2b1e7f10 والباقي نقدًا", true,
+                         "2025-03-07 • دفعة مقدمة للفاتورة 9363a8c9-38bc-4f6e-9a47-0c5d2b1e7f10 والباقي نقدًا"},
+        PaymentNotesCase{"EmptyNotesShowOnlyTheDate", "", true, "2025-03-07"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace marqen::test

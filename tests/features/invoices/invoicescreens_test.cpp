@@ -9,7 +9,9 @@
 #include "core/documents/documentsharer.h"
 #include "core/documents/pdfservice.h"
 #include "core/ledger/appdao.h"
+#include "core/ledger/appdatabase.h"
 #include "core/ledger/databaseservice.h"
+#include "core/ledger/localquerychanges.h"
 #include "core/settings/noticeservice.h"
 #include "core/settings/settingsstore.h"
 #include "features/invoices/invoiceformsession.h"
@@ -23,14 +25,19 @@
 #include "support/testsupport.h"
 #include "support/windowfixture.h"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 
 namespace marqen::test {
@@ -285,6 +292,163 @@ TEST_F(InvoiceFormScreenTest, NarrowWindowsChooseTheMonthInABottomSheet)
         return left.isEmpty();
     })) << "the sheet closes after a choice";
 }
+
+// Every query of the ledger's watched lists fails from now on, as when the ledger file is damaged.
+void breakTheLedger(ledger::DatabaseService &database)
+{
+    database.db()->run([](SQLite::Database &c) { c.exec("DROP TABLE invoice_terms"); }).waitForFinished();
+    database.db()->changes()->notify();
+}
+
+TEST_F(InvoiceFormScreenTest, TheInvoicesPageShowsItsLoadErrorInPlaceOfItsContent)
+{
+    open(QStringLiteral("/invoices"), {});
+    ASSERT_NE(shown(QStringLiteral("invoicesScroll")), nullptr);
+    EXPECT_FALSE(isShown(QStringLiteral("invoicesLoadError")));
+
+    breakTheLedger(database());
+    QQuickItem *error = shown(QStringLiteral("invoicesLoadError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->property("text").toString(), QStringLiteral("تعذر تحميل البيانات"));
+    EXPECT_FALSE(isShown(QStringLiteral("invoicesScroll")));
+}
+
+struct BrokenFormCase
+{
+    const char *name;
+    const char *route;
+    const char *error;
+    // A field and the button that saves.
+    const char *field;
+    const char *save;
+};
+
+void PrintTo(const BrokenFormCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BrokenFormTest : public InvoiceFormScreenTest, public ::testing::WithParamInterface<BrokenFormCase>
+{};
+
+// A form whose customers could not be read shows why and takes no input: nothing typed there could be saved.
+TEST_P(BrokenFormTest, AFormWhoseCustomersFailedToLoadTakesNoInput)
+{
+    const BrokenFormCase &c = GetParam();
+    open(QStringLiteral("/home"), {});
+    navigator().customerAction(QString::fromLatin1(c.route), m_customer);
+    QQuickItem *field = shown(QString::fromLatin1(c.field));
+    QQuickItem *save = shown(QString::fromLatin1(c.save));
+    ASSERT_TRUE(field && save);
+    ASSERT_TRUE(waitUntil([&] { return field->isEnabled() && save->isEnabled(); }));
+
+    breakTheLedger(database());
+    QQuickItem *error = shown(QString::fromLatin1(c.error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->property("text").toString(), QStringLiteral("تعذر تحميل البيانات"));
+    EXPECT_FALSE(field->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BrokenFormTest,
+    ::testing::Values(BrokenFormCase{"Invoice", "/invoices/create", "invoiceFormLoadError", "invoiceNotes", "saveInvoice"},
+                      BrokenFormCase{"Payment", "/payments/create", "paymentFormLoadError", "paymentAmount",
+                                     "savePayment"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct KeyCase
+{
+    const char *name;
+    Qt::Key key;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CustomerLinkKeyTest : public InvoiceFormScreenTest, public ::testing::WithParamInterface<KeyCase>
+{};
+
+// The customer's name in the invoices table is a link a keyboard reaches and opens, named as it reads.
+TEST_P(CustomerLinkKeyTest, TheCustomerNameInTheTableOpensFromTheKeyboard)
+{
+    ledger::NewInvoice sale;
+    sale.customerId = m_customer;
+    sale.totalMinor = 50000;
+    sale.invoiceDate = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+    sale.firstDueDate = QDateTime(QDate(2026, 4, 10), QTime(0, 0));
+    sale.method = QStringLiteral("credit");
+    sale.manualAmount = true;
+    (void)run(database().dao().createInvoiceWithTerms(sale));
+
+    open(QStringLiteral("/invoices"), {});
+    QQuickItem *link = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        link = shown(QStringLiteral("customerLink"), 100);
+        return link && link->property("text").toString() == QStringLiteral("هالة");
+    }));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(link);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("هالة"));
+    EXPECT_TRUE(link->activeFocusOnTab());
+
+    link->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return link->hasActiveFocus(); }));
+    QTest::keyClick(m_window, GetParam().key);
+    EXPECT_TRUE(waitUntil([&] { return navigator().currentRoute() == QLatin1String("/customers/detail"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CustomerLinkKeyTest,
+                         ::testing::Values(KeyCase{"Enter", Qt::Key_Return}, KeyCase{"Space", Qt::Key_Space}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct PaymentsWidthCase
+{
+    const char *name;
+    int width;
+    qreal listWidth;
+};
+
+void PrintTo(const PaymentsWidthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PaymentsPageWidthTest : public InvoiceFormScreenTest, public ::testing::WithParamInterface<PaymentsWidthCase>
+{};
+
+// The payments page reads as one column on a wide window, and its last card scrolls clear of the floating button.
+TEST_P(PaymentsPageWidthTest, ListIsReadableAndItsLastCardClearsTheButton)
+{
+    const PaymentsWidthCase &c = GetParam();
+    for (int i = 0; i < 12; ++i) {
+        run(database().dao().addPayment(1000 + i, m_customer, QStringLiteral("key-%1").arg(i), std::nullopt,
+                                        QDateTime(QDate(2026, 3, 1 + i), QTime(10, 0))));
+    }
+    open(QStringLiteral("/payments"), {}, QSize(c.width, 800));
+    QQuickItem *list = shown(QStringLiteral("paymentsList"));
+    QQuickItem *button = shown(QStringLiteral("addPayment"));
+    ASSERT_TRUE(list && button);
+    ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 12; }));
+    EXPECT_EQ(list->width(), c.listWidth);
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QQuickItem *last = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last), Q_ARG(int, 11));
+        return last != nullptr;
+    }));
+    const QRectF card = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+    const QRectF fab = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    EXPECT_FALSE(card.intersects(fab)) << "card " << card.y() << "+" << card.height() << ", button " << fab.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PaymentsPageWidthTest,
+                         ::testing::Values(PaymentsWidthCase{"Phone390", 390, 358},
+                                           PaymentsWidthCase{"Wide1280", 1280, 760}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace marqen::test

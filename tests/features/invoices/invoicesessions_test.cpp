@@ -20,9 +20,11 @@
 #include "support/testsupport.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 namespace marqen::test {
@@ -323,6 +325,102 @@ TEST_F(InvoiceScreensTest, TheScheduleEntryShowsOnlyThatInvoicesInstallments)
     EXPECT_TRUE(page.dueRows().isEmpty());
     // The method filter stays for the list but does not touch the schedule.
     EXPECT_EQ(page.methodFilter(), QStringLiteral("credit"));
+}
+
+// Where the page's account data stands when the screen looks at it.
+enum class DataState { Loading, Failed, Arrived };
+
+struct DataStateCase
+{
+    const char *name;
+    DataState state;
+    // The page shows its content and the forms take input.
+    bool ready;
+};
+
+void PrintTo(const DataStateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DataStateTest : public InvoiceScreensTest, public ::testing::WithParamInterface<DataStateCase>
+{
+protected:
+    // Account data in the case's state: just made (nothing has arrived yet), over no ledger at all, or arrived.
+    invoices::AccountData &data()
+    {
+        switch (GetParam().state) {
+        case DataState::Loading:
+            m_caseData = std::make_unique<invoices::AccountData>(database());
+            EXPECT_TRUE(m_caseData->loading());
+            return *m_caseData;
+        case DataState::Failed:
+            m_caseData = std::make_unique<invoices::AccountData>(m_nothingOpen);
+            EXPECT_TRUE(m_caseData->hasError());
+            return *m_caseData;
+        case DataState::Arrived:
+            break;
+        }
+        return *m_data;
+    }
+
+    void TearDown() override
+    {
+        m_caseData.reset();
+        InvoiceScreensTest::TearDown();
+    }
+
+    QTemporaryDir m_emptyDir;
+    ledger::DatabaseService m_nothingOpen{m_emptyDir.path()};
+    std::unique_ptr<invoices::AccountData> m_caseData;
+};
+
+TEST_P(DataStateTest, ScreensTakeInputOnlyOnceTheirDataHasArrived)
+{
+    const DataStateCase &c = GetParam();
+    invoices::AccountData &accountData = data();
+    app::InvoicesPageModel page(accountData, *m_locale, m_notices, m_documents.get());
+    EXPECT_EQ(page.ready(), c.ready);
+
+    auto invoiceController = std::make_unique<invoices::InvoiceFormController>(
+        invoices::InvoiceRepository(database()), m_notices);
+    app::InvoiceFormSession invoice(std::move(invoiceController), accountData, *m_locale, m_notices, m_documents);
+    invoice.setCustomerId(m_customer);
+    EXPECT_EQ(invoice.editable(), c.ready);
+
+    auto paymentController = std::make_unique<payments::AddPaymentController>(payments::PaymentRepository(database()),
+                                                                              m_notices, *m_locale);
+    app::PaymentFormSession payment(std::move(paymentController), accountData, *m_locale);
+    payment.setCustomerId(m_customer);
+    EXPECT_EQ(payment.editable(), c.ready);
+
+    if (c.state != DataState::Loading)
+        return;
+    // Once the lists arrive, all three say so.
+    QSignalSpy invoiceEditable(&invoice, &app::InvoiceFormSession::editableChanged);
+    ASSERT_TRUE(waitUntil([&] { return !accountData.loading(); }));
+    EXPECT_TRUE(page.ready());
+    EXPECT_TRUE(invoice.editable());
+    EXPECT_TRUE(payment.editable());
+    EXPECT_GE(invoiceEditable.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, DataStateTest,
+                         ::testing::Values(DataStateCase{"Loading", DataState::Loading, false},
+                                           DataStateCase{"Failed", DataState::Failed, false},
+                                           DataStateCase{"Arrived", DataState::Arrived, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(InvoiceScreensTest, AFormThatSavedTakesNoMoreInput)
+{
+    auto session = invoiceForm();
+    session->setCustomerId(m_customer);
+    fill(*session->controller());
+    ASSERT_TRUE(session->editable());
+    QSignalSpy closed(session.get(), &app::InvoiceFormSession::closeRequested);
+    session->save(false);
+    ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }));
+    EXPECT_FALSE(session->editable());
 }
 
 TEST_F(InvoiceScreensTest, DetailReadsTheInvoiceOnceAndNamesItsDocuments)

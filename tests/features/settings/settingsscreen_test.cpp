@@ -7,6 +7,7 @@
 #include "features/settings/settingslayout.h"
 #include "features/settings/settingstexts.h"
 #include "features/settings/syncpanelstate.h"
+#include "app/shell/navigator.h"
 #include "core/auth/authservice.h"
 #include "core/ledger/databaseservice.h"
 #include "core/network/connectivityservice.h"
@@ -324,6 +325,28 @@ TEST_F(SettingsScreenTest, SignedInTheLastButtonSignsOut)
     QQuickItem *button = shown(QStringLiteral("accountButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->property("label").toString(), QStringLiteral("تسجيل الخروج"));
+}
+
+// "Sign in on the phone" in the approval dialog opens the sign-in screen where it can be seen: the dialog closes.
+TEST_F(SettingsScreenTest, SigningInOnThePhoneClosesTheApprovalDialogFirst)
+{
+    m_app->signUpNew(uniqueEmail(QStringLiteral("settings")));
+    open(QSize(1280, 800));
+    QQuickItem *openApproval = shown(QStringLiteral("openDeviceApproval"));
+    ASSERT_NE(openApproval, nullptr);
+    QMetaObject::invokeMethod(openApproval, "clicked");
+    // The dialog lives in the window's overlay, beside the content.
+    QQuickItem *top = m_window->contentItem()->parentItem();
+    ASSERT_NE(top, nullptr);
+    QQuickItem *signInOnPhone = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (signInOnPhone = find(top, QStringLiteral("approvalSignInPhone"))) != nullptr; }));
+    QMetaObject::invokeMethod(signInOnPhone, "clicked");
+
+    auto &navigator = m_app->registry().get<app::Navigator>();
+    EXPECT_TRUE(waitUntil([&] { return navigator.currentRoute() == QLatin1String("/auth/login"); }));
+    EXPECT_NE(shown(QStringLiteral("signInView")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return find(top, QStringLiteral("deviceApprovalView")) == nullptr; }))
+        << "the approval dialog stays open over the sign-in screen";
 }
 
 // The conflicts page's choices on a real conflict: two devices of one account on the backend stand-in edit the
