@@ -347,15 +347,15 @@ class DataStateTest : public InvoiceScreensTest, public ::testing::WithParamInte
 {
 protected:
     // Account data in the case's state: just made (nothing has arrived yet), over no ledger at all, or arrived.
-    invoices::AccountData &data()
+    accounts::AccountData &data()
     {
         switch (GetParam().state) {
         case DataState::Loading:
-            m_caseData = std::make_unique<invoices::AccountData>(database());
+            m_caseData = std::make_unique<accounts::AccountData>(database());
             EXPECT_TRUE(m_caseData->loading());
             return *m_caseData;
         case DataState::Failed:
-            m_caseData = std::make_unique<invoices::AccountData>(m_nothingOpen);
+            m_caseData = std::make_unique<accounts::AccountData>(m_nothingOpen);
             EXPECT_TRUE(m_caseData->hasError());
             return *m_caseData;
         case DataState::Arrived:
@@ -372,25 +372,22 @@ protected:
 
     QTemporaryDir m_emptyDir;
     ledger::DatabaseService m_nothingOpen{m_emptyDir.path()};
-    std::unique_ptr<invoices::AccountData> m_caseData;
+    std::unique_ptr<accounts::AccountData> m_caseData;
 };
 
 TEST_P(DataStateTest, ScreensTakeInputOnlyOnceTheirDataHasArrived)
 {
     const DataStateCase &c = GetParam();
-    invoices::AccountData &accountData = data();
+    accounts::AccountData &accountData = data();
     app::InvoicesPageModel page(accountData, *m_locale, m_notices, m_documents.get());
     EXPECT_EQ(page.ready(), c.ready);
 
-    auto invoiceController = std::make_unique<invoices::InvoiceFormController>(
-        invoices::InvoiceRepository(database()), m_notices);
-    app::InvoiceFormSession invoice(std::move(invoiceController), accountData, *m_locale, m_notices, m_documents);
+    app::InvoiceFormSession invoice(invoices::InvoiceRepository(database()), accountData, *m_locale, m_notices,
+                                    m_documents);
     invoice.setCustomerId(m_customer);
     EXPECT_EQ(invoice.editable(), c.ready);
 
-    auto paymentController = std::make_unique<payments::AddPaymentController>(payments::PaymentRepository(database()),
-                                                                              m_notices, *m_locale);
-    app::PaymentFormSession payment(std::move(paymentController), accountData, *m_locale);
+    app::PaymentFormSession payment(payments::PaymentRepository(database()), m_notices, accountData, *m_locale);
     payment.setCustomerId(m_customer);
     EXPECT_EQ(payment.editable(), c.ready);
 
