@@ -10,8 +10,11 @@ endfunction()
 
 # A shared library of the project: explicit sources relative to the calling folder, includes from the repository
 # root, and no undefined symbols, so a call into a library it does not link fails at link time.
+# Every such library is listed in MARQEN_LIBRARIES, in the order made, so the packages carry each one.
+set_property(GLOBAL PROPERTY MARQEN_LIBRARIES "")
 function(marqen_add_library name)
   add_library(${name} SHARED ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY MARQEN_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(NOT MARQEN_SANITIZE)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)

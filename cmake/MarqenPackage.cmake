@@ -2,9 +2,8 @@
 # icon and the desktop entry. The libraries go to a folder of their own, found through the programs' RPATH.
 include(GNUInstallDirs)
 
-# Every shared library of the project, in link order.
-set(MARQEN_LIBRARIES marqen_base marqen_ledger marqen_settings marqen_network marqen_backend marqen_auth marqen_sync
-    marqen_documents marqen_backup marqen_features marqen_startup)
+# Every shared library of the project (an area's included), as marqen_add_library made them.
+get_property(MARQEN_LIBRARIES GLOBAL PROPERTY MARQEN_LIBRARIES)
 
 if(WIN32)
   # The installer folder: programs and libraries side by side, the project's data folder beside them;

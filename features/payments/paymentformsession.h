@@ -68,7 +68,8 @@ public:
     [[nodiscard]] bool balanceKnown() const { return outstanding().has_value(); }
     [[nodiscard]] QString balanceText() const;
     [[nodiscard]] QString afterText() const;
-    [[nodiscard]] bool canSave() const { return !busy() && balanceKnown(); }
+    // Nothing is saved from a form that takes no input (busy, loading or its customers failed to load).
+    [[nodiscard]] bool canSave() const { return editable() && balanceKnown(); }
     [[nodiscard]] bool busy() const { return submitting() || m_recorded; }
     [[nodiscard]] bool editable() const { return !busy() && !loading() && error().isEmpty(); }
     [[nodiscard]] QString paymentDateText() const;

@@ -335,8 +335,8 @@ TEST_F(SettingsScreenTest, SigningInOnThePhoneClosesTheApprovalDialogFirst)
     QQuickItem *openApproval = shown(QStringLiteral("openDeviceApproval"));
     ASSERT_NE(openApproval, nullptr);
     QMetaObject::invokeMethod(openApproval, "clicked");
-    // The dialog lives in the window's overlay, beside the content.
-    QQuickItem *top = m_window->contentItem()->parentItem();
+    // The dialog lives in the window's overlay, beside the page: both under the window's root item.
+    QQuickItem *top = m_window->contentItem();
     ASSERT_NE(top, nullptr);
     QQuickItem *signInOnPhone = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (signInOnPhone = find(top, QStringLiteral("approvalSignInPhone"))) != nullptr; }));
