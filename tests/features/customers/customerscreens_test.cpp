@@ -92,6 +92,24 @@ TEST_F(CustomerScreensTest, TheWideListPagesBySevenAndArchivingRemovesTheCustome
     EXPECT_TRUE(waitUntil([&] { return pagerText->property("text").toString() == QStringLiteral("عرض 8 – 14 من 14 عميل"); }));
 }
 
+// The customers tab of the home shell archives as the customers route does: the shell registers the same
+// repository for its tabs.
+TEST_F(CustomerScreensTest, ArchivingFromTheHomeShellsCustomersTabRemovesTheCustomer)
+{
+    const QString gone = addCustomer(QStringLiteral("Archived"));
+    addCustomer(QStringLiteral("Kept"));
+    open(QStringLiteral("/home"), {{QStringLiteral("tab"), 1}}, QSize(1280, 800));
+    QQuickItem *view = shown(QStringLiteral("customersListView"));
+    ASSERT_NE(view, nullptr);
+    auto *list = view->property("list").value<QObject *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return list->property("matchingCount").toInt() == 2; }));
+
+    QMetaObject::invokeMethod(list, "deleteCustomer", Q_ARG(QString, gone));
+    // The list follows the ledger: the count drops only once the archive is written.
+    EXPECT_TRUE(waitUntil([&] { return list->property("matchingCount").toInt() == 1; }));
+}
+
 // A tab's body is made anew on every switch; what the owner set on the list and the overview is kept by the shell.
 TEST_F(CustomerScreensTest, TheListAndOverviewKeepTheirStateAcrossTabSwitches)
 {
