@@ -1,6 +1,7 @@
 #include "app/appmain.h"
 
 #include "core/ledger/databaseservice.h"
+#include "core/ledger/ledgerfault.h"
 #include "app/approot.h"
 #include "app/shell/apppages.h"
 #include "app/shell/navigator.h"
@@ -225,6 +226,13 @@ int marqen_app_main(int argc, char **argv)
     try {
         marqen::waitFor(marqen::startup::initServices(registry, startup));
         marqen::startup::AppBinding::dependencies(registry, startup);
+    } catch (const marqen::ledger::LedgerFault &fault) {
+        // A damaged ledger opens the recovery page instead; what is left is the storage itself.
+        std::fprintf(stderr, "marqen: could not start: %s\n%s\n(%s: %s)\n",
+                     qPrintable(marqen::ledger::LedgerFault::arabicText(fault.kind())),
+                     qPrintable(marqen::ledger::LedgerFault::englishText(fault.kind())), qPrintable(fault.path()),
+                     qPrintable(fault.detail()));
+        return 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "marqen: could not start: %s\n", e.what());
         return 1;

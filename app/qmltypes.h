@@ -8,9 +8,11 @@
 #include "core/backup/dailybackupservice.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/windowsaveprompt.h"
+#include "core/ledger/databaseservice.h"
 #include "core/settings/apptheme.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
+#include "core/settings/settingsstore.h"
 #include "core/settings/themeservice.h"
 #include "core/sync/syncconflictmodel.h"
 #include "core/sync/syncservice.h"
@@ -29,7 +31,9 @@
 #include "features/settings/backupcontroller.h"
 #include "features/settings/settingscontroller.h"
 
+#include "app/shell/closewarning.h"
 #include "app/shell/frametexts.h"
+#include "app/shell/ledgerrecoverymodel.h"
 #include "app/shell/navigator.h"
 #include "app/shell/sessionsummary.h"
 #include "app/shell/syncstatus.h"
@@ -243,6 +247,49 @@ public:
         auto &registry = qmlServiceRegistry();
         return new SessionSummary(registry.find<auth::AuthService>(), registry.find<backup::DailyBackupService>(),
                                   registry.get<settings::LocaleService>());
+    }
+};
+
+// The warning before the window closes or the account signs out with changes not yet synced; one per engine.
+struct CloseWarningForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::app::CloseWarning)
+    QML_NAMED_ELEMENT(CloseWarning)
+    QML_SINGLETON
+
+public:
+    static CloseWarning *create(QQmlEngine *, QJSEngine *)
+    {
+        auto &registry = qmlServiceRegistry();
+        return new CloseWarning({.locale = registry.get<settings::LocaleService>(),
+                                 .database = registry.find<ledger::DatabaseService>(),
+                                 .navigator = registry.find<Navigator>(),
+                                 .auth = registry.find<auth::AuthService>(),
+                                 .connectivity = registry.find<network::ConnectivityService>(),
+                                 .currentSync = [&registry] { return registry.find<sync::SyncService>(); }});
+    }
+};
+
+// The page shown over everything when the ledger opened was damaged; one per engine.
+struct LedgerRecoveryForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::app::LedgerRecoveryModel)
+    QML_NAMED_ELEMENT(LedgerRecovery)
+    QML_SINGLETON
+
+public:
+    static LedgerRecoveryModel *create(QQmlEngine *, QJSEngine *)
+    {
+        auto &registry = qmlServiceRegistry();
+        return new LedgerRecoveryModel({.database = registry.get<ledger::DatabaseService>(),
+                                        .settings = registry.get<settings::SettingsStore>(),
+                                        .locale = registry.get<settings::LocaleService>(),
+                                        .auth = registry.find<auth::AuthService>(),
+                                        .connectivity = registry.find<network::ConnectivityService>(),
+                                        .notices = registry.find<settings::NoticeService>(),
+                                        .currentSync = [&registry] { return registry.find<sync::SyncService>(); }});
     }
 };
 

@@ -4,6 +4,8 @@
 #include "core/network/connectivityservice.h"
 #include "core/network/reachabilitychecker.h"
 #include "core/ledger/databaseservice.h"
+#include "core/ledger/ledgerfault.h"
+#include "core/ledger/ledgeropener.h"
 #include "startup/bindings.h"
 #include "startup/initservices.h"
 #include "core/base/errors.h"
@@ -276,6 +278,7 @@ int runCli(int argc, char **argv)
     addBackupNowCommands(commands);
     addBackupCommands(commands);
     addDemoCommands(commands);
+    addRecoverCommands(commands);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     GlobalOptions globals;
@@ -345,6 +348,8 @@ int runCli(int argc, char **argv)
         // One command, then exit: no background sync runs or backups behind the command's back.
         startup.startBackgroundWork = false;
         startup.secureStore = marqen::waitFor(sessionStore(startup::dataDirectoryOf(startup)));
+        // Only the recovery moves a damaged ledger aside; every other command reports it and changes nothing.
+        ledger::LedgerOpener::setKeepDamagedAside(commandName == u"recover");
         marqen::waitFor(startup::initServices(registry, startup));
         startup::AppBinding::dependencies(registry, startup);
         signInFromEnvironment(registry, commandName);
@@ -355,6 +360,8 @@ int runCli(int argc, char **argv)
     } catch (const CliError &e) {
         std::fprintf(stderr, "%s\n", e.what());
         code = e.exitCode();
+    } catch (const ledger::LedgerFault &fault) {
+        code = reportLedgerFault(commandName, globals.json, fault);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         code = 1;

@@ -4,6 +4,7 @@
 
 namespace marqen::ledger {
 class DatabaseService;
+class LedgerFault;
 }
 
 #include <QByteArray>
@@ -100,6 +101,9 @@ void addSyncCommands(Commands &commands);
 void addBackupNowCommands(Commands &commands);
 void addBackupCommands(Commands &commands);
 void addDemoCommands(Commands &commands);
+void addRecoverCommands(Commands &commands);
+// A ledger that could not be opened: for "check" its report (exit 1), for the others the fault in words.
+int reportLedgerFault(const QString &command, bool json, const ledger::LedgerFault &fault);
 // Without a keyring nothing is remembered between runs: signs in from MARQEN_EMAIL and MARQEN_PASSWORD, when they
 // are set, before a command that works on an account's data.
 void signInFromEnvironment(startup::ServiceRegistry &registry, const QString &command);

@@ -1,6 +1,7 @@
 #include "startup/initservices.h"
 
 #include "core/ledger/appdatabase.h"
+#include "core/ledger/ledgeropener.h"
 #include "core/network/connectivityservice.h"
 #include "core/network/reachabilitychecker.h"
 #include "core/auth/authservice.h"
@@ -115,7 +116,8 @@ QCoro::Task<> initServices(ServiceRegistry &registry, StartupOptions options)
     if (const QString userId = supabase.currentUserId(); !userId.isEmpty())
         restoredUser = userId;
     auto &database = registry.put(std::make_unique<ledger::DatabaseService>(dataDirectory));
-    auto opening = ledger::AppDatabase::open(dataDirectory, ledger::DatabaseService::fileNameFor(restoredUser));
+    // A damaged ledger is kept aside or refused, as this process treats damage (ledger::LedgerOpener).
+    auto opening = ledger::LedgerOpener::open(dataDirectory, ledger::DatabaseService::fileNameFor(restoredUser));
     auto opened = co_await std::move(opening);
     database.attach(std::move(opened), restoredUser);
 

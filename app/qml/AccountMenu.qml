@@ -88,7 +88,7 @@ RoundButton {
             text: FrameTexts.t.sign_out
             icon.source: DesignRules.iconUrl("logout")
             Accessible.name: text
-            onTriggered: Navigator.signOut()
+            onTriggered: CloseWarning.requestSignOut()
         }
     }
 }

@@ -62,7 +62,7 @@ Rectangle {
             DesignAction {
                 label: FrameTexts.t.sign_out
                 iconName: "logout"
-                onClicked: Navigator.signOut()
+                onClicked: CloseWarning.requestSignOut()
             }
         }
     }

@@ -34,6 +34,8 @@ ApplicationWindow {
         objectName: "navigationStack"
         anchors.fill: parent
         focus: true
+        // Under the recovery page nothing is shown, reached by the keyboard or read by a screen reader.
+        visible: !LedgerRecovery.shown
     }
 
     Component {
@@ -56,6 +58,29 @@ ApplicationWindow {
 
         function onPopRequested() {
             stack.pop();
+        }
+    }
+
+    // A damaged ledger: the owner chooses how to go on before anything else.
+    RecoveryView {
+        anchors.fill: parent
+        visible: LedgerRecovery.shown
+        onVisibleChanged: if (visible) forceActiveFocus()
+    }
+
+    // Changes not yet synced are told before the window closes or the account signs out.
+    CloseWarningDialog {}
+
+    onClosing: close => {
+        if (!CloseWarning.requestClose())
+            close.accepted = false;
+    }
+
+    Connections {
+        target: CloseWarning
+
+        function onCloseConfirmed() {
+            root.close();
         }
     }
 

@@ -115,7 +115,7 @@ ScrollView {
                     text: FrameTexts.t.sign_out
                     Accessible.name: text
                     Accessible.role: Accessible.Button
-                    onClicked: Navigator.signOut()
+                    onClicked: CloseWarning.requestSignOut()
 
                     background: Rectangle {
                         radius: 8

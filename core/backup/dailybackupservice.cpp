@@ -1,5 +1,8 @@
 #include "core/backup/dailybackupservice.h"
 
+#include "core/backup/backupverifier.h"
+#include "core/ledger/ledgerquarantine.h"
+
 #include "core/network/connectivityservice.h"
 #include "core/backend/backendclient.h"
 #include "core/settings/businessprofile.h"
@@ -33,6 +36,26 @@ QDateTime readUploadedAt(const settings::SettingsStore &store, const QString &us
         return {};
     const QDateTime at = QDateTime::fromString(*text, Qt::ISODateWithMs);
     return at.isValid() ? at.toLocalTime() : QDateTime();
+}
+
+// The stored backup of that user, device and day, read back and checked; never throws.
+QCoro::Task<BackupVerifier::Verdict> verifyUploaded(backend::BackendClient *client, QString user, QString device,
+                                                   QString day)
+{
+    BackupVerifier::Verdict verdict;
+    try {
+        if (!client)
+            throw StateError(QStringLiteral("No backend client"));
+        auto fetching = BackupVerifier::fetch(*client, user, device, day);
+        QByteArray text = co_await std::move(fetching);
+        auto checking = BackupVerifier::verifyInBackground(std::move(text), user);
+        verdict = co_await std::move(checking);
+    } catch (const std::exception &e) {
+        qCWarning(lcBackup) << "The uploaded backup could not be read back:" << e.what();
+        verdict.ok = false;
+        verdict.message = QStringLiteral("تعذرت قراءة النسخة المرفوعة من الكلاود");
+    }
+    co_return verdict;
 }
 
 } // namespace
@@ -82,6 +105,11 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
     }
     if (m_closed)
         co_return false;
+    // A damaged ledger awaits the owner's choice: its empty stand-in is no backup of anything. Nothing is stored.
+    if (m_database.hasDatabase() && ledger::LedgerQuarantine::pending(m_database.db()->path())) {
+        m_outcome = Outcome::Abandoned;
+        co_return false;
+    }
 
     QString user;
     QString today;
@@ -133,6 +161,7 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
     setUploading(true);
     QPointer<DailyBackupService> self(this);
     bool uploaded = false;
+    QString uploadedDevice;
     std::optional<QString> failure;
     try {
         do {
@@ -183,6 +212,7 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
             setBackupError({});
             finish(Outcome::Uploaded);
             uploaded = true;
+            uploadedDevice = device;
         } while (false);
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -205,6 +235,22 @@ QCoro::Task<bool> DailyBackupService::run(bool ignoreDayRule)
         }
     }
 
+    // The backup just stored is read back and checked as an import would; the verdict is kept beside the upload
+    // time, which is announced again once it is there.
+    if (uploaded) {
+        backend::BackendClient *client = m_supabase ? m_supabase->client() : nullptr;
+        auto verifying = verifyUploaded(client, user, uploadedDevice, today);
+        const BackupVerifier::Verdict verdict = co_await std::move(verifying);
+        if (!self)
+            co_return uploaded;
+        if (stillValid(user)) {
+            if (!verdict.ok)
+                qCWarning(lcBackup) << "The uploaded backup of" << today
+                                    << "would not pass an import:" << verdict.message;
+            BackupVerifier::store(settings(), user, {m_clock().toLocalTime(), today, verdict.ok, verdict.message});
+            emit lastBackupAtChanged();
+        }
+    }
     setUploading(false);
     co_return uploaded;
 }

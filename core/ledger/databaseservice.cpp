@@ -1,6 +1,7 @@
 #include "core/ledger/databaseservice.h"
 
 #include "core/base/errors.h"
+#include "core/ledger/ledgeropener.h"
 
 #include <QRegularExpression>
 
@@ -56,7 +57,8 @@ QCoro::Task<> DatabaseService::switchAccount(std::optional<QString> accountId)
     }
     // GCC 12 destroys temporaries of a co_await expression twice: keep them in statements of their own.
     const std::optional<QString> fileName = fileNameFor(accountId);
-    auto opening = AppDatabase::open(m_dataDirectory, fileName);
+    // A damaged file of the account is kept aside or refused, as this process treats damage.
+    auto opening = LedgerOpener::open(m_dataDirectory, fileName);
     std::shared_ptr<AppDatabase> opened = co_await std::move(opening);
     attach(std::move(opened), std::move(accountId));
 }

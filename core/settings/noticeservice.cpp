@@ -1,5 +1,9 @@
 #include "core/settings/noticeservice.h"
 
+#include "core/base/storagefaulttexts.h"
+
+#include <QGuiApplication>
+
 namespace marqen::settings {
 
 namespace {
@@ -35,8 +39,11 @@ void NoticeService::error(const QString &message, const QString &title)
     show(Kind::Error, title.isEmpty() ? kErrorTitle : title, message, kErrorDurationMs);
 }
 
-void NoticeService::show(Kind kind, const QString &title, const QString &message, int durationMs)
+void NoticeService::show(Kind kind, const QString &title, const QString &rawMessage, int durationMs)
 {
+    // A storage fault reads in the interface's language (Arabic is the one read right to left), without its code.
+    const bool arabic = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const QString message = base::StorageFaultTexts::inLanguage(rawMessage, arabic);
     m_history.append({kind, title, message, durationMs});
     if (m_history.size() > kHistoryLimit)
         m_history.removeFirst();

@@ -4,6 +4,7 @@
 #include "core/backend/backendclient.h"
 #include "core/settings/businessprofile.h"
 #include "core/ledger/databaseservice.h"
+#include "core/ledger/ledgerquarantine.h"
 #include "core/settings/settingsstore.h"
 #include "core/backend/supabaseservice.h"
 #include "core/sync/cloudsnapshot.h"
@@ -206,6 +207,10 @@ struct SyncService::Run
 QCoro::Task<bool> SyncService::syncNow(Trigger trigger)
 {
     if (m_running || m_life->closed)
+        co_return false;
+    // While a damaged ledger awaits the owner's choice only the owner's own request runs: an automatic run would
+    // fill the empty ledger from the cloud before the owner could import a file into it.
+    if (trigger != Trigger::User && ledger::LedgerQuarantine::pending(m_dao.database()->path()))
         co_return false;
     BackendClient *client = m_supabase ? m_supabase->client() : nullptr;
     if (!m_connectivity || !m_connectivity->isOnline() || !m_supabase->isInitialized() || !client

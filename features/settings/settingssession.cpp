@@ -8,6 +8,7 @@
 #include "core/auth/adminrepository.h"
 #include "core/auth/authservice.h"
 #include "core/backend/supabaseservice.h"
+#include "core/backup/backupverifier.h"
 #include "core/backup/dailybackupservice.h"
 #include "core/documents/pdfservice.h"
 #include "core/network/connectivityservice.h"
@@ -155,6 +156,13 @@ void SettingsSession::refreshSync()
         in.lastBackupAt = optionalTime(daily->lastBackupAt());
         in.backupStatus = daily->backupError();
     }
+    // The last uploaded backup read back and checked, as the daily backup recorded it for the signed-in account.
+    if (auto *supabase = m_context->supabase; supabase && m_context->store && !supabase->currentUserId().isEmpty()) {
+        if (const auto record = backup::BackupVerifier::load(*m_context->store, supabase->currentUserId())) {
+            in.lastVerifiedAt = record->at.toLocalTime();
+            in.verifyError = record->ok ? QString() : record->message;
+        }
+    }
     const auto lines = SyncPanelState::describe(in, m_context->screen.language().isArabic());
     m_sync = QVariantMap{
         {QStringLiteral("connectionTag"), lines.connectionTag},
@@ -166,6 +174,8 @@ void SettingsSession::refreshSync()
         {QStringLiteral("syncEnabled"), lines.syncEnabled},
         {QStringLiteral("lastBackupText"), lines.lastBackupText},
         {QStringLiteral("backupStatus"), lines.backupStatus},
+        {QStringLiteral("verifiedText"), lines.verifiedText},
+        {QStringLiteral("verifyFailed"), lines.verifyFailed},
         {QStringLiteral("showConflicts"), lines.showConflicts},
     };
     emit syncChanged();

@@ -46,6 +46,8 @@ constexpr std::array kRows{
     Row{"daily_backup", "النسخ الاحتياطي اليومي", "Daily backup"},
     Row{"daily_backup_text", "منتصف الليل بتوقيت الجهاز؛ إعادة المحاولة عند الاتصال", "Midnight device time; retried when online"},
     Row{"last_backup", "آخر نسخة: ", "Last backup: "},
+    Row{"last_verified", "آخر نسخة احتياطية تم التحقق منها: ", "Last verified backup: "},
+    Row{"verify_failed", "تعذر التحقق من آخر نسخة احتياطية: ", "The last backup could not be verified: "},
     Row{"sync_now", "مزامنة البيانات المحلية مع الكلاود الآن", "Sync local data with the cloud now"},
     Row{"syncing", "جارٍ المزامنة…", "Syncing…"},
     Row{"synced", "تمت مزامنة البيانات الحالية مع الكلاود", "Current data synced with the cloud"},

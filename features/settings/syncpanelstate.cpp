@@ -21,6 +21,12 @@ SyncPanelState::Lines SyncPanelState::describe(const Inputs &in, bool arabic)
     if (in.lastBackupAt)
         lines.lastBackupText = t("last_backup") + plainTime(*in.lastBackupAt);
     lines.backupStatus = in.backupStatus;
+    if (in.lastVerifiedAt) {
+        lines.verifyFailed = !in.verifyError.isEmpty();
+        lines.verifiedText = lines.verifyFailed
+                                 ? t("verify_failed") + in.verifyError
+                                 : t("last_verified") + base::LocalDay::shownMs(in.lastVerifiedAt->toMSecsSinceEpoch());
+    }
     lines.showConflicts = in.conflictCount > 0;
     return lines;
 }

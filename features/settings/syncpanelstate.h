@@ -22,6 +22,9 @@ public:
         int conflictCount = 0;
         std::optional<QDateTime> lastBackupAt;
         QString backupStatus;
+        // The last uploaded backup read back and checked; its failure, empty when it passed.
+        std::optional<QDateTime> lastVerifiedAt;
+        QString verifyError;
     };
 
     struct Lines
@@ -35,6 +38,8 @@ public:
         bool syncEnabled = false;
         QString lastBackupText; // empty: no line
         QString backupStatus;   // empty: no line
+        QString verifiedText;   // empty: no line
+        bool verifyFailed = false;
         bool showConflicts = false;
     };
 

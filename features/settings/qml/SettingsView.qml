@@ -431,6 +431,7 @@ Item {
                             ColumnLayout {
                                 spacing: 2
                                 visible: root.session.sync.lastBackupText !== "" || root.session.sync.backupStatus !== ""
+                                         || root.session.sync.verifiedText !== ""
 
                                 Label {
                                     visible: root.session.sync.lastBackupText !== ""
@@ -444,6 +445,17 @@ Item {
                                     color: AppTheme.current.secondary
                                     font.pixelSize: 13
                                     wrapMode: Text.Wrap
+                                }
+                                Label {
+                                    objectName: "backupVerified"
+                                    Layout.fillWidth: true
+                                    visible: root.session.sync.verifiedText !== ""
+                                    text: root.session.sync.verifiedText
+                                    color: root.session.sync.verifyFailed ? AppTheme.current.error : AppTheme.current.text
+                                    font.pixelSize: 13
+                                    wrapMode: Text.Wrap
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: text
                                 }
                             }
                         }
@@ -600,7 +612,7 @@ Item {
                                 objectName: "accountButton"
                                 label: root.session.signedIn ? root.t.sign_out : root.t.sign_in
                                 iconName: root.session.signedIn ? "logout" : "account_circle"
-                                onClicked: root.session.signedIn ? root.session.signOut() : root.session.openSignIn()
+                                onClicked: root.session.signedIn ? CloseWarning.requestSignOut() : root.session.openSignIn()
                             }
                         }
                     }

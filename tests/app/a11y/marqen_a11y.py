@@ -307,6 +307,46 @@ class MarqenSession:
 
     # -- evidence ------------------------------------------------------------------------------------------------
 
+    def request_close(self):
+        """Asks the program's window to close the way a window manager does (WM_DELETE_WINDOW): what a person's click
+        on the title bar's close button sends."""
+        import ctypes
+
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                             env=dict(os.environ, DISPLAY=self.display.name), capture_output=True, text=True).stdout.split()
+        if not ids:
+            raise AssertionError("the program has no visible window to close")
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        display = x11.XOpenDisplay(self.display.name.encode())
+        try:
+            for window in ids:
+                event = Event()
+                event.xclient.type = 33  # ClientMessage
+                event.xclient.window = int(window)
+                event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+                event.xclient.format = 32
+                event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+                x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
+
     def screenshot(self, name):
         """A picture of the whole display, when ImageMagick's import or xwd is there; None otherwise."""
         env = dict(os.environ, DISPLAY=self.display.name)

@@ -8,6 +8,7 @@
 #include "core/settings/businessprofile.h"
 #include "core/backup/dailybackuppolicy.h"
 #include "core/backup/dailybackupservice.h"
+#include "core/backup/backupverifier.h"
 #include "core/settings/settingsstore.h"
 #include "core/backend/supabaseservice.h"
 #include "core/sync/cloudsnapshot.h"
@@ -247,6 +248,44 @@ TEST_F(DailyBackupServiceTest, FirstDayStoresTheDayOnlyThenOneUploadAfterMidnigh
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].day, dayText(12));
     EXPECT_EQ(rows[1].device, *device);
+}
+
+TEST_F(DailyBackupServiceTest, TheUploadedBackupIsReadBackAndCheckedAsAnImportWould)
+{
+    customers::CustomerRepository customers(registry().get<ledger::DatabaseService>());
+    run(customers.create(QStringLiteral("عميل التحقق"), QStringLiteral("0100"), std::nullopt));
+    passFirstDay();
+    QSignalSpy announced(m_service.get(), &DailyBackupService::lastBackupAtChanged);
+    ASSERT_TRUE(check());
+    // The upload time, then once more with the verification beside it.
+    EXPECT_EQ(announced.count(), 2);
+    const auto record = backup::BackupVerifier::load(settings(), m_user);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(record->ok) << record->message.toStdString();
+    EXPECT_EQ(record->day, dayText(11));
+    EXPECT_EQ(record->at, m_now);
+
+    // What was checked is what the backend keeps: the same text passes the import's parse with its counts.
+    const QByteArray stored =
+        run(backup::BackupVerifier::fetch(client(), m_user, *settings().text(DailyBackupService::kDeviceIdKey),
+                                          dayText(11)));
+    const auto verdict = backup::BackupVerifier::verify(stored, m_user);
+    EXPECT_TRUE(verdict.ok) << verdict.message.toStdString();
+    EXPECT_EQ(verdict.customers, 1u);
+
+    // The command line reads the latest one back too, and records it.
+    QTemporaryDir cliDir;
+    const backend::BackendConfig backend = BackendEnv::instance().config();
+    qputenv("MARQEN_EMAIL", m_email.toUtf8());
+    qputenv("MARQEN_PASSWORD", "secret-pass");
+    const CliResult cli = runCli(cliDir.path(), {QStringLiteral("--backend"), backend.url, QStringLiteral("--backend-key"),
+                                                 backend.key, QStringLiteral("--json"), QStringLiteral("backup-verify")});
+    qunsetenv("MARQEN_EMAIL");
+    qunsetenv("MARQEN_PASSWORD");
+    ASSERT_EQ(cli.exitCode, 0) << cli.out.toStdString() << cli.err.toStdString();
+    const Json answer = Json::parse(cli.out.toStdString());
+    EXPECT_EQ(answer["ok"], true);
+    EXPECT_EQ(answer["customers"], 1);
 }
 
 TEST_F(DailyBackupServiceTest, OfflineForThreeDaysThenOneUploadDatedTheDayItComesBack)

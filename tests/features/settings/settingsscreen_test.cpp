@@ -143,6 +143,40 @@ TEST(SettingsSyncPanel, LinesFollowTheSummaryReachabilityAndBackup)
     }
 }
 
+TEST(SettingsSyncPanel, TheVerifiedBackupLineSaysWhenOrWhyNot)
+{
+    const QDateTime verified(QDate(2026, 3, 6), QTime(0, 1, 2));
+    struct Case
+    {
+        const char *name;
+        std::optional<QDateTime> at;
+        QString error;
+        bool arabic;
+        QString text;
+        bool failed;
+    };
+    const std::vector<Case> cases = {
+        {"never verified", std::nullopt, {}, true, {}, false},
+        {"verified, Arabic", verified, {}, true,
+         QStringLiteral("آخر نسخة احتياطية تم التحقق منها: 2026/03/06"), false},
+        {"verified, English", verified, {}, false,
+         QStringLiteral("Last verified backup: 2026/03/06"), false},
+        {"failed, Arabic", verified, QStringLiteral("عميل مفقود"), true,
+         QStringLiteral("تعذر التحقق من آخر نسخة احتياطية: عميل مفقود"), true},
+        {"failed, English", verified, QStringLiteral("عميل مفقود"), false,
+         QStringLiteral("The last backup could not be verified: عميل مفقود"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncPanelState::Inputs in;
+        in.lastVerifiedAt = c.at;
+        in.verifyError = c.error;
+        const auto lines = SyncPanelState::describe(in, c.arabic);
+        EXPECT_EQ(lines.verifiedText, c.text);
+        EXPECT_EQ(lines.verifyFailed, c.failed);
+    }
+}
+
 TEST(SettingsSyncPanel, AfterARunTheNoticeSaysWhatHappened)
 {
     const QDateTime at(QDate(2026, 1, 2), QTime(3, 4));
