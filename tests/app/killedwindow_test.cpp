@@ -49,7 +49,9 @@ bool killOnce(const QStringList &arguments, QRandomGenerator &random, QString *l
                        && child.state() == QProcess::Running;
     if (ready)
         waitUntil([] { return false; }, 200 + int(random.bounded(2300)));
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    // Only a running child: the id of one that has ended is 0, and kill(0) would end this whole process group.
+    if (const qint64 pid = child.processId(); child.state() != QProcess::NotRunning && pid > 0)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
     child.waitForFinished(10000);
     *log = QString::fromUtf8(child.readAllStandardError()).right(2000);
     return ready;
@@ -76,8 +78,9 @@ std::vector<JournalPayment> journalPayments(const QString &path)
     return payments;
 }
 
-// Whole after a kill: SQLite's check, the ledger's rules, every invoice with its terms row.
-void expectWhole(const QString &ledger, const QString &when)
+// Whole after a kill: SQLite's check, the ledger's rules, every invoice with its terms row and, when the window made
+// them (an import brings rows the whole-ledger sync carries, with no outbox rows), its outbox row.
+void expectWhole(const QString &ledger, const QString &when, bool invoicesMadeHere = true)
 {
     SQLite::Database c(ledger.toStdString(), SQLite::OPEN_READWRITE);
     const auto faults = ledger::LedgerCheck::run(c);
@@ -89,6 +92,8 @@ void expectWhole(const QString &ledger, const QString &when)
                   .getInt64(),
               0)
         << when.toStdString() << ": an invoice without its terms";
+    if (!invoicesMadeHere)
+        return;
     EXPECT_EQ(c.execAndGet("SELECT COUNT(*) FROM invoices i WHERE NOT EXISTS (SELECT 1 FROM sync_outbox o "
                            "WHERE o.entity_type = 'invoice' AND o.entity_id = i.id)")
                   .getInt64(),
@@ -175,6 +180,7 @@ TEST(KilledWindow, AnImportKilledMidwayIsAllOrNothingAndCanBeRunAgain)
             invoice.invoiceDate = QDateTime::currentDateTime();
             invoice.firstDueDate = invoice.invoiceDate.addMonths(1);
             invoice.method = QStringLiteral("cash");
+            invoice.upfrontMinor = invoice.totalMinor; // a cash sale is paid in full
             invoice.manualAmount = true;
             run(database.dao().createInvoiceWithTerms(invoice));
         }
@@ -192,7 +198,7 @@ TEST(KilledWindow, AnImportKilledMidwayIsAllOrNothingAndCanBeRunAgain)
                                        QStringLiteral("secret-pass"), backend.url, backend.key,
                                        QStringLiteral("import"), backupFile};
         ASSERT_TRUE(killOnce(arguments, random, &log)) << log.toStdString();
-        expectWhole(ledgerPath, QStringLiteral("after import kill %1").arg(kill + 1));
+        expectWhole(ledgerPath, QStringLiteral("after import kill %1").arg(kill + 1), false);
         SQLite::Database c(ledgerPath.toStdString(), SQLite::OPEN_READONLY);
         const auto customers = c.execAndGet("SELECT COUNT(*) FROM customers").getInt64();
         const auto archives = c.execAndGet("SELECT COUNT(*) FROM import_archives").getInt64();
