@@ -73,7 +73,7 @@ Rectangle {
                 text: LedgerRecovery.keptText
                 font.pixelSize: 12
                 color: AppTheme.current.mutedText
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.Wrap
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
