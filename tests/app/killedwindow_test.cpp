@@ -44,9 +44,12 @@ bool killOnce(const QStringList &arguments, QRandomGenerator &random, QString *l
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--killed-window-child")} + arguments);
     if (!child.waitForStarted(10000))
         return false;
-    const bool ready = waitUntil([&] { return child.readAllStandardOutput().contains("ready") || child.state() == QProcess::NotRunning; },
-                                 60000)
-                       && child.state() == QProcess::Running;
+    // What the child printed so far: "ready" may arrive in two reads.
+    QByteArray out;
+    const bool ready = waitUntil([&] {
+        out += child.readAllStandardOutput();
+        return out.contains("ready") || child.state() == QProcess::NotRunning;
+    }, 60000) && child.state() == QProcess::Running;
     if (ready)
         waitUntil([] { return false; }, 200 + int(random.bounded(2300)));
     // Only a running child: the id of one that has ended is 0, and kill(0) would end this whole process group.

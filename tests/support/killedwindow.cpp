@@ -3,6 +3,7 @@
 #include "app/approot.h"
 #include "app/shell/navigator.h"
 #include "core/auth/authservice.h"
+#include "core/backend/filesecurestore.h"
 #include "core/base/waitfor.h"
 #include "core/ledger/databaseservice.h"
 #include "core/sync/syncservice.h"
@@ -12,7 +13,6 @@
 #include "startup/bindings.h"
 #include "startup/initservices.h"
 #include "startup/serviceregistry.h"
-#include "core/backend/memorysecurestore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,12 +95,14 @@ int runKilledWindowChild(int argc, char **argv)
     options.dataDirectory = dataDir;
     options.backendUrl = QString::fromUtf8(argv[7]);
     options.backendKey = QString::fromUtf8(argv[8]);
-    options.secureStore = std::make_shared<backend::MemorySecureStore>();
+    // The session is kept between runs as the program keeps it in a keyring: a run signs in only when none is
+    // kept, so hundreds of kills stay inside the backend's sign-in limit.
+    options.secureStore = std::make_shared<backend::FileSecureStore>(dataDir + QStringLiteral("/killed-window-session.json"));
     options.startBackgroundWork = true;
     marqen::waitFor(startup::initServices(registry, options));
     startup::AppBinding::dependencies(registry, options);
     auto &auth = registry.get<auth::AuthService>();
-    if (!marqen::waitFor(auth.signIn(email, password)))
+    if (!auth.isAuthenticated() && !marqen::waitFor(auth.signIn(email, password)))
         return 4;
     auto &database = registry.get<ledger::DatabaseService>();
 
