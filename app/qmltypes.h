@@ -7,6 +7,7 @@
 #include "core/auth/authservice.h"
 #include "core/backup/dailybackupservice.h"
 #include "core/base/moneyutils.h"
+#include "core/documents/windowprintprompt.h"
 #include "core/documents/windowsaveprompt.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/apptheme.h"
@@ -25,6 +26,7 @@
 #include "features/invoices/invoiceformcontroller.h"
 #include "features/invoices/lineitemlistmodel.h"
 #include "features/payments/addpaymentcontroller.h"
+#include "features/payments/receiptactions.h"
 #include "features/products/catalogcontroller.h"
 #include "features/products/catalogproductlistmodel.h"
 #include "features/products/productcategorylistmodel.h"
@@ -112,6 +114,36 @@ public:
     static documents::WindowSavePrompt *create(QQmlEngine *, QJSEngine *)
     {
         return registeredForQml<documents::WindowSavePrompt>();
+    }
+};
+
+// The print questions of documents: the window answers them with its print dialog.
+struct PrintPromptForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::documents::WindowPrintPrompt)
+    QML_NAMED_ELEMENT(PrintPrompt)
+    QML_SINGLETON
+
+public:
+    static documents::WindowPrintPrompt *create(QQmlEngine *, QJSEngine *)
+    {
+        return registeredForQml<documents::WindowPrintPrompt>();
+    }
+};
+
+// A payment's receipt printed or shared from any screen.
+struct ReceiptActionsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::payments::ReceiptActions)
+    QML_NAMED_ELEMENT(PaymentReceipts)
+    QML_SINGLETON
+
+public:
+    static payments::ReceiptActions *create(QQmlEngine *, QJSEngine *)
+    {
+        return registeredForQml<payments::ReceiptActions>();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "features/customers/customerscontext.h"
 #include "features/invoices/invoicescontext.h"
 #include "features/payments/paymentscontext.h"
+#include "features/payments/receiptactions.h"
 #include "features/settings/settingscontext.h"
 
 namespace marqen::app {
@@ -57,7 +58,9 @@ void provideScreenContexts()
                                }};
     });
     ContextSource<PaymentsContext>::provide([] {
-        return PaymentsContext{.screen = screenContext(), .repository = lookup<payments::PaymentRepository>()};
+        return PaymentsContext{.screen = screenContext(),
+                               .repository = lookup<payments::PaymentRepository>(),
+                               .receipts = qmlServiceRegistry().find<payments::ReceiptActions>()};
     });
     ContextSource<SettingsContext>::provide([] {
         auto &registry = qmlServiceRegistry();

@@ -16,6 +16,7 @@
 #include "features/customers/customerrepository.h"
 #include "features/customers/statementpdfservice.h"
 #include "features/invoices/invoicerepository.h"
+#include "features/payments/paymentreceipt.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -33,6 +34,13 @@ settings::SettingsStore &settings(const CommandContext &ctx)
     return ctx.registry().get<settings::SettingsStore>();
 }
 
+// The account whose profile the command reads and writes: the one whose ledger is open (--account, else the
+// signed-in user, MARQEN_EMAIL included), else the shared profile, as for every ledger command.
+std::optional<QString> profileAccount(const CommandContext &ctx)
+{
+    return ctx.database().currentAccount();
+}
+
 // The CLI has no share sheet: documents are written to the path given on the command line.
 class NoSharer final : public documents::DocumentSharer
 {
@@ -46,7 +54,7 @@ public:
 
 documents::PdfService pdfService(const CommandContext &ctx)
 {
-    const std::optional<QString> account = ctx.globals().account;
+    const std::optional<QString> account = profileAccount(ctx);
     return documents::PdfService(settings(ctx), [account] { return account; },
                                 std::make_shared<documents::SystemDocumentPrinter>(), std::make_shared<NoSharer>());
 }
@@ -102,8 +110,18 @@ int statementPdf(CommandContext &ctx)
         [&](auto onData, auto onError) { return repository.watchLedger(id, onData, onError); });
     const customers::AccountStatement statement(base::LocalDay::start(from), std::move(movements),
                                                 base::LocalDay::start(to));
-    const QByteArray bytes = customers::StatementPdfService().generate(customer->name, customer->phone, statement, false);
+    const QByteArray bytes = customers::StatementPdfService().generate(
+        customer->name, customer->phone, statement, false, pdfService(ctx).profile().arabicStatements());
     writeDocument(ctx, ctx.positional(1), bytes);
+    return 0;
+}
+
+int receiptPdf(CommandContext &ctx)
+{
+    ctx.parse({}, {QStringLiteral("PAYMENT_ID"), QStringLiteral("OUT.pdf")});
+    const documents::ReceiptData receipt =
+        marqen::waitFor(payments::PaymentReceipt::read(ctx.database(), ctx.positional(0)));
+    writeDocument(ctx, ctx.positional(1), pdfService(ctx).generateReceiptPdf(receipt));
     return 0;
 }
 
@@ -141,17 +159,30 @@ int printers(CommandContext &ctx)
 
 int print(CommandContext &ctx)
 {
-    ctx.parse({{QStringLiteral("printer"), QString(), QStringLiteral("ID")}}, {QStringLiteral("FILE.pdf")});
+    ctx.parse({{QStringLiteral("printer"), QString(), QStringLiteral("ID")},
+               {QStringLiteral("copies"), QString(), QStringLiteral("N")}},
+              {QStringLiteral("FILE.pdf")});
+    int copies = 1;
+    if (const auto text = ctx.optValue(QStringLiteral("copies"))) {
+        bool ok = false;
+        copies = text->toInt(&ok);
+        if (!ok || copies < 1 || copies > 99)
+            throw CliError(QStringLiteral("--copies: \"%1\" is not a number from 1 to 99").arg(*text), 2);
+    }
     const QString path = ctx.positional(0);
     const QByteArray bytes = documents::DocumentFile::read(path);
     std::optional<QString> printer = ctx.optValue(QStringLiteral("printer"));
     if (!printer)
-        printer = BusinessProfile::load(settings(ctx), ctx.globals().account).printer();
+        printer = BusinessProfile::load(settings(ctx), profileAccount(ctx)).printer();
     if (!printer || printer->isEmpty())
         throw CliError(QStringLiteral("No printer chosen, and marqen-cli has no print dialog: pass --printer ID "
                                       "(see \"printers\") or store one with \"profile set --printer ID\""));
     documents::SystemDocumentPrinter system;
-    marqen::waitFor(system.printDirect(bytes, QFileInfo(path).completeBaseName(), *printer));
+    try {
+        marqen::waitFor(system.printDirect(bytes, QFileInfo(path).completeBaseName(), *printer, copies));
+    } catch (const documents::PrintError &e) {
+        throw CliError(QStringLiteral("%1: %2").arg(e.printerName(), errorText(e)));
+    }
     ctx.print({{"printed", path.toStdString()}, {"printer", printer->toStdString()}},
               QStringLiteral("Sent %1 to %2").arg(path, *printer));
     return 0;
@@ -170,7 +201,7 @@ ordered_json profileJson(const BusinessProfile &p)
 
 void showProfile(const CommandContext &ctx)
 {
-    const BusinessProfile p = BusinessProfile::load(settings(ctx), ctx.globals().account);
+    const BusinessProfile p = BusinessProfile::load(settings(ctx), profileAccount(ctx));
     const auto logo = p.logoBase64();
     const QString text =
         QStringLiteral("name       %1\nphone      %2\naddress    %3\npaper      %4\nshow logo  %5\nprinter    %6\nlogo       %7")
@@ -200,7 +231,7 @@ int profileSet(CommandContext &ctx)
                {QStringLiteral("printer"), d, QStringLiteral("ID")},
                {QStringLiteral("logo"), d, QStringLiteral("FILE")}});
     auto &store = settings(ctx);
-    const auto account = ctx.globals().account;
+    const auto account = profileAccount(ctx);
     const BusinessProfile current = BusinessProfile::load(store, account);
 
     const QString name = ctx.optValue(QStringLiteral("name")).value_or(current.name().value_or(QString())).trimmed();
@@ -256,9 +287,10 @@ void addDocumentCommands(Commands &commands)
     commands[QStringLiteral("invoice-pdf")] = {QStringLiteral("INVOICE_ID OUT.pdf"), invoicePdf};
     commands[QStringLiteral("statement-pdf")] = {QStringLiteral("CUSTOMER_ID --from YYYY-MM-DD --to YYYY-MM-DD OUT.pdf"),
                                                  statementPdf};
+    commands[QStringLiteral("receipt-pdf")] = {QStringLiteral("PAYMENT_ID OUT.pdf"), receiptPdf};
     commands[QStringLiteral("workbook")] = {QStringLiteral("OUT.xlsx"), workbook};
     commands[QStringLiteral("printers")] = {QString(), printers};
-    commands[QStringLiteral("print")] = {QStringLiteral("FILE.pdf [--printer ID]"), print};
+    commands[QStringLiteral("print")] = {QStringLiteral("FILE.pdf [--printer ID] [--copies N]"), print};
     commands[QStringLiteral("profile show")] = {QString(), profileShow};
     commands[QStringLiteral("profile set")] = {
         QStringLiteral("[--name N] [--phone P] [--address A] [--paper A4|58|80] [--show-logo true|false] "

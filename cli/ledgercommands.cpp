@@ -8,7 +8,7 @@
 #include "core/base/localday.h"
 #include "core/base/moneyutils.h"
 #include "core/base/waitfor.h"
-#include "features/customers/accountstatement.h"
+#include "features/accounts/accountstatement.h"
 #include "features/customers/customerrepository.h"
 #include "features/accounts/accountdata.h"
 #include "features/invoices/invoiceformcontroller.h"
@@ -181,7 +181,10 @@ int paymentAdd(CommandContext &ctx)
         form->setPaymentDate(base::LocalDay::start(*date));
     if (!marqen::waitFor(form->submit(customerId)))
         throw CliError(lastError(notices, QStringLiteral("The payment was not recorded")));
-    ctx.print({{"idempotency_key", form->idempotencyKey().toStdString()}}, form->idempotencyKey());
+    // The payment's id names its receipt ("receipt-pdf PAYMENT_ID").
+    const std::optional<QString> id = marqen::waitFor(repository.paymentIdForKey(form->idempotencyKey()));
+    ctx.print({{"idempotency_key", form->idempotencyKey().toStdString()}, {"id", textOrNull(id)}},
+              form->idempotencyKey());
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "core/documents/excelexportservice.h"
 #include "core/documents/pdfservice.h"
 #include "core/documents/systemdocumentprinter.h"
+#include "core/documents/windowprintprompt.h"
 #include "core/documents/windowsaveprompt.h"
 #include "core/ledger/databaseservice.h"
 #include "core/network/connectivityservice.h"
@@ -23,6 +24,7 @@
 #include "features/customers/customerrepository.h"
 #include "features/invoices/invoicerepository.h"
 #include "features/payments/paymentrepository.h"
+#include "features/payments/receiptactions.h"
 #include "features/settings/backupcontroller.h"
 #include "features/settings/settingscontroller.h"
 #include "startup/serviceregistry.h"
@@ -73,6 +75,23 @@ private:
     QPointer<documents::WindowSavePrompt> m_prompt;
 };
 
+// Hands print questions to the window's prompt while it exists; once it is gone nothing more is printed.
+class PrintPromptRelay final : public documents::PrintPrompt
+{
+public:
+    explicit PrintPromptRelay(documents::WindowPrintPrompt &prompt) : m_prompt(&prompt) {}
+
+    QCoro::Task<documents::PrintAnswer> ask(documents::PrintQuestion question) override
+    {
+        if (!m_prompt)
+            co_return documents::PrintAnswer{};
+        co_return co_await m_prompt->ask(std::move(question));
+    }
+
+private:
+    QPointer<documents::WindowPrintPrompt> m_prompt;
+};
+
 } // namespace
 
 void AppBinding::dependencies(ServiceRegistry &registry, const StartupOptions &options)
@@ -111,14 +130,20 @@ void AppBinding::dependencies(ServiceRegistry &registry, const StartupOptions &o
     registry.putIfAbsent<NoticeService>([] { return std::make_unique<NoticeService>(); });
     auto &savePrompt = registry.putIfAbsent<documents::WindowSavePrompt>(
         [] { return std::make_unique<documents::WindowSavePrompt>(); });
+    auto &printPrompt = registry.putIfAbsent<documents::WindowPrintPrompt>(
+        [] { return std::make_unique<documents::WindowPrintPrompt>(); });
     auto &platform = registry.putIfAbsent<documents::DocumentPlatform>([&] {
         return std::make_unique<documents::DocumentPlatform>(documents::DocumentPlatform{
-            std::make_shared<documents::SystemDocumentPrinter>(),
+            std::make_shared<documents::SystemDocumentPrinter>(std::make_shared<PrintPromptRelay>(printPrompt)),
             std::make_shared<documents::DesktopDocumentSharer>(std::make_shared<WindowPromptRelay>(savePrompt))});
     });
-    registry.putIfAbsent<documents::PdfService>([&] {
+    auto &pdf = registry.putIfAbsent<documents::PdfService>([&] {
         return std::make_unique<documents::PdfService>(settings, signedInUser(supabase), platform.printer,
                                                        platform.sharer);
+    });
+    registry.putIfAbsent<payments::ReceiptActions>([&] {
+        return std::make_unique<payments::ReceiptActions>(database, pdf, registry.get<NoticeService>(),
+                                                          registry.get<settings::LocaleService>());
     });
 }
 

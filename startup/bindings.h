@@ -23,8 +23,9 @@ public:
 
 // The first binding of the application root. Registers permanently, each only when no instance of its type is
 // there yet, in this order: theme, language, the database holder (empty), connectivity, the backend client
-// holder, authentication, sync and the daily backup; then what every route shares: the notices, the document
-// platform and the invoice PDF service. After initServices only the daily backup and the shared ones are new.
+// holder, authentication, sync and the daily backup; then what every route shares: the notices, the window's save
+// and print prompts, the document platform (whose printer asks the print prompt), the PDF service and the
+// payments' receipts. After initServices only the daily backup and the shared ones are new.
 class AppBinding
 {
 public:

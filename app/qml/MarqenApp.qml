@@ -92,5 +92,7 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    PrintDialog {}
+
     Component.onCompleted: Navigator.replaceAll(root.initialRoute, root.initialArgs)
 }

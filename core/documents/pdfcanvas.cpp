@@ -40,7 +40,8 @@ QString loadFace(const QString &path)
     return families.constFirst();
 }
 
-qreal layOut(QTextLayout &layout, qreal width, int maxLines, int &lines, qreal &natural)
+// `lineHeight`: points between lines; 0 for the font's own.
+qreal layOut(QTextLayout &layout, qreal width, int maxLines, int &lines, qreal &natural, qreal lineHeight = 0)
 {
     qreal y = 0;
     lines = 0;
@@ -51,8 +52,9 @@ qreal layOut(QTextLayout &layout, qreal width, int maxLines, int &lines, qreal &
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+        const qreal step = lineHeight > 0 ? lineHeight : line.height();
+        line.setPosition(QPointF(0, y - (line.height() - step) / 2));
+        y += step;
         natural = std::max(natural, line.naturalTextWidth());
         ++lines;
     }
@@ -120,7 +122,8 @@ PdfCanvas::Text PdfCanvas::layout(const QString &text, const Style &style, qreal
     block.m_width = width;
     block.m_layout = std::make_unique<QTextLayout>(text, f, m_writer.get());
     block.m_layout->setTextOption(option);
-    block.m_height = layOut(*block.m_layout, width, 0, block.m_lines, block.m_naturalWidth);
+    const qreal lineHeight = style.lineHeight > 0 ? style.lineHeight * style.size : 0;
+    block.m_height = layOut(*block.m_layout, width, 0, block.m_lines, block.m_naturalWidth, lineHeight);
 
     if (style.maxLines > 0 && block.m_lines > style.maxLines) {
         // Keep the first lines as laid out and cut the rest down to one line ending with an ellipsis.
@@ -136,7 +139,8 @@ PdfCanvas::Text PdfCanvas::layout(const QString &text, const Style &style, qreal
         cut += last;
         block.m_layout = std::make_unique<QTextLayout>(cut, f, m_writer.get());
         block.m_layout->setTextOption(option);
-        block.m_height = layOut(*block.m_layout, width, style.maxLines, block.m_lines, block.m_naturalWidth);
+        block.m_height =
+            layOut(*block.m_layout, width, style.maxLines, block.m_lines, block.m_naturalWidth, lineHeight);
         block.m_elided = true;
     }
     return block;

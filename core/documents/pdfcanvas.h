@@ -31,6 +31,9 @@ public:
         Qt::Alignment alignment = Qt::AlignRight;
         // 0: as many lines as the text needs.
         int maxLines = 0;
+        // Distance between lines as a multiple of the size; 0: the font's own (Cairo's is tall, for the marks
+        // above and below Arabic letters). A tighter one keeps each line centred on the same baseline band.
+        qreal lineHeight = 0;
     };
 
     // One laid-out block of text. Valid while its canvas lives.

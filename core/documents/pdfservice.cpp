@@ -3,6 +3,7 @@
 #include "core/documents/documentprinter.h"
 #include "core/documents/documentsharer.h"
 #include "core/documents/pdfcanvas.h"
+#include "core/documents/receiptpdf.h"
 #include "core/settings/settingsstore.h"
 #include "core/base/errors.h"
 #include "core/base/moneyutils.h"
@@ -25,7 +26,6 @@ constexpr qreal kPointsPerMm = 72.0 / 25.4;
 constexpr qreal kCellPadding = 6;
 constexpr qreal kBorder = 0.75;
 constexpr qreal kLogoBox = 48;
-const QString kCurrency = QStringLiteral("EGP");
 const QString kDefaultName = QStringLiteral("Marqen");
 
 const QColor kDarkTeal(0x00, 0x69, 0x5C);
@@ -35,6 +35,59 @@ const QColor kHeaderGrey(0xF5, 0xF5, 0xF5);
 const QColor kDividerGrey(0xBD, 0xBD, 0xBD);
 const QColor kDiscountGreen(0x38, 0x8E, 0x3C);
 const QColor kBorderColour(0x61, 0x61, 0x61);
+
+// The invoice's words in the documents' language; the figures are the same in both.
+struct InvoiceWords
+{
+    bool arabic = false;
+    QString number = QStringLiteral("Invoice #");
+    QString date = QStringLiteral("Date: ");
+    QString status = QStringLiteral("Status: ");
+    QString billTo = QStringLiteral("Bill To:");
+    std::array<QString, 4> columns{QStringLiteral("Description"), QStringLiteral("Qty"), QStringLiteral("Unit Price"),
+                                   QStringLiteral("Total")};
+    QString subtotal = QStringLiteral("Subtotal: ");
+    QString discount = QStringLiteral("Discount: - ");
+    QString net = QStringLiteral("Total Net: ");
+    QString notes = QStringLiteral("Notes:");
+    QString currency = QStringLiteral("EGP");
+    QString omitted = QStringLiteral("… lines not printed: %1");
+
+    static InvoiceWords inArabic()
+    {
+        InvoiceWords w;
+        w.arabic = true;
+        w.number = QStringLiteral("فاتورة رقم ");
+        w.date = QStringLiteral("التاريخ: ");
+        w.status = QStringLiteral("الحالة: ");
+        w.billTo = QStringLiteral("العميل:");
+        // Short words: on a 58 mm strip a figure's column is narrow.
+        w.columns = {QStringLiteral("البيان"), QStringLiteral("كمية"), QStringLiteral("السعر"), QStringLiteral("المبلغ")};
+        w.subtotal = QStringLiteral("الإجمالي: ");
+        w.discount = QStringLiteral("الخصم: - ");
+        w.net = QStringLiteral("الصافي: ");
+        w.notes = QStringLiteral("ملاحظات:");
+        w.currency = base::MoneyUtils::kDefaultSymbol;
+        w.omitted = QStringLiteral("… بنود لم تُطبع: %1");
+        return w;
+    }
+
+    // The status as printed: upper case in English, its Arabic name in Arabic.
+    [[nodiscard]] QString statusText(const QString &stored) const
+    {
+        if (!arabic)
+            return stored.toUpper();
+        if (stored == u"posted")
+            return QStringLiteral("مرحّلة");
+        if (stored == u"draft")
+            return QStringLiteral("مسودة");
+        if (stored == u"voided")
+            return QStringLiteral("ملغاة");
+        if (stored == u"preview")
+            return QStringLiteral("معاينة");
+        return stored;
+    }
+};
 
 QImage loadLogo(const settings::BusinessProfile &profile, const DocumentAssets &assets)
 {
@@ -58,8 +111,9 @@ class InvoiceLayout
 public:
     using Row = std::array<QString, 4>;
 
-    InvoiceLayout(PdfCanvas &canvas, QRectF content, qreal baseSize)
-        : m_canvas(canvas), m_content(content), m_base(baseSize), m_y(content.top())
+    // `compact`: a long invoice on A4, laid out tighter so that more of its lines fit.
+    InvoiceLayout(PdfCanvas &canvas, QRectF content, qreal baseSize, const InvoiceWords &words, bool compact)
+        : m_canvas(canvas), m_content(content), m_base(baseSize), m_y(content.top()), m_words(words), m_compact(compact)
     {
     }
 
@@ -67,10 +121,12 @@ public:
     {
         const Style nameStyle{20, true, kDarkTeal, Qt::RightToLeft, Qt::AlignRight, 2};
         const Style numberStyle{14, true, Qt::black, Qt::RightToLeft, Qt::AlignRight, 2};
-        const Style endStyle{m_base, false, Qt::black, Qt::LeftToRight, Qt::AlignLeft, 2};
-        const QString numberText = QStringLiteral("Invoice #") + number;
-        const QString dateText = QStringLiteral("Date: ") + date;
-        const QString statusText = QStringLiteral("Status: ") + status;
+        const Style endStyle{m_base, false, Qt::black, m_words.arabic ? Qt::RightToLeft : Qt::LeftToRight, Qt::AlignLeft,
+                             2};
+        const QString numberText =
+            m_words.arabic ? m_words.number + PdfCanvas::leftToRight(number) : m_words.number + number;
+        const QString dateText = m_words.arabic ? m_words.date + PdfCanvas::leftToRight(date) : m_words.date + date;
+        const QString statusText = m_words.status + status;
 
         const qreal width = m_content.width();
         const qreal gap = 12;
@@ -101,18 +157,21 @@ public:
 
     void divider()
     {
-        m_y += 8;
+        m_y += m_compact ? 4 : 8;
         m_canvas.horizontalLine(m_content.left(), m_content.right(), m_y, kTeal, 1.5);
-        m_y += 1.5 + 12;
+        m_y += 1.5 + (m_compact ? 6 : 12);
     }
 
     void logo(const QImage &image)
     {
         if (image.isNull())
             return;
-        m_canvas.drawImageFitted(image, QRectF(m_content.right() - kLogoBox, m_y, kLogoBox, kLogoBox), Qt::AlignRight);
-        m_y += kLogoBox + 6;
+        const qreal box = m_compact ? kLogoBox / 2 : kLogoBox;
+        m_canvas.drawImageFitted(image, QRectF(m_content.right() - box, m_y, box, box), Qt::AlignRight);
+        m_y += box + (m_compact ? 3 : 6);
     }
+
+    [[nodiscard]] bool compact() const { return m_compact; }
 
     void paragraph(const QString &text, const Style &style, qreal spaceAfter)
     {
@@ -130,14 +189,15 @@ public:
     [[nodiscard]] qreal reserveBelowTable(const std::vector<std::pair<QString, Style>> &totals,
                                           const std::optional<QString> &notes) const
     {
-        qreal height = 16 + totalsHeight(totals);
+        qreal height = (m_compact ? 8 : 16) + totalsHeight(totals);
         if (notes)
-            height += 24 + m_canvas.layout(*notes, notesStyle(1), m_content.width()).height();
+            height += (m_compact ? 8 : 24) + m_canvas.layout(*notes, notesStyle(1), m_content.width()).height();
         return height;
     }
 
-    // The lines as a table. When they do not all fit above the totals, their text shrinks (down to 6 points);
-    // beyond that the rows that no longer fit give way to one row holding an ellipsis.
+    // The lines as a table. When they do not all fit above the totals, their text shrinks a little (down to 8
+    // points), then the rows turn dense (tight lines, thin padding) down to 6 points; beyond that the rows that no
+    // longer fit give way to one row saying how many were left out.
     void table(const std::vector<ledger::InvoiceItemModel> &items, qreal reserve)
     {
         std::vector<Row> rows;
@@ -149,23 +209,35 @@ public:
                             base::MoneyUtils::formatMinorNoSymbol(lineTotal)});
         }
         const qreal limit = m_content.bottom() - reserve;
-        constexpr qreal kSmallest = 6;
-        for (qreal size = m_base;; size -= 0.5) {
-            const TableStyles styles{style(size, true, 2), style(size, false, 2), style(size, false, 4)};
+        std::vector<TableStyles> tries;
+        const qreal roomy = std::min<qreal>(m_base, 8);
+        for (qreal size = m_base; size >= roomy - 0.01; size -= 0.5)
+            tries.push_back({style(size, true, 2), style(size, false, 2), style(size, false, 4), kCellPadding});
+        for (qreal size = roomy; size >= 6 - 0.01; size -= 0.5) {
+            TableStyles dense{style(size, true, 1), style(size, false, 1), style(size, false, 2), 1.5};
+            dense.header.lineHeight = dense.cell.lineHeight = dense.description.lineHeight = 1.2;
+            tries.push_back(dense);
+        }
+        for (size_t t = 0; t < tries.size(); ++t) {
+            const TableStyles &styles = tries[t];
             const std::array<qreal, 4> widths = columnWidths(rows, styles);
-            qreal height = rowHeight(headerRow(), widths, styles.header, styles.header);
+            qreal height = rowHeight(headerRow(), widths, styles.header, styles.header, styles.padding);
             for (const Row &row : rows) {
-                height += rowHeight(row, widths, styles.description, styles.cell);
+                height += rowHeight(row, widths, styles.description, styles.cell, styles.padding);
                 if (m_y + height > limit)
                     break;
             }
-            if (m_y + height <= limit || size - 0.5 < kSmallest) {
+            if (m_y + height <= limit || t + 1 == tries.size()) {
+                m_crowded = t > 0;
                 drawTable(rows, widths, styles, limit);
                 break;
             }
         }
-        m_y += 16;
+        m_y += m_compact ? 8 : 16;
     }
+
+    // The table did not fit at its own size: its text shrank, or lines were left out.
+    [[nodiscard]] bool crowded() const { return m_crowded; }
 
     void totals(const std::vector<std::pair<QString, Style>> &lines)
     {
@@ -174,11 +246,13 @@ public:
             if (!text.isEmpty())
                 blockWidth = std::max(blockWidth, m_canvas.naturalWidth(text, style) + 1);
         blockWidth = std::min(blockWidth, m_content.width());
-        const qreal left = m_content.right() - blockWidth;
+        // At the right edge in English; Arabic mirrors it to the left edge.
+        const qreal left = m_words.arabic ? m_content.left() : m_content.right() - blockWidth;
+        const qreal right = left + blockWidth;
         for (const auto &[text, style] : lines) {
             if (text.isEmpty()) { // the divider before the net total
                 m_y += 4;
-                m_canvas.horizontalLine(left, m_content.right(), m_y, kDividerGrey, 1);
+                m_canvas.horizontalLine(left, right, m_y, kDividerGrey, 1);
                 m_y += 1 + 4;
                 continue;
             }
@@ -190,7 +264,7 @@ public:
 
     void notes(const QString &text)
     {
-        m_y += 24;
+        m_y += m_compact ? 8 : 24;
         const qreal oneLine = m_canvas.layout(text, notesStyle(1), m_content.width()).height();
         const int lines = int(std::floor((m_content.bottom() - m_y) / std::max(oneLine, 1.0)));
         if (lines < 1)
@@ -204,13 +278,12 @@ public:
     }
 
 private:
-    static constexpr QChar kEllipsisChar{0x2026};
-
     struct TableStyles
     {
         Style header;
         Style cell;
         Style description;
+        qreal padding = kCellPadding;
     };
 
     [[nodiscard]] static Style style(qreal size, bool bold, int maxLines)
@@ -218,11 +291,7 @@ private:
         return Style{size, bold, Qt::black, Qt::RightToLeft, Qt::AlignRight, maxLines};
     }
 
-    [[nodiscard]] static Row headerRow()
-    {
-        return {QStringLiteral("Description"), QStringLiteral("Qty"), QStringLiteral("Unit Price"),
-                QStringLiteral("Total")};
-    }
+    [[nodiscard]] Row headerRow() const { return m_words.columns; }
 
     // Figures get their natural width; on a narrow strip a header may wrap between its words. The description
     // takes the rest, at least a quarter of the table, and the figures shrink together when it would get less.
@@ -238,7 +307,7 @@ private:
                     natural = std::max(natural, m_canvas.naturalWidth(part, styles.header));
                 for (const auto &row : rows)
                     natural = std::max(natural, m_canvas.naturalWidth(row[c], styles.cell));
-                widths[c] = std::min(natural + 2 * kCellPadding + 1, width * 0.3);
+                widths[c] = std::min(natural + 2 * styles.padding + 1, width * 0.3);
             }
             if (width - (widths[1] + widths[2] + widths[3]) >= width * 0.25)
                 break;
@@ -257,18 +326,24 @@ private:
     void drawTable(const std::vector<Row> &rows, const std::array<qreal, 4> &widths, const TableStyles &styles,
                    qreal limit)
     {
-        const Row ellipsisRow{QString(kEllipsisChar), QString(), QString(), QString()};
-        drawRow(headerRow(), widths, styles.header, styles.header, kHeaderGrey);
-        const qreal ellipsisHeight = rowHeight(ellipsisRow, widths, styles.cell, styles.cell);
+        const auto ellipsisRow = [&](size_t left) {
+            return Row{m_words.omitted.arg(left), QString(), QString(), QString()};
+        };
+        drawRow(headerRow(), widths, styles.header, styles.header, kHeaderGrey, styles.padding);
         for (size_t i = 0; i < rows.size(); ++i) {
-            const qreal needed = rowHeight(rows[i], widths, styles.description, styles.cell) +
-                                 (i + 1 < rows.size() ? ellipsisHeight : 0);
+            const qreal ellipsisHeight =
+                i + 1 < rows.size()
+                    ? rowHeight(ellipsisRow(rows.size() - i - 1), widths, styles.cell, styles.cell, styles.padding)
+                    : 0;
+            const qreal needed = rowHeight(rows[i], widths, styles.description, styles.cell, styles.padding) +
+                                 ellipsisHeight;
             if (m_y + needed > limit) {
-                // The page ends here: one row says that lines were left out.
-                drawRow(ellipsisRow, widths, styles.cell, styles.cell, QColor());
+                // The page ends here: one row says how many lines were left out.
+                drawRow(ellipsisRow(rows.size() - i), widths, styles.cell, styles.cell, QColor(), styles.padding);
+                m_crowded = true;
                 break;
             }
-            drawRow(rows[i], widths, styles.description, styles.cell, QColor());
+            drawRow(rows[i], widths, styles.description, styles.cell, QColor(), styles.padding);
         }
     }
 
@@ -281,34 +356,38 @@ private:
     }
 
     [[nodiscard]] qreal rowHeight(const Row &cells, const std::array<qreal, 4> &widths,
-                                  const Style &first, const Style &rest) const
+                                  const Style &first, const Style &rest, qreal padding) const
     {
         qreal height = 0;
         for (size_t c = 0; c < 4; ++c) {
-            const auto block = m_canvas.layout(cells[c], c == 0 ? first : rest, widths[c] - 2 * kCellPadding);
+            const auto block = m_canvas.layout(cells[c], c == 0 ? first : rest, widths[c] - 2 * padding);
             height = std::max(height, block.height());
         }
-        return height + 2 * kCellPadding;
+        return height + 2 * padding;
     }
 
     void drawRow(const Row &cells, const std::array<qreal, 4> &widths, const Style &first,
-                 const Style &rest, const QColor &background)
+                 const Style &rest, const QColor &background, qreal padding)
     {
         std::array<PdfCanvas::Text, 4> blocks;
         qreal height = 0;
         for (size_t c = 0; c < 4; ++c) {
-            blocks[c] = m_canvas.layout(cells[c], c == 0 ? first : rest, widths[c] - 2 * kCellPadding);
+            blocks[c] = m_canvas.layout(cells[c], c == 0 ? first : rest, widths[c] - 2 * padding);
             height = std::max(height, blocks[c].height());
         }
-        height += 2 * kCellPadding;
-        qreal x = m_content.left();
+        height += 2 * padding;
+        // Arabic tables read from the right: the description stands at the right edge.
+        qreal x = m_words.arabic ? m_content.right() : m_content.left();
         for (size_t c = 0; c < 4; ++c) {
+            if (m_words.arabic)
+                x -= widths[c];
             const QRectF box(x, m_y, widths[c], height);
             if (background.isValid())
                 m_canvas.fillRect(box, background);
             m_canvas.strokeRect(box, kBorderColour, kBorder);
-            m_canvas.draw(blocks[c], {x + kCellPadding, m_y + kCellPadding});
-            x += widths[c];
+            m_canvas.draw(blocks[c], {x + padding, m_y + padding});
+            if (!m_words.arabic)
+                x += widths[c];
         }
         m_y += height;
     }
@@ -317,6 +396,9 @@ private:
     QRectF m_content;
     qreal m_base;
     qreal m_y;
+    const InvoiceWords &m_words;
+    bool m_compact = false;
+    bool m_crowded = false;
 };
 
 } // namespace
@@ -350,6 +432,19 @@ QByteArray PdfService::generateInvoicePdf(const ledger::InvoiceModel &invoice, c
     const QString family = PdfCanvas::loadFont(m_assets.regularFont, m_assets.boldFont);
     const settings::BusinessProfile businessProfile = profile();
     const QImage logo = loadLogo(businessProfile, m_assets);
+    bool crowded = false;
+    QByteArray bytes = renderInvoice(family, businessProfile, logo, invoice, customerName, items, false, crowded);
+    // A long A4 invoice is laid out again, tighter, so that more of its lines fit on the one page.
+    if (crowded && businessProfile.paper() == u"A4")
+        bytes = renderInvoice(family, businessProfile, logo, invoice, customerName, items, true, crowded);
+    return bytes;
+}
+
+QByteArray PdfService::renderInvoice(const QString &family, const settings::BusinessProfile &businessProfile,
+                                     const QImage &logo, const ledger::InvoiceModel &invoice,
+                                     const std::optional<QString> &customerName,
+                                     const std::vector<ledger::InvoiceItemModel> &items, bool compact, bool &crowded)
+{
 
     const QString paper = businessProfile.paper();
     const bool a4 = paper == u"A4";
@@ -358,60 +453,93 @@ QByteArray PdfService::generateInvoicePdf(const ledger::InvoiceModel &invoice, c
                                   : QPageSize(millimetres, QPageSize::Millimeter, QStringLiteral("Roll %1 mm").arg(paper == u"58" ? 58 : 80),
                                               QPageSize::ExactMatch);
     const qreal margin = a4 ? 20 * kPointsPerMm : 4 * kPointsPerMm;
-    const qreal padding = a4 ? 24 : 0;
+    const qreal padding = a4 && !compact ? 24 : 0;
     const qreal baseSize = a4 ? 10 : (paper == u"58" ? 7 : 8);
 
     PdfCanvas canvas(pageSize, family, QStringLiteral("Invoice ") + invoice.displayNumber());
     const QSizeF page = canvas.pageSize();
     const QRectF content(margin + padding, margin + padding, page.width() - 2 * (margin + padding),
                          page.height() - 2 * (margin + padding));
-    InvoiceLayout layout(canvas, content, baseSize);
+    const InvoiceWords words = businessProfile.arabicDocuments() ? InvoiceWords::inArabic() : InvoiceWords();
+    InvoiceLayout layout(canvas, content, baseSize, words, compact);
 
     layout.header(businessProfile.name().value_or(kDefaultName), invoice.displayNumber(),
-                  invoice.invoiceDate().date().toString(QStringLiteral("yyyy-MM-dd")), invoice.status.toUpper());
+                  invoice.invoiceDate().date().toString(QStringLiteral("yyyy-MM-dd")), words.statusText(invoice.status));
     layout.divider();
     layout.logo(logo);
-    if (const QString phone = businessProfile.phone(); !phone.isEmpty())
-        layout.paragraph(PdfCanvas::leftToRight(phone), layout.body(), 2); // digits in their written order
-    if (const QString address = businessProfile.address(); !address.isEmpty())
-        layout.paragraph(address, layout.body(false, 3), 2);
+    const QString phone = businessProfile.phone();
+    const QString address = businessProfile.address();
+    if (compact && !phone.isEmpty() && !address.isEmpty()) {
+        layout.paragraph(address + QStringLiteral("  ·  ") + PdfCanvas::leftToRight(phone), layout.body(false, 1), 2);
+    } else {
+        if (!phone.isEmpty())
+            layout.paragraph(PdfCanvas::leftToRight(phone), layout.body(), 2); // digits in their written order
+        if (!address.isEmpty())
+            layout.paragraph(address, layout.body(false, 3), 2);
+    }
+    // English labels are kept left to right inside the right-to-left lines; Arabic ones read with their line.
+    const auto label = [&](const QString &text) { return words.arabic ? text : PdfCanvas::leftToRight(text); };
+    // In Arabic an amount reads as one left-to-right unit ("1,234.50 ج.م"), as on the screens.
+    const auto amount = [&](std::int64_t minor) {
+        const QString text = base::MoneyUtils::formatMinor(minor, words.currency);
+        return words.arabic ? PdfCanvas::leftToRight(text) : text;
+    };
     if (customerName)
-        layout.paragraph(PdfCanvas::leftToRight(QStringLiteral("Bill To:")) + QLatin1Char(' ') + *customerName, layout.body(true), 16);
+        layout.paragraph(label(words.billTo) + QLatin1Char(' ') + *customerName, layout.body(true), compact ? 6 : 16);
 
-    const Style plain{baseSize, false, Qt::black, Qt::LeftToRight, Qt::AlignLeft, 2};
+    const Qt::LayoutDirection totalsDirection = words.arabic ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::Alignment totalsAlignment = words.arabic ? Qt::AlignRight : Qt::AlignLeft;
+    const Style plain{baseSize, false, Qt::black, totalsDirection, totalsAlignment, 2};
     std::vector<std::pair<QString, Style>> totals;
-    totals.emplace_back(QStringLiteral("Subtotal: ") + base::MoneyUtils::formatMinor(invoice.totalMinor, kCurrency), plain);
+    totals.emplace_back(words.subtotal + amount(invoice.totalMinor), plain);
     if (invoice.discountMinor > 0) {
         Style discount = plain;
         discount.color = kDiscountGreen;
-        totals.emplace_back(
-            QStringLiteral("Discount: - ") + base::MoneyUtils::formatMinor(invoice.discountMinor, kCurrency), discount);
+        totals.emplace_back(words.discount + amount(invoice.discountMinor), discount);
     }
     totals.emplace_back(QString(), plain); // the divider
-    totals.emplace_back(QStringLiteral("Total Net: ") + base::MoneyUtils::formatMinor(invoice.netMinor(), kCurrency),
-                        Style{14, true, kDarkestTeal, Qt::LeftToRight, Qt::AlignLeft, 2});
+    totals.emplace_back(words.net + amount(invoice.netMinor()),
+                        Style{14, true, kDarkestTeal, totalsDirection, totalsAlignment, 2});
 
     const std::optional<QString> notes = invoice.notes && !invoice.notes->isEmpty()
-                                             ? std::optional(PdfCanvas::leftToRight(QStringLiteral("Notes:")) + QLatin1Char(' ') + *invoice.notes)
+                                             ? std::optional(label(words.notes) + QLatin1Char(' ') + *invoice.notes)
                                              : std::nullopt;
     if (!invoice.manualAmount && !items.empty())
         layout.table(items, layout.reserveBelowTable(totals, notes));
     layout.totals(totals);
     if (notes)
         layout.notes(*notes);
+    crowded = layout.crowded();
     return canvas.finish();
 }
 
-QCoro::Task<> PdfService::printDocument(QByteArray pdf, QString name)
+QByteArray PdfService::generateReceiptPdf(const ReceiptData &receipt) const
 {
-    const std::optional<QString> printer = profile().printer();
-    if (printer && !printer->isEmpty()) {
-        auto printing = m_printer->printDirect(std::move(pdf), std::move(name), *printer);
-        co_await std::move(printing);
-        co_return;
+    const settings::BusinessProfile businessProfile = profile();
+    return ReceiptPdf::generate(receipt, businessProfile, m_assets, businessProfile.arabicDocuments());
+}
+
+QCoro::Task<PrintOutcome> PdfService::printDocument(QByteArray pdf, QString name)
+{
+    const std::optional<QString> stored = profile().printer();
+    QString unavailable;
+    if (stored && !stored->isEmpty()) {
+        const std::vector<InstalledPrinter> installed = m_printer->installedPrinters();
+        if (std::any_of(installed.begin(), installed.end(), [&](const InstalledPrinter &p) { return p.id == *stored; })) {
+            auto printing = m_printer->printDirect(std::move(pdf), std::move(name), *stored, 1);
+            co_await std::move(printing);
+            co_return PrintOutcome::Printed;
+        }
+        unavailable = *stored;
     }
-    auto printing = m_printer->printWithDialog(std::move(pdf), std::move(name));
-    co_await std::move(printing);
+    std::shared_ptr<DocumentPrinter> printer = m_printer;
+    auto asking = printer->printWithDialog(pdf, name, unavailable);
+    const PrintOutcome outcome = co_await std::move(asking);
+    if (outcome == PrintOutcome::SaveInstead) {
+        auto sharing = shareDocument(std::move(pdf), name + QStringLiteral(".pdf"));
+        co_await std::move(sharing);
+    }
+    co_return outcome;
 }
 
 QCoro::Task<> PdfService::shareDocument(QByteArray pdf, QString fileName)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/documents/documentprinter.h"
 #include "core/ledger/ledgermodels.h"
 #include "core/settings/businessprofile.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -19,8 +21,8 @@ class SettingsStore;
 
 namespace marqen::documents {
 
-class DocumentPrinter;
 class DocumentSharer;
+struct ReceiptData;
 
 // Files the documents are built from; the defaults are compiled into the program.
 struct DocumentAssets
@@ -35,8 +37,9 @@ struct DocumentAssets
 //
 // Long texts wrap within their space; where the single page would run out they are cut with an ellipsis: names
 // after two lines, a line's description after four, the notes at the bottom of the page. When the lines do not all
-// fit, the table's text shrinks down to 6 points; rows that still do not fit are replaced by one row holding an
-// ellipsis. The totals are always printed.
+// fit, the table's text shrinks, then its rows turn dense, down to 6 points; an A4 invoice that still does not fit
+// is laid out tighter (no inner padding, a smaller logo, less space), so that 40 lines fit. Rows that still do not
+// fit are replaced by one row saying how many lines were left out. The totals are always printed.
 class PdfService
 {
 public:
@@ -59,8 +62,14 @@ public:
                                                 const std::optional<QString> &customerName = std::nullopt,
                                                 const std::vector<ledger::InvoiceItemModel> &items = {}) const;
 
-    // The stored printer directly when the profile names one, else the system print dialog.
-    QCoro::Task<> printDocument(QByteArray pdf, QString name = kDefaultDocumentName);
+    // A payment receipt on the stored paper, in the stored documents language. Throws StateError for a missing
+    // font.
+    [[nodiscard]] QByteArray generateReceiptPdf(const ReceiptData &receipt) const;
+
+    // The stored printer directly when the profile names one that is installed; else the program's print dialog
+    // (which says so when the stored printer is gone). Choosing to save instead shares the document as
+    // `name` + ".pdf". Throws PrintError when the printer refuses the job; cancelling is no failure.
+    QCoro::Task<PrintOutcome> printDocument(QByteArray pdf, QString name = kDefaultDocumentName);
     QCoro::Task<> shareDocument(QByteArray pdf, QString fileName);
 
     // Page size in millimetres for a paper setting and a number of invoice lines: A4, or a roll strip 58 mm
@@ -68,6 +77,12 @@ public:
     [[nodiscard]] static QSizeF pageSizeMillimetres(const QString &paper, qsizetype lineCount);
 
 private:
+    [[nodiscard]] static QByteArray renderInvoice(const QString &family, const settings::BusinessProfile &profile,
+                                                  const QImage &logo, const ledger::InvoiceModel &invoice,
+                                                  const std::optional<QString> &customerName,
+                                                  const std::vector<ledger::InvoiceItemModel> &items, bool compact,
+                                                  bool &crowded);
+
     settings::SettingsStore &m_settings;
     CurrentUser m_currentUser;
     std::shared_ptr<DocumentPrinter> m_printer;

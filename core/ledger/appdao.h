@@ -95,6 +95,8 @@ public:
     [[nodiscard]] std::unique_ptr<LocalQueryStream> watchInvoice(QString id, Deliver<std::optional<InvoiceModel>> onData,
                                                                  OnError onError) const;
     [[nodiscard]] QCoro::Task<std::vector<InvoiceItemModel>> getInvoiceItems(QString invoiceId) const;
+    // The id of the payment stored under this idempotency key, archived or not; none when there is none.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> paymentIdForKey(QString idempotencyKey) const;
     // Each terms row as a map of column name to value.
     [[nodiscard]] std::unique_ptr<LocalQueryStream> watchInvoiceTerms(Deliver<SqlRows> onData, OnError onError) const;
     [[nodiscard]] std::unique_ptr<LocalQueryStream> watchAllPayments(std::optional<QString> search,

@@ -291,6 +291,18 @@ QCoro::Task<std::vector<InvoiceItemModel>> AppDao::getInvoiceItems(QString invoi
     co_return co_await done;
 }
 
+QCoro::Task<std::optional<QString>> AppDao::paymentIdForKey(QString idempotencyKey) const
+{
+    auto done = m_database->run([key = idempotencyKey.toStdString()](SQLite::Database &c) -> std::optional<QString> {
+        SQLite::Statement s(c, "SELECT id FROM payments WHERE idempotency_key = ? LIMIT 1");
+        s.bind(1, key);
+        if (!s.executeStep())
+            return std::nullopt;
+        return QString::fromStdString(s.getColumn(0).getString());
+    });
+    co_return co_await done;
+}
+
 std::unique_ptr<LocalQueryStream> AppDao::watchInvoiceTerms(Deliver<SqlRows> onData, OnError onError) const
 {
     return watchWith<SqlRows>(m_database, &AppDao::readInvoiceTerms, std::move(onData), std::move(onError));

@@ -55,6 +55,11 @@ QString BusinessProfile::address() const
     return optionalText(kAddress).value_or(QString());
 }
 
+QString BusinessProfile::documentLanguage() const
+{
+    return optionalText(kDocumentLanguage) == QStringLiteral("ar") ? QStringLiteral("ar") : QStringLiteral("en");
+}
+
 QString BusinessProfile::paper() const
 {
     const auto text = optionalText(kPaper);

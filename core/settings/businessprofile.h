@@ -23,6 +23,8 @@ public:
     static inline const QString kShowLogo = QStringLiteral("showLogo");
     static inline const QString kPrinter = QStringLiteral("printer");
     static inline const QString kLogo = QStringLiteral("logo");
+    // The language documents are printed in: "ar" or "en". Absent (profiles stored before it existed): "en".
+    static inline const QString kDocumentLanguage = QStringLiteral("documentLanguage");
     // Largest logo file accepted, before Base64.
     static constexpr qint64 kMaxLogoBytes = 2'097'152;
 
@@ -46,6 +48,11 @@ public:
     [[nodiscard]] bool showLogo() const;
     // The printer identifier; none when absent or null (an empty text is returned as it is).
     [[nodiscard]] std::optional<QString> printer() const;
+    // "ar" when stored so; "en" otherwise (absent included), so older profiles keep printing as they did.
+    [[nodiscard]] QString documentLanguage() const;
+    [[nodiscard]] bool arabicDocuments() const { return documentLanguage() == u"ar"; }
+    // Statements were always Arabic: they stay so unless English is chosen.
+    [[nodiscard]] bool arabicStatements() const { return optionalText(kDocumentLanguage) != QStringLiteral("en"); }
     // The stored logo's Base64 text; none when absent or null.
     [[nodiscard]] std::optional<QString> logoBase64() const;
     // The stored logo's image bytes. Throws ArgumentError "Invalid business logo" when the text is not Base64.

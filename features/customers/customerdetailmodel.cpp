@@ -95,6 +95,7 @@ void CustomerDetailModel::recompute(const AccountSnapshot &data, const QDateTime
     } else {
         for (const auto *payment : payments) {
             m_tabRows.append(QVariantMap{
+                {QStringLiteral("id"), payment->id},
                 {QStringLiteral("date"), base::LocalDay::shownMs(payment->paymentDateMs)},
                 {QStringLiteral("description"), CustomerDetailRules::paymentDescription(*payment, isArabic)},
                 {QStringLiteral("value"), payment->formattedAmount()},

@@ -2,7 +2,7 @@
 
 #include "core/ledger/appdao.h"
 #include "core/ledger/databaseservice.h"
-#include "features/customers/accountstatement.h"
+#include "features/accounts/accountstatement.h"
 
 #include <QString>
 

@@ -133,6 +133,7 @@ constexpr std::array kRows{
     Row{"col_description", "الوصف", "Description"},
     Row{"col_type", "النوع", "Type"},
     Row{"view_invoice", "عرض الفاتورة", "View invoice"},
+    Row{"print_receipt", "طباعة الإيصال", "Print receipt"},
     Row{"payment_default_note", "دفعة من العميل", "Payment from the customer"},
     Row{"upfront_payment_note", "دفعة مقدمة للفاتورة %1", "Upfront payment for invoice %1"},
     Row{"no_movements", "لا توجد حركات مسجلة", "No movements recorded"},

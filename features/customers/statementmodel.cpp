@@ -3,6 +3,7 @@
 #include "features/customers/statementtable.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/pdfservice.h"
+#include "core/documents/printwords.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/noticeservice.h"
 #include "features/customers/customerrepository.h"
@@ -151,7 +152,8 @@ QCoro::Task<bool> StatementModel::runDocument(bool printing)
         co_return false;
     QPointer<StatementModel> self(this);
     settings::NoticeService *notices = context().screen.notices;
-    const QString failedText = StatementTable::text(QStringLiteral("document_failed"), arabic());
+    QString failedText = StatementTable::text(QStringLiteral("document_failed"), arabic());
+    const bool inArabic = arabic();
     m_busy = true;
     emit changed();
     bool done = false;
@@ -160,7 +162,8 @@ QCoro::Task<bool> StatementModel::runDocument(bool printing)
             throw std::logic_error("No document service");
         documents::PdfService &pdf = *context().pdf;
         const std::optional<QString> phone = m_phone.isEmpty() ? std::nullopt : std::optional(m_phone);
-        QByteArray document = customers::StatementPdfService(pdf.assets()).generate(m_name, phone, *m_statement, printing);
+        QByteArray document = customers::StatementPdfService(pdf.assets())
+                                  .generate(m_name, phone, *m_statement, printing, pdf.profile().arabicStatements());
         if (printing) {
             auto task = pdf.printDocument(std::move(document), QStringLiteral("Marqen Statement"));
             co_await std::move(task);
@@ -169,6 +172,9 @@ QCoro::Task<bool> StatementModel::runDocument(bool printing)
             co_await std::move(task);
         }
         done = true;
+    } catch (const documents::PrintError &error) {
+        qCWarning(lcStatement) << "Statement not printed:" << error.printerName() << error.what();
+        failedText = documents::PrintWords::failed(error, inArabic);
     } catch (const std::exception &error) {
         qCWarning(lcStatement) << "Statement document failed:" << error.what();
     }

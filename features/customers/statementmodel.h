@@ -3,7 +3,7 @@
 #include "features/customers/accountpagemodel.h"
 #include "features/customers/statementperiod.h"
 #include "core/ledger/appdao.h"
-#include "features/customers/accountstatement.h"
+#include "features/accounts/accountstatement.h"
 
 #include <QDateTime>
 #include <QVariantList>

@@ -5,6 +5,7 @@
 
 #include <QPageSize>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -21,7 +22,41 @@ constexpr qreal kCellPadding = 4;
 constexpr qreal kBorder = 0.5;
 constexpr int kColumns = 6;
 const QString kDash = QStringLiteral("—");
-const QString kCurrency = QStringLiteral(" ج.م");
+// The statement's words; the figures are the same in both languages.
+struct StatementWords
+{
+    bool arabic = true;
+    QString title = QStringLiteral("كشف حساب العميل");
+    QString period = QStringLiteral("الفترة: ");
+    QString until = QStringLiteral(" إلى ");
+    QString opening = QStringLiteral("رصيد أول الفترة: ");
+    QString debit = QStringLiteral("إجمالي المدين: ");
+    QString credit = QStringLiteral("    إجمالي الدائن: ");
+    QString closing = QStringLiteral("رصيد آخر الفترة: ");
+    QString inFavour = QStringLiteral("رصيد لصالح العميل");
+    QString currency = QStringLiteral(" ج.م");
+    // In the statement's order: date, description, reference, debit, credit, balance.
+    std::array<QString, 6> columns{QStringLiteral("التاريخ"), QStringLiteral("البيان"), QStringLiteral("المرجع"),
+                                   QStringLiteral("مدين"), QStringLiteral("دائن"), QStringLiteral("الرصيد")};
+
+    static StatementWords inEnglish()
+    {
+        StatementWords w;
+        w.arabic = false;
+        w.title = QStringLiteral("Customer account statement");
+        w.period = QStringLiteral("Period: ");
+        w.until = QStringLiteral(" to ");
+        w.opening = QStringLiteral("Opening balance: ");
+        w.debit = QStringLiteral("Total debit: ");
+        w.credit = QStringLiteral("    Total credit: ");
+        w.closing = QStringLiteral("Closing balance: ");
+        w.inFavour = QStringLiteral("Balance in the customer's favour");
+        w.currency = QStringLiteral(" EGP");
+        w.columns = {QStringLiteral("Date"), QStringLiteral("Description"), QStringLiteral("Reference"),
+                     QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Balance")};
+        return w;
+    }
+};
 const QColor kClosingGreen(0x2E, 0x7D, 0x32);
 
 // Columns as the table lays them out from the left edge: balance, credit, debit, reference, description, date;
@@ -39,11 +74,21 @@ QString date(const QDateTime &when)
     return when.date().toString(QStringLiteral("d/M/yyyy"));
 }
 
-Row lineRow(const StatementLine &line)
+// The cells in the table's order from the left edge: right to left in Arabic (balance first), left to right in
+// English (date first).
+Row ordered(Row statementOrder, bool arabic)
+{
+    if (arabic)
+        std::reverse(statementOrder.begin(), statementOrder.end());
+    return statementOrder;
+}
+
+Row lineRow(const StatementLine &line, bool arabic)
 {
     const StatementMovement &m = line.movement;
-    return {amount(line.balanceMinor), m.amountMinor < 0 ? amount(-m.amountMinor) : kDash,
-            m.amountMinor > 0 ? amount(m.amountMinor) : kDash, m.reference, m.description, date(m.occurredAt)};
+    return ordered({date(m.occurredAt), m.description, m.reference, m.amountMinor > 0 ? amount(m.amountMinor) : kDash,
+                    m.amountMinor < 0 ? amount(-m.amountMinor) : kDash, amount(line.balanceMinor)},
+                   arabic);
 }
 
 // One thing that flows down the pages: a paragraph, a table row or a vertical space.
@@ -60,8 +105,8 @@ struct Item
 class StatementLayout
 {
 public:
-    StatementLayout(PdfCanvas &canvas, const AccountStatement &statement)
-        : m_canvas(canvas), m_statement(statement)
+    StatementLayout(PdfCanvas &canvas, const AccountStatement &statement, const StatementWords &words)
+        : m_canvas(canvas), m_statement(statement), m_words(words)
     {
         const QSizeF page = canvas.pageSize();
         m_left = kMargin;
@@ -71,7 +116,8 @@ public:
         qreal x = m_left;
         for (int c = 0; c < kColumns; ++c) {
             m_columnLeft[size_t(c)] = x;
-            m_columnWidth[size_t(c)] = m_width * kColumnShares[size_t(c)];
+            // English mirrors the Arabic columns: the same widths in the reading order.
+            m_columnWidth[size_t(c)] = m_width * kColumnShares[size_t(words.arabic ? c : kColumns - 1 - c)];
             x += m_columnWidth[size_t(c)];
         }
         m_columnWidth[kColumns - 1] = m_left + m_width - m_columnLeft[kColumns - 1];
@@ -121,8 +167,8 @@ public:
                 m_canvas.draw(m_canvas.layout(item.text, item.style, m_width), {m_left, y});
                 break;
             case Item::Kind::Row:
-                drawRow(item.line < 0 ? headerRow() : lineRow(m_statement.lines()[size_t(item.line)]), y,
-                        item.line < 0);
+                drawRow(item.line < 0 ? headerRow() : lineRow(m_statement.lines()[size_t(item.line)], m_words.arabic),
+                        y, item.line < 0);
                 break;
             case Item::Kind::Space:
                 break;
@@ -132,20 +178,21 @@ public:
         footer(page, pages);
     }
 
-    [[nodiscard]] static Style text(qreal size = 11, bool bold = false, QColor color = Qt::black)
+    [[nodiscard]] Style text(qreal size = 11, bool bold = false, QColor color = Qt::black) const
     {
-        return Style{size, bold, color, Qt::RightToLeft, Qt::AlignRight, 0};
+        return m_words.arabic ? Style{size, bold, color, Qt::RightToLeft, Qt::AlignRight, 0}
+                              : Style{size, bold, color, Qt::LeftToRight, Qt::AlignLeft, 0};
     }
 
 private:
     [[nodiscard]] static Style footerStyle() { return Style{9, false, Qt::black, Qt::LeftToRight, Qt::AlignHCenter, 1}; }
-    [[nodiscard]] static Style cellStyle(bool header) { return Style{header ? 10.0 : 9.0, header, Qt::black, Qt::RightToLeft, Qt::AlignRight, 0}; }
-
-    [[nodiscard]] static Row headerRow()
+    [[nodiscard]] Style cellStyle(bool header) const
     {
-        return {QStringLiteral("الرصيد"), QStringLiteral("دائن"), QStringLiteral("مدين"), QStringLiteral("المرجع"),
-                QStringLiteral("البيان"), QStringLiteral("التاريخ")};
+        Style style = text(header ? 10.0 : 9.0, header);
+        return style;
     }
+
+    [[nodiscard]] Row headerRow() const { return ordered(m_words.columns, m_words.arabic); }
 
     [[nodiscard]] qreal height(const Item &item) const
     {
@@ -153,7 +200,7 @@ private:
         case Item::Kind::Paragraph:
             return m_canvas.layout(item.text, item.style, m_width).height();
         case Item::Kind::Row:
-            return rowHeight(item.line < 0 ? headerRow() : lineRow(m_statement.lines()[size_t(item.line)]),
+            return rowHeight(item.line < 0 ? headerRow() : lineRow(m_statement.lines()[size_t(item.line)], m_words.arabic),
                              item.line < 0);
         case Item::Kind::Space:
             return item.space;
@@ -194,6 +241,7 @@ private:
 
     PdfCanvas &m_canvas;
     const AccountStatement &m_statement;
+    const StatementWords &m_words;
     std::vector<Item> m_items;
     qreal m_left = 0;
     qreal m_width = 0;
@@ -223,33 +271,31 @@ Item row(std::int64_t line)
 StatementPdfService::StatementPdfService(documents::DocumentAssets assets) : m_assets(std::move(assets)) {}
 
 QByteArray StatementPdfService::generate(const QString &customerName, const std::optional<QString> &phone,
-                                         const AccountStatement &statement, bool forPrinting) const
+                                         const AccountStatement &statement, bool forPrinting, bool arabic) const
 {
     (void)forPrinting; // the same document either way
+    const StatementWords words = arabic ? StatementWords() : StatementWords::inEnglish();
     const QString family = PdfCanvas::loadFont(m_assets.regularFont, m_assets.boldFont);
-    PdfCanvas canvas(QPageSize(QPageSize::A4), family, QStringLiteral("كشف حساب العميل"));
-    StatementLayout layout(canvas, statement);
+    PdfCanvas canvas(QPageSize(QPageSize::A4), family, words.title);
+    StatementLayout layout(canvas, statement, words);
 
-    layout.add(paragraph(QStringLiteral("كشف حساب العميل"), StatementLayout::text(20, true)));
-    layout.add(paragraph(customerName + QStringLiteral("  ") + phone.value_or(QString()), StatementLayout::text()));
-    layout.add(paragraph(QStringLiteral("الفترة: ") + date(statement.from()) + QStringLiteral(" إلى ") +
-                             date(statement.to()),
-                         StatementLayout::text()));
+    layout.add(paragraph(words.title, layout.text(20, true)));
+    layout.add(paragraph(customerName + QStringLiteral("  ") + phone.value_or(QString()), layout.text()));
+    layout.add(paragraph(words.period + date(statement.from()) + words.until + date(statement.to()), layout.text()));
     layout.add(space(16));
-    layout.add(paragraph(QStringLiteral("رصيد أول الفترة: ") + amount(statement.openingMinor()) + kCurrency,
-                         StatementLayout::text()));
+    layout.add(paragraph(words.opening + amount(statement.openingMinor()) + words.currency, layout.text()));
     layout.add(space(8));
     layout.add(row(-1));
     for (size_t i = 0; i < statement.lines().size(); ++i)
         layout.add(row(std::int64_t(i)));
     layout.add(space(14));
-    layout.add(paragraph(QStringLiteral("إجمالي المدين: ") + amount(statement.debitMinor()) + kCurrency +
-                             QStringLiteral("    إجمالي الدائن: ") + amount(statement.creditMinor()) + kCurrency,
-                         StatementLayout::text()));
-    layout.add(paragraph(QStringLiteral("رصيد آخر الفترة: ") + amount(statement.closingMinor()) + kCurrency,
-                         StatementLayout::text(11, true, kClosingGreen)));
+    layout.add(paragraph(words.debit + amount(statement.debitMinor()) + words.currency + words.credit +
+                             amount(statement.creditMinor()) + words.currency,
+                         layout.text()));
+    layout.add(paragraph(words.closing + amount(statement.closingMinor()) + words.currency,
+                         layout.text(11, true, kClosingGreen)));
     if (statement.closingMinor() < 0)
-        layout.add(paragraph(QStringLiteral("رصيد لصالح العميل"), StatementLayout::text()));
+        layout.add(paragraph(words.inFavour, layout.text()));
     layout.render();
     return canvas.finish();
 }

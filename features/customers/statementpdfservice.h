@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/documents/pdfservice.h"
-#include "features/customers/accountstatement.h"
+#include "features/accounts/accountstatement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +10,9 @@
 
 namespace marqen::customers {
 
-// A customer's account statement as an Arabic A4 document, right to left, flowing over as many pages as its
-// lines need, each page numbered "page / pages". Does not read the business profile.
+// A customer's account statement as an A4 document, flowing over as many pages as its lines need, each page
+// numbered "page / pages". Arabic by default, right to left; in English it reads left to right with English labels
+// and the same figures. Does not read the business profile: the caller says which language.
 //
 // Cells wrap within their column (a reference longer than its column continues on the next line inside the
 // cell); the header row of the table is repeated at the top of every page the table continues on.
@@ -23,7 +24,7 @@ public:
     // `forPrinting` says whether the document is meant for the printer or for sharing; the document is the same.
     // Throws StateError for a missing font.
     [[nodiscard]] QByteArray generate(const QString &customerName, const std::optional<QString> &phone,
-                                      const AccountStatement &statement, bool forPrinting) const;
+                                      const AccountStatement &statement, bool forPrinting, bool arabic = true) const;
 
 private:
     documents::DocumentAssets m_assets;

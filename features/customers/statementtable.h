@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/customers/accountstatement.h"
+#include "features/accounts/accountstatement.h"
 
 #include <QString>
 #include <QVariantList>

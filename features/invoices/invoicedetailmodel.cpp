@@ -2,9 +2,12 @@
 
 #include "features/invoices/invoicedocuments.h"
 #include "features/invoices/invoicescontext.h"
+#include "features/invoices/invoicetexts.h"
 
 #include "core/base/moneyutils.h"
 #include "core/documents/pdfservice.h"
+#include "core/documents/printwords.h"
+#include "core/settings/localeservice.h"
 #include "core/ledger/databaseservice.h"
 
 #include <QLoggingCategory>
@@ -27,12 +30,19 @@ std::shared_ptr<InvoiceDocuments> documentsOf(const InvoicesContext &context)
 } // namespace
 
 InvoiceDetailModel::InvoiceDetailModel(QObject *parent)
-    : InvoiceDetailModel(documentsOf(ContextSource<InvoicesContext>::current()), parent)
+    : InvoiceDetailModel(ContextSource<InvoicesContext>::current(), parent)
 {}
 
-InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, QObject *parent)
+InvoiceDetailModel::InvoiceDetailModel(const InvoicesContext &context, QObject *parent)
+    : InvoiceDetailModel(documentsOf(context), [locale = context.screen.locale] { return !locale || locale->isArabic(); },
+                         parent)
+{}
+
+InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, std::function<bool()> arabic,
+                                       QObject *parent)
     : QObject(parent)
     , m_documents(std::move(documents))
+    , m_arabic(std::move(arabic))
 {}
 
 InvoiceDetailModel::~InvoiceDetailModel() = default;
@@ -154,6 +164,8 @@ QCoro::Task<bool> InvoiceDetailModel::run(Action action)
     m_working = true;
     emit workingChanged();
     bool done = false;
+    QString failure;
+    const bool arabic = !m_arabic || m_arabic();
     try {
         QByteArray pdf = documents->pdf().generateInvoicePdf(invoice, std::nullopt, lines);
         if (action == Action::Print) {
@@ -167,15 +179,19 @@ QCoro::Task<bool> InvoiceDetailModel::run(Action action)
             emit self->previewReady();
         }
         done = true;
+    } catch (const documents::PrintError &e) {
+        qCWarning(lcInvoiceDetail) << "Invoice not printed:" << e.printerName() << e.what();
+        failure = documents::PrintWords::failed(e, arabic);
     } catch (const std::exception &e) {
         qCWarning(lcInvoiceDetail) << "Invoice document failed:" << e.what();
+        failure = InvoiceTexts::text(QStringLiteral("document_failed"), arabic);
     }
     if (!self)
         co_return done;
     m_working = false;
     emit workingChanged();
     if (!done)
-        emit documentFailed();
+        emit documentFailed(failure);
     co_return done;
 }
 

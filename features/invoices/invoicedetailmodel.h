@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace marqen::app {
 
 class InvoiceDocuments;
+struct InvoicesContext;
 
 // One invoice, read once when the page opens (later changes show when it is opened again), with its document to
 // print, share or preview.
@@ -44,7 +46,9 @@ class InvoiceDetailModel : public QObject
 
 public:
     explicit InvoiceDetailModel(QObject *parent = nullptr);
-    InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, QObject *parent = nullptr);
+    // `arabic`: the language of the failure notices.
+    InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, std::function<bool()> arabic = {},
+                       QObject *parent = nullptr);
     ~InvoiceDetailModel() override;
 
     [[nodiscard]] const QString &invoiceId() const { return m_invoiceId; }
@@ -66,8 +70,8 @@ public:
     void setInvoiceId(const QString &id);
     QCoro::Task<> load();
 
-    // Print as "Invoice_<number>", share as "Invoice_<number>.pdf", or build for the preview. True when done;
-    // a failure is reported through `documentFailed`.
+    // Print as "Invoice_<number>", share as "Invoice_<number>.pdf", or build for the preview. True when done
+    // (a cancelled print included); a failure is reported through `documentFailed` with the words to show.
     Q_INVOKABLE void printDocument();
     Q_INVOKABLE void shareDocument();
     Q_INVOKABLE void previewDocument();
@@ -78,10 +82,13 @@ signals:
     void loaded();
     void previewReady();
     void workingChanged();
-    void documentFailed();
+    void documentFailed(const QString &message);
 
 private:
+    InvoiceDetailModel(const InvoicesContext &context, QObject *parent);
+
     std::shared_ptr<InvoiceDocuments> m_documents;
+    std::function<bool()> m_arabic;
     QString m_invoiceId;
     bool m_started = false;
     bool m_loading = true;

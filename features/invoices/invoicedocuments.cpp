@@ -54,10 +54,10 @@ QCoro::Task<QByteArray> InvoiceDocuments::build(ledger::InvoiceModel invoice, st
     co_return m_pdf.generateInvoicePdf(invoice, customerName, lines);
 }
 
-QCoro::Task<> InvoiceDocuments::print(QByteArray pdf, QString name)
+QCoro::Task<documents::PrintOutcome> InvoiceDocuments::print(QByteArray pdf, QString name)
 {
     auto printing = m_pdf.printDocument(std::move(pdf), std::move(name));
-    co_await std::move(printing);
+    co_return co_await std::move(printing);
 }
 
 QCoro::Task<> InvoiceDocuments::share(QByteArray pdf, QString fileName)

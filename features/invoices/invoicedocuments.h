@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/documentprinter.h"
 #include "core/ledger/ledgermodels.h"
 #include "features/invoices/invoicerepository.h"
 
@@ -32,7 +33,7 @@ public:
     QCoro::Task<std::vector<ledger::InvoiceItemModel>> readLines(ledger::InvoiceModel invoice);
     // The document with its lines read now.
     QCoro::Task<QByteArray> build(ledger::InvoiceModel invoice, std::optional<QString> customerName);
-    QCoro::Task<> print(QByteArray pdf, QString name);
+    QCoro::Task<documents::PrintOutcome> print(QByteArray pdf, QString name);
     QCoro::Task<> share(QByteArray pdf, QString fileName);
 
     [[nodiscard]] documents::PdfService &pdf() const { return m_pdf; }

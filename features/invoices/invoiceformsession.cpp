@@ -7,6 +7,7 @@
 
 #include "core/base/localday.h"
 #include "core/documents/pdfservice.h"
+#include "core/documents/printwords.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
@@ -166,8 +167,13 @@ QCoro::Task<bool> InvoiceFormSession::printSaved(std::shared_ptr<InvoiceDocument
         auto building = documents->build(*invoice, std::nullopt);
         QByteArray pdf = co_await std::move(building);
         auto printing = documents->print(std::move(pdf), documents::PdfService::kDefaultDocumentName);
-        co_await std::move(printing);
-        co_return true;
+        // Cancelling the dialog is no failure: nothing to say.
+        co_return co_await std::move(printing) != documents::PrintOutcome::Cancelled;
+    } catch (const documents::PrintError &e) {
+        qCWarning(lcInvoiceForm) << "The saved invoice was not printed:" << e.printerName() << e.what();
+        notices.showErrorSnack(InvoiceTexts::text(QStringLiteral("saved_not_printed"), arabic) +
+                               documents::PrintWords::failed(e, arabic));
+        co_return false;
     } catch (const std::exception &e) {
         qCWarning(lcInvoiceForm) << "Printing the saved invoice failed:" << e.what();
     }

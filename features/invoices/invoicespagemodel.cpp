@@ -8,6 +8,7 @@
 #include "core/base/moneyutils.h"
 #include "core/documents/excelexportservice.h"
 #include "core/documents/pdfservice.h"
+#include "core/documents/printwords.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
@@ -273,6 +274,8 @@ QCoro::Task<bool> InvoicesPageModel::runDocument(QString invoiceId, bool share)
     QPointer<InvoicesPageModel> self(this);
     const ledger::InvoiceModel *found = invoiceById(invoiceId);
     bool done = false;
+    QString failure;
+    const bool arabic = m_locale.isArabic();
     try {
         if (!found || !m_documents)
             throw std::runtime_error("No such invoice");
@@ -292,11 +295,15 @@ QCoro::Task<bool> InvoicesPageModel::runDocument(QString invoiceId, bool share)
             co_await std::move(printing);
         }
         done = true;
+    } catch (const documents::PrintError &e) {
+        qCWarning(lcInvoicesPage) << "Invoice not printed:" << e.printerName() << e.what();
+        failure = documents::PrintWords::failed(e, arabic);
     } catch (const std::exception &e) {
         qCWarning(lcInvoicesPage) << "Invoice document failed:" << e.what();
+        failure = InvoiceTexts::text(QStringLiteral("document_failed"), arabic);
     }
     if (!done && self)
-        self->m_notices.showErrorSnack(InvoiceTexts::text("document_failed", self->m_locale));
+        self->m_notices.showErrorSnack(failure);
     co_return done;
 }
 

@@ -115,6 +115,7 @@ constexpr std::array kRows{
     Row{"delete_line", "حذف البند", "Delete line"},
     Row{"currency", "ج.م", "EGP"},
     Row{"choose_customer", "اختر العميل", "Choose a customer"},
+    Row{"saved_not_printed", "تم الحفظ محليًا. ", "Saved on this device. "},
     Row{"print_failed", "تم الحفظ محليًا، وتعذرت الطباعة. يمكنك إعادة الطباعة من الفاتورة.",
         "Saved on this device, but printing failed. You can print again from the invoice."},
     Row{"customer_first", "اختر العميل أولاً", "Choose the customer first"},

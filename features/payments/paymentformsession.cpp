@@ -10,6 +10,7 @@
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 #include "features/accounts/accountdata.h"
+#include "features/payments/receiptactions.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -26,15 +27,18 @@ PaymentFormSession::PaymentFormSession(const PaymentsContext &context, QObject *
     , m_ownData(std::make_unique<accounts::AccountData>(context.screen.db()))
     , m_data(m_ownData.get())
     , m_locale(context.screen.language())
+    , m_receipts(context.receipts)
 {
     wire();
 }
 
 PaymentFormSession::PaymentFormSession(payments::PaymentRepository repository, settings::NoticeService &notices,
-                                       accounts::AccountData &data, settings::LocaleService &locale, QObject *parent)
+                                       accounts::AccountData &data, settings::LocaleService &locale,
+                                       payments::ReceiptActions *receipts, QObject *parent)
     : AddPaymentController(std::move(repository), notices, locale, parent)
     , m_data(&data)
     , m_locale(locale)
+    , m_receipts(receipts)
 {
     wire();
 }
@@ -129,7 +133,12 @@ void PaymentFormSession::save()
     QCoro::connect(saveTask(), this, [](bool) {});
 }
 
-QCoro::Task<bool> PaymentFormSession::saveTask()
+void PaymentFormSession::saveAndPrintReceipt()
+{
+    QCoro::connect(saveTask(true), this, [](bool) {});
+}
+
+QCoro::Task<bool> PaymentFormSession::saveTask(bool printReceipt)
 {
     if (busy())
         co_return false;
@@ -140,7 +149,15 @@ QCoro::Task<bool> PaymentFormSession::saveTask()
         co_return false;
     m_recorded = true;
     emit dataChanged();
+    const QString key = idempotencyKey();
+    payments::ReceiptActions *receipts = m_receipts; // one for the program: outlives the form
     emit closeRequested();
+    if (printReceipt && receipts) {
+        auto printing = receipts->printSaved(key);
+        const bool printed = co_await std::move(printing);
+        if (self)
+            emit self->receiptFinished(printed);
+    }
     co_return true;
 }
 

@@ -16,6 +16,9 @@
 namespace marqen::accounts {
 class AccountData;
 }
+namespace marqen::payments {
+class ReceiptActions;
+}
 namespace marqen::settings {
 class LocaleService;
 class NoticeService;
@@ -51,8 +54,10 @@ class PaymentFormSession : public marqen::payments::AddPaymentController
 public:
     explicit PaymentFormSession(QObject *parent = nullptr);
     PaymentFormSession(const PaymentsContext &context, QObject *parent);
+    // `receipts`: where "حفظ وطباعة الإيصال" prints the receipt; none: it only saves.
     PaymentFormSession(payments::PaymentRepository repository, settings::NoticeService &notices,
-                       accounts::AccountData &data, settings::LocaleService &locale, QObject *parent = nullptr);
+                       accounts::AccountData &data, settings::LocaleService &locale,
+                       payments::ReceiptActions *receipts = nullptr, QObject *parent = nullptr);
     ~PaymentFormSession() override;
 
     // The typed payment, as the command line's operation sees it.
@@ -83,12 +88,16 @@ public:
 
     // Submits once: while a submit runs, and after the payment was recorded, further presses do nothing.
     Q_INVOKABLE void save();
-    QCoro::Task<bool> saveTask();
+    // "حفظ وطباعة الإيصال": saves the same way, then prints the payment's receipt (the form has closed by then).
+    Q_INVOKABLE void saveAndPrintReceipt();
+    QCoro::Task<bool> saveTask(bool printReceipt = false);
 
 signals:
     void dataChanged();
     void customersChanged();
     void closeRequested();
+    // After "حفظ وطباعة الإيصال": false when the receipt failed (a notice said why).
+    void receiptFinished(bool printed);
 
 private:
     void wire();
@@ -96,6 +105,7 @@ private:
     std::unique_ptr<accounts::AccountData> m_ownData;
     accounts::AccountData *m_data;
     settings::LocaleService &m_locale;
+    payments::ReceiptActions *m_receipts = nullptr;
     QString m_customerId;
     bool m_recorded = false;
 };

@@ -26,4 +26,10 @@ QCoro::Task<> PaymentRepository::addPayment(std::int64_t amountMinor, QString cu
     co_await std::move(task);
 }
 
+QCoro::Task<std::optional<QString>> PaymentRepository::paymentIdForKey(QString idempotencyKey) const
+{
+    auto task = m_database->dao().paymentIdForKey(std::move(idempotencyKey));
+    co_return co_await std::move(task);
+}
+
 } // namespace marqen::payments

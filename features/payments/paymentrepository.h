@@ -25,6 +25,8 @@ public:
     // Amount in minor units, positive. A key already stored records nothing and still succeeds.
     QCoro::Task<> addPayment(std::int64_t amountMinor, QString customerId, QString idempotencyKey,
                              std::optional<QString> notes, QDateTime paymentDate) const;
+    // The id of the payment recorded under this idempotency key; none when there is none.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> paymentIdForKey(QString idempotencyKey) const;
 
 private:
     ledger::DatabaseService *m_database;

@@ -2,6 +2,8 @@
 
 #include "core/documents/documentprinter.h"
 #include "core/documents/pdfservice.h"
+#include "core/documents/printwords.h"
+#include "core/base/errors.h"
 #include "core/settings/businessprofile.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
@@ -58,6 +60,7 @@ void SettingsController::load()
     m_address = profile.address();
     m_paper = profile.paper();
     m_showLogo = profile.showLogo();
+    m_documentLanguage = initialDocumentLanguage(profile.map(), m_with.locale.isArabic());
     m_printer = profile.printer();
     m_logo = profile.logoBase64();
 }
@@ -112,6 +115,21 @@ void SettingsController::setPaper(const QString &value)
     emit paperChanged();
 }
 
+QString SettingsController::initialDocumentLanguage(const QVariantMap &stored, bool arabicInterface)
+{
+    if (stored.isEmpty())
+        return arabicInterface ? QStringLiteral("ar") : QStringLiteral("en");
+    return BusinessProfile(stored).documentLanguage();
+}
+
+void SettingsController::setDocumentLanguage(const QString &value)
+{
+    if ((value != u"ar" && value != u"en") || value == m_documentLanguage)
+        return;
+    m_documentLanguage = value;
+    emit documentLanguageChanged();
+}
+
 void SettingsController::setShowLogo(bool value)
 {
     if (m_showLogo == value)
@@ -155,6 +173,7 @@ bool SettingsController::save()
         {BusinessProfile::kAddress, m_address.trimmed()},
         {BusinessProfile::kPaper, m_paper},
         {BusinessProfile::kShowLogo, m_showLogo},
+        {BusinessProfile::kDocumentLanguage, m_documentLanguage},
         {BusinessProfile::kPrinter, optionalValue(m_printer)},
         {BusinessProfile::kLogo, optionalValue(m_logo)},
     };
@@ -255,18 +274,71 @@ QByteArray SettingsController::previewPdf() const
     }
 }
 
-void SettingsController::testPrint()
+void SettingsController::previewDocument()
+{
+    try {
+        if (!m_with.pdf)
+            throw StateError(QStringLiteral("No document service"));
+        m_previewBytes =
+            m_with.pdf->generateInvoicePdf(testInvoice(QDateTime::currentMSecsSinceEpoch()), kTestCustomerName);
+    } catch (const std::exception &e) {
+        m_with.notices.showErrorSnack(text("تعذر عرض المعاينة: ", "The preview could not be shown: ") + errorText(e));
+        return;
+    }
+    emit previewReady();
+}
+
+void SettingsController::shareTest()
 {
     const QByteArray pdf = previewPdf();
-    if (pdf.isEmpty() || !m_with.pdf)
+    if (pdf.isEmpty() || !m_with.pdf) {
+        m_with.notices.showErrorSnack(text("تعذر تجهيز صفحة الاختبار", "Could not prepare the test page"));
         return;
-    [](documents::PdfService *pdf, QByteArray document) -> QCoro::Task<> {
+    }
+    [](documents::PdfService *pdf, QByteArray document, NoticeService &notices, QString failed) -> QCoro::Task<> {
         try {
-            co_await pdf->printDocument(std::move(document), kTestDocumentName);
-        } catch (const std::exception &) {
-            // Printing errors show nothing: the screen stays as it is.
+            co_await pdf->shareDocument(std::move(document), kTestDocumentName + QStringLiteral(".pdf"));
+        } catch (const std::exception &e) {
+            notices.showErrorSnack(failed + errorText(e));
         }
-    }(m_with.pdf, pdf);
+    }(m_with.pdf, pdf, m_with.notices, text("تعذرت المشاركة: ", "Could not share: "));
+}
+
+void SettingsController::testPrint()
+{
+    QCoro::connect(printTest(), this, [](bool) {});
+}
+
+QCoro::Task<bool> SettingsController::printTest()
+{
+    NoticeService &notices = m_with.notices;
+    const bool arabic = m_with.locale.isArabic();
+    documents::PdfService *pdf = m_with.pdf;
+    QByteArray document;
+    try {
+        if (!pdf)
+            throw StateError(QStringLiteral("No document service"));
+        document = pdf->generateInvoicePdf(testInvoice(QDateTime::currentMSecsSinceEpoch()), kTestCustomerName);
+    } catch (const std::exception &e) {
+        notices.showErrorSnack((arabic ? QStringLiteral("تعذر تجهيز صفحة الاختبار: ")
+                                       : QStringLiteral("Could not prepare the test page: ")) +
+                               errorText(e));
+        co_return false;
+    }
+    try {
+        auto printing = pdf->printDocument(std::move(document), kTestDocumentName);
+        if (co_await std::move(printing) == documents::PrintOutcome::Printed)
+            notices.showSuccessSnack(arabic ? QStringLiteral("أُرسلت صفحة اختبار الطباعة إلى الطابعة")
+                                            : QStringLiteral("The test page was sent to the printer"));
+        co_return true;
+    } catch (const documents::PrintError &e) {
+        notices.showErrorSnack(documents::PrintWords::failed(e, arabic));
+    } catch (const std::exception &e) {
+        notices.showErrorSnack((arabic ? QStringLiteral("تعذرت طباعة صفحة الاختبار: ")
+                                       : QStringLiteral("The test page could not be printed: ")) +
+                               errorText(e));
+    }
+    co_return false;
 }
 
 } // namespace marqen::settings

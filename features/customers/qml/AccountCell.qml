@@ -5,7 +5,7 @@ import Marqen.App
 // A table cell of the customers' screens. `value` is a map: {text, tone, bold, ltr} for text, {pill, tone} for a
 // status pill, {person, sub, customerId, avatar} for a customer that opens on a tap, {icon, tip, customerId} for
 // an icon button opening the customer, {menu, name, owner} for the customer menu, {invoiceId, tip} for the eye
-// button of an invoice. Tones name colours of the look.
+// button of an invoice, {receiptId, tip} for printing a payment's receipt. Tones name colours of the look.
 Item {
     id: root
 
@@ -18,7 +18,8 @@ Item {
                                    : value.person !== undefined ? "person"
                                    : value.icon !== undefined ? "icon"
                                    : value.menu !== undefined ? "menu"
-                                   : value.invoiceId !== undefined ? "invoice" : "text"
+                                   : value.invoiceId !== undefined ? "invoice"
+                                   : value.receiptId !== undefined ? "receipt" : "text"
 
     function toneColor(name) {
         return name ? AppTheme.current[name] : AppTheme.current.text;
@@ -107,14 +108,17 @@ Item {
     DesignIconButton {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        visible: root.kind === "icon" || root.kind === "invoice"
-        iconName: root.kind === "invoice" ? "visibility" : (visible ? root.value.icon : "visibility")
+        visible: root.kind === "icon" || root.kind === "invoice" || root.kind === "receipt"
+        iconName: root.kind === "invoice" ? "visibility" : root.kind === "receipt" ? "print"
+                                          : (visible ? root.value.icon : "visibility")
         toolTipText: visible ? root.value.tip : ""
         iconColor: AppTheme.current.primary
         mirrorInRtl: root.kind === "icon"
         onClicked: {
             if (root.kind === "invoice")
                 Navigator.push("/invoices/detail", { id: root.value.invoiceId });
+            else if (root.kind === "receipt")
+                PaymentReceipts.print(root.value.receiptId);
             else
                 Navigator.openCustomer(root.value.customerId);
         }

@@ -209,13 +209,15 @@ Rectangle {
                                     columns: detailModel.tab === 0
                                              ? [CustomerTexts.t.col_invoice_number, CustomerTexts.t.col_date, CustomerTexts.t.col_status,
                                                 CustomerTexts.t.col_value, CustomerTexts.t.col_actions]
-                                             : [CustomerTexts.t.col_date, CustomerTexts.t.col_description, CustomerTexts.t.col_value]
+                                             : [CustomerTexts.t.col_date, CustomerTexts.t.col_description, CustomerTexts.t.col_value,
+                                                CustomerTexts.t.col_actions]
                                     rows: detailModel.tab === 0
                                           ? detailModel.tabRows.map(r => [{ text: r.number, bold: true }, { text: r.date },
                                                 { pill: r.status, tone: r.posted ? "settled" : "dueSoon" }, { text: r.value },
                                                 { invoiceId: r.id, tip: CustomerTexts.t.view_invoice }])
                                           : detailModel.tabRows.map(r => [{ text: r.date }, { text: r.description },
-                                                { text: r.value, tone: "settled", bold: true }])
+                                                { text: r.value, tone: "settled", bold: true },
+                                                { receiptId: r.id, tip: CustomerTexts.t.print_receipt }])
                                     cell: Component {
                                         AccountCell {}
                                     }

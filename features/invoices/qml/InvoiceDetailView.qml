@@ -18,7 +18,7 @@ Page {
 
         invoiceId: root.recordId
         onPreviewReady: preview.open()
-        onDocumentFailed: NoticeService.showErrorSnack(InvoiceTexts.t.document_failed)
+        onDocumentFailed: message => NoticeService.showErrorSnack(message)
     }
 
     background: Rectangle {
@@ -309,6 +309,10 @@ Page {
 
         title: InvoiceTexts.t.preview
         closeText: FrameTexts.t.close
+        printText: InvoiceTexts.t.print
+        shareText: LocaleService.text("action_share")
         pdf: detail.previewPdf
+        onPrintRequested: detail.printDocument()
+        onShareRequested: detail.shareDocument()
     }
 }

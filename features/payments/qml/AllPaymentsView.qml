@@ -188,6 +188,18 @@ Item {
                             font.weight: Font.Bold
                             font.pixelSize: 15
                         }
+                        DesignIconButton {
+                            objectName: "printReceipt"
+                            iconName: "print"
+                            toolTipText: PaymentTexts.t.print_receipt
+                            onClicked: PaymentReceipts.print(modelData.id)
+                        }
+                        DesignIconButton {
+                            objectName: "shareReceipt"
+                            iconName: "share"
+                            toolTipText: PaymentTexts.t.share_receipt
+                            onClicked: PaymentReceipts.share(modelData.id)
+                        }
                     }
                 }
                 // qmllint enable unqualified

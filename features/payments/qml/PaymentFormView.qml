@@ -230,6 +230,13 @@ AccountingFormFrame {
             onClicked: session.save()
         },
         DesignAction {
+            objectName: "savePrintReceipt"
+            label: PaymentTexts.t.save_print_receipt
+            iconName: "print"
+            enabled: session.canSave
+            onClicked: session.saveAndPrintReceipt()
+        },
+        DesignAction {
             objectName: "cancelPayment"
             label: PaymentTexts.t.cancel
             enabled: !session.busy

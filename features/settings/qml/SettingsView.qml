@@ -26,6 +26,26 @@ Item {
     }
 
     Connections {
+        target: root.controller
+        function onPreviewReady() {
+            previewDialog.open();
+        }
+    }
+
+    PdfPreviewDialog {
+        id: previewDialog
+
+        objectName: "settingsPreview"
+        title: root.t.preview_title
+        closeText: root.t.close
+        printText: root.t.print
+        shareText: root.t.share
+        pdf: root.controller.previewBytes
+        onPrintRequested: root.controller.testPrint()
+        onShareRequested: root.controller.shareTest()
+    }
+
+    Connections {
         target: root.backup
         function onReviewRequested(title: string, text: string) {
             reviewDialog.title = title;
@@ -272,6 +292,20 @@ Item {
                         SettingRow {
                             Layout.fillWidth: true
                             session: root.session
+                            label: root.t.document_language
+
+                            SettingsSegments {
+                                objectName: "documentLanguageChoice"
+                                groupName: root.t.document_language
+                                current: root.controller.documentLanguage
+                                options: [{label: root.t.documents_arabic, value: "ar"},
+                                          {label: root.t.documents_english, value: "en"}]
+                                onChosen: value => root.controller.documentLanguage = value
+                            }
+                        }
+                        SettingRow {
+                            Layout.fillWidth: true
+                            session: root.session
                             label: root.t.show_logo
 
                             Switch {
@@ -321,11 +355,7 @@ Item {
                                 objectName: "previewInvoice"
                                 label: root.t.preview
                                 iconName: "picture_as_pdf"
-                                onClicked: {
-                                    const url = root.session.previewFile();
-                                    if (url !== "")
-                                        Qt.openUrlExternally(url);
-                                }
+                                onClicked: root.controller.previewDocument()
                             }
                         }
                     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace marqen::customers {
+namespace marqen::accounts {
 
 // One ledger entry as a statement shows it. Positive amounts are debits (the customer owes more), negative ones
 // credits. Amounts in minor units.
@@ -64,4 +64,11 @@ private:
     std::vector<StatementLine> m_lines;
 };
 
+} // namespace marqen::accounts
+
+namespace marqen::customers {
+// The statement is the customers' page; the receipts read its balances too.
+using accounts::AccountStatement;
+using accounts::StatementLine;
+using accounts::StatementMovement;
 } // namespace marqen::customers

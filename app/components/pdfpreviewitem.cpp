@@ -1,4 +1,4 @@
-#include "features/invoices/pdfpreviewitem.h"
+#include "app/components/pdfpreviewitem.h"
 
 #include <QPainter>
 #include <QQuickWindow>

@@ -1,11 +1,11 @@
-#include "features/customers/accountstatement.h"
+#include "features/accounts/accountstatement.h"
 
 #include "core/base/errors.h"
 #include "core/base/localday.h"
 
 #include <algorithm>
 
-namespace marqen::customers {
+namespace marqen::accounts {
 
 namespace {
 
@@ -88,4 +88,4 @@ AccountStatement::AccountStatement(QDateTime from, std::vector<StatementMovement
     m_closing = running;
 }
 
-} // namespace marqen::customers
+} // namespace marqen::accounts
