@@ -196,7 +196,8 @@ ordered_json profileJson(const BusinessProfile &p)
             {"paper", p.paper().toStdString()},
             {"showLogo", p.showLogo()},
             {"printer", textOrNull(p.printer())},
-            {"logo", textOrNull(p.logoBase64())}};
+            {"logo", textOrNull(p.logoBase64())},
+            {"documentLanguage", p.documentLanguage().toStdString()}};
 }
 
 void showProfile(const CommandContext &ctx)
@@ -204,12 +205,14 @@ void showProfile(const CommandContext &ctx)
     const BusinessProfile p = BusinessProfile::load(settings(ctx), profileAccount(ctx));
     const auto logo = p.logoBase64();
     const QString text =
-        QStringLiteral("name       %1\nphone      %2\naddress    %3\npaper      %4\nshow logo  %5\nprinter    %6\nlogo       %7")
+        QStringLiteral("name       %1\nphone      %2\naddress    %3\npaper      %4\nshow logo  %5\nprinter    %6\nlogo       %7\n"
+                       "documents  %8")
             .arg(p.name().value_or(QStringLiteral("(none: invoices print \"Marqen\")")), p.phone(), p.address(),
                  p.paper(), p.showLogo() ? QStringLiteral("true") : QStringLiteral("false"),
                  p.printer().value_or(QStringLiteral("(none: the system print dialog)")),
                  logo ? QStringLiteral("stored, %1 characters of Base64").arg(logo->size())
-                      : QStringLiteral("built-in"));
+                      : QStringLiteral("built-in"))
+            .arg(p.documentLanguage());
     ctx.print(profileJson(p), text);
 }
 
@@ -229,7 +232,8 @@ int profileSet(CommandContext &ctx)
                {QStringLiteral("paper"), d, QStringLiteral("A4|58|80")},
                {QStringLiteral("show-logo"), d, QStringLiteral("true|false")},
                {QStringLiteral("printer"), d, QStringLiteral("ID")},
-               {QStringLiteral("logo"), d, QStringLiteral("FILE")}});
+               {QStringLiteral("logo"), d, QStringLiteral("FILE")},
+               {QStringLiteral("documents"), d, QStringLiteral("ar|en")}});
     auto &store = settings(ctx);
     const auto account = profileAccount(ctx);
     const BusinessProfile current = BusinessProfile::load(store, account);
@@ -265,16 +269,26 @@ int profileSet(CommandContext &ctx)
         logo = QString::fromLatin1(bytes.toBase64());
     }
 
+    // The documents' language is kept as stored (absent stays absent: such a profile prints as it always did).
+    QVariant documents = current.map().value(BusinessProfile::kDocumentLanguage);
+    if (const auto text = ctx.optValue(QStringLiteral("documents"))) {
+        if (*text != u"ar" && *text != u"en")
+            throw CliError(QStringLiteral("--documents: \"%1\" is not ar or en").arg(*text), 2);
+        documents = *text;
+    }
+
     const auto nullable = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
-    BusinessProfile::save(store, account,
-                          {{BusinessProfile::kName, name},
-                           {BusinessProfile::kPhone, ctx.optValue(QStringLiteral("phone")).value_or(current.phone()).trimmed()},
-                           {BusinessProfile::kAddress,
-                            ctx.optValue(QStringLiteral("address")).value_or(current.address()).trimmed()},
-                           {BusinessProfile::kPaper, paper},
-                           {BusinessProfile::kShowLogo, showLogo},
-                           {BusinessProfile::kPrinter, nullable(printer)},
-                           {BusinessProfile::kLogo, nullable(logo)}});
+    QVariantMap values{{BusinessProfile::kName, name},
+                       {BusinessProfile::kPhone, ctx.optValue(QStringLiteral("phone")).value_or(current.phone()).trimmed()},
+                       {BusinessProfile::kAddress,
+                        ctx.optValue(QStringLiteral("address")).value_or(current.address()).trimmed()},
+                       {BusinessProfile::kPaper, paper},
+                       {BusinessProfile::kShowLogo, showLogo},
+                       {BusinessProfile::kPrinter, nullable(printer)},
+                       {BusinessProfile::kLogo, nullable(logo)}};
+    if (documents.isValid())
+        values.insert(BusinessProfile::kDocumentLanguage, documents);
+    BusinessProfile::save(store, account, values);
     store.sync();
     showProfile(ctx);
     return 0;
@@ -294,7 +308,7 @@ void addDocumentCommands(Commands &commands)
     commands[QStringLiteral("profile show")] = {QString(), profileShow};
     commands[QStringLiteral("profile set")] = {
         QStringLiteral("[--name N] [--phone P] [--address A] [--paper A4|58|80] [--show-logo true|false] "
-                       "[--printer ID] [--logo FILE]"),
+                       "[--printer ID] [--logo FILE] [--documents ar|en]"),
         profileSet};
 }
 

@@ -63,42 +63,47 @@ AppDialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 12
+    // The actions wrap onto a second line where the dialog is too narrow for all three; they stand at the end
+    // side, closing last.
+    footer: Item {
+        implicitHeight: actions.implicitHeight + 12
 
-        Item {
-            Layout.fillWidth: true
-        }
-        DesignAction {
-            objectName: "previewShare"
-            Layout.bottomMargin: 12
-            visible: root.shareText !== ""
-            label: root.shareText
-            iconName: "share"
-            onClicked: {
-                root.close();
-                root.shareRequested();
+        Flow {
+            id: actions
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 12
+            layoutDirection: Qt.RightToLeft
+
+            DesignAction {
+                objectName: "previewClose"
+                primary: true
+                label: root.closeText
+                onClicked: root.close()
             }
-        }
-        DesignAction {
-            objectName: "previewPrint"
-            Layout.bottomMargin: 12
-            visible: root.printText !== ""
-            label: root.printText
-            iconName: "print"
-            onClicked: {
-                root.close();
-                root.printRequested();
+            DesignAction {
+                objectName: "previewPrint"
+                visible: root.printText !== ""
+                label: root.printText
+                iconName: "print"
+                onClicked: {
+                    root.close();
+                    root.printRequested();
+                }
             }
-        }
-        DesignAction {
-            objectName: "previewClose"
-            Layout.bottomMargin: 12
-            Layout.rightMargin: 12
-            Layout.leftMargin: 12
-            primary: true
-            label: root.closeText
-            onClicked: root.close()
+            DesignAction {
+                objectName: "previewShare"
+                visible: root.shareText !== ""
+                label: root.shareText
+                iconName: "share"
+                onClicked: {
+                    root.close();
+                    root.shareRequested();
+                }
+            }
         }
     }
 }

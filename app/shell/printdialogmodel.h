@@ -27,7 +27,7 @@ namespace PrintDialogRules {
 // The program's own print dialog: which printer (the system default first and chosen), how many copies, the paper
 // the document was built for; without any printer, the way to save the PDF instead. It answers the window's print
 // prompt; every question asked is answered, so the waiting print always resumes.
-class PrintDialogModel : public LiveTexts
+class PrintDialogModel : public marqen::app::LiveTexts
 {
     Q_OBJECT
     QML_ELEMENT

@@ -58,6 +58,9 @@ QString displayName(const QPrinterInfo &info, const QString &id)
 QString submitToCups(const QByteArray &pdf, const QByteArray &queue, const QByteArray &title, int copies,
                      const QByteArray &media)
 {
+    // libcups keeps the server and its connection per thread; this worker may have served an earlier spooler
+    // (CUPS_SERVER changed since), so each job asks again where the spooler is.
+    cupsSetServer(nullptr);
     cups_option_t *options = nullptr;
     int count = 0;
     count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);

@@ -54,21 +54,20 @@ documents::ReceiptData PaymentReceipt::compose(const ledger::PaymentModel &payme
     receipt.amountMinor = payment.amountMinor;
     receipt.balanceAfterMinor = outstandingNow;
 
-    if (!ledger.empty()) {
-        // The statement's own order and running balance, over the whole ledger.
-        QDateTime first = ledger.front().occurredAt;
-        QDateTime last = first;
+    // The balance right after the payment: every movement before it in time; at the payment's own instant the
+    // charges first (an upfront payment is recorded at its invoice's instant), then credits in entry order.
+    const auto own = std::find_if(ledger.begin(), ledger.end(),
+                                  [&](const accounts::StatementMovement &m) { return m.reference == payment.id; });
+    if (own != ledger.end()) {
+        const qint64 at = own->occurredAt.toMSecsSinceEpoch();
+        std::int64_t running = 0;
         for (const auto &m : ledger) {
-            first = std::min(first, m.occurredAt);
-            last = std::max(last, m.occurredAt);
+            const qint64 when = m.occurredAt.toMSecsSinceEpoch();
+            const bool sameInstant = when == at;
+            if (when < at || &m == &*own || (sameInstant && (m.amountMinor > 0 || m.entryId < own->entryId)))
+                running += m.amountMinor;
         }
-        const accounts::AccountStatement whole(first, ledger, last);
-        for (const auto &line : whole.lines()) {
-            if (line.movement.reference == payment.id) {
-                receipt.balanceAfterMinor = line.balanceMinor;
-                break;
-            }
-        }
+        receipt.balanceAfterMinor = running;
     }
     receipt.balanceBeforeMinor = receipt.balanceAfterMinor + payment.amountMinor;
 

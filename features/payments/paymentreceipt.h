@@ -22,9 +22,10 @@ class PaymentReceipt
 {
 public:
     // What the receipt says. `ledger`: the customer's movements as the statement reads them (the payment's own
-    // movement carries the payment's id as its reference); the balance after the payment is the running balance
-    // at that movement, the balance before it that plus the amount. Without that movement, the customer's
-    // balance now. `invoices`, `terms`: the customer's, for the next installment still open after the payment.
+    // movement carries the payment's id as its reference); the balance after the payment is the sum of the
+    // movements up to it (at its own instant, charges count first: an upfront payment shares its invoice's), the
+    // balance before it that plus the amount. Without that movement, the customer's balance now. `invoices`,
+    // `terms`: the customer's, for the next installment still open after the payment.
     [[nodiscard]] static documents::ReceiptData compose(const ledger::PaymentModel &payment, const QString &customerName,
                                                         const std::vector<accounts::StatementMovement> &ledger,
                                                         const std::vector<ledger::InvoiceModel> &invoices,
