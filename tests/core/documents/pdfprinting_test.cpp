@@ -5,6 +5,8 @@
 #include "core/documents/desktopdocumentsharer.h"
 #include "core/documents/documentfile.h"
 #include "core/documents/pdfcanvas.h"
+#include "core/documents/printprompt.h"
+#include "core/documents/windowprintprompt.h"
 #include "core/documents/systemdocumentprinter.h"
 #include "core/documents/windowsaveprompt.h"
 #include "core/base/errors.h"
@@ -81,23 +83,139 @@ TEST(SystemDocumentPrinter, RefusesWhatItCannotPrint)
     SystemDocumentPrinter system;
     const QByteArray pdfBytes = document(QPageSize(QPageSize::A4), 1);
     try {
-        test::run(system.printDirect(pdfBytes, QStringLiteral("Doc"), QStringLiteral("no-such-printer-here")));
+        test::run(system.printDirect(pdfBytes, QStringLiteral("Doc"), QStringLiteral("no-such-printer-here"), 1));
         ADD_FAILURE() << "printed to a printer that is not installed";
-    } catch (const StateError &e) {
+    } catch (const PrintError &e) {
         EXPECT_STREQ(e.what(), "Printer not found: no-such-printer-here");
+        EXPECT_EQ(e.printerName(), QStringLiteral("no-such-printer-here"));
     }
     // Without a dialog from the program's windows there is nobody to ask.
-    EXPECT_THROW(test::run(system.printWithDialog(pdfBytes, QStringLiteral("Doc"))), StateError);
+    EXPECT_THROW(test::run(system.printWithDialog(pdfBytes, QStringLiteral("Doc"), QString())), StateError);
+}
 
-    bool asked = false;
-    SystemDocumentPrinter withDialog([&](QPrinter &) {
-        asked = true;
-        return false; // the user cancels
+class ScriptedPrintPrompt final : public PrintPrompt
+{
+public:
+    PrintAnswer answer;
+    std::optional<PrintQuestion> asked;
+
+    QCoro::Task<PrintAnswer> ask(PrintQuestion question) override
+    {
+        asked = std::move(question);
+        PrintAnswer given = answer;
+        co_return given;
+    }
+};
+
+TEST(SystemDocumentPrinter, AsksTheDialogAboutTheDocumentAndFollowsItsAnswer)
+{
+    auto prompt = std::make_shared<ScriptedPrintPrompt>();
+    SystemDocumentPrinter printer(prompt);
+    EXPECT_THROW(test::run(printer.printWithDialog(QByteArray("junk"), QStringLiteral("Doc"), QString())),
+                 ArgumentError);
+    EXPECT_FALSE(prompt->asked) << "a damaged document is refused before the dialog opens";
+
+    const QByteArray roll =
+        document(QPageSize(QSizeF(58, 216), QPageSize::Millimeter, QString(), QPageSize::ExactMatch), 2);
+    struct Case
+    {
+        const char *name;
+        PrintAnswer answer;
+        PrintOutcome outcome;
+    };
+    const std::vector<Case> cases{
+        {"cancelled", {PrintAnswer::Kind::Cancel, {}, 1}, PrintOutcome::Cancelled},
+        {"saved instead", {PrintAnswer::Kind::SaveInstead, {}, 1}, PrintOutcome::SaveInstead},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt->asked.reset();
+        prompt->answer = c.answer;
+        EXPECT_EQ(test::run(printer.printWithDialog(roll, QStringLiteral("Invoice_1"), QStringLiteral("gone"))),
+                  c.outcome);
+        ASSERT_TRUE(prompt->asked);
+        EXPECT_EQ(prompt->asked->documentName, QStringLiteral("Invoice_1"));
+        EXPECT_EQ(prompt->asked->unavailablePrinter, QStringLiteral("gone"));
+        EXPECT_EQ(prompt->asked->pageCount, 2);
+        EXPECT_NEAR(prompt->asked->pageMillimetres.width(), 58, 0.5);
+        EXPECT_NEAR(prompt->asked->pageMillimetres.height(), 216, 0.5);
+    }
+    // A printer chosen in the dialog that has gone meanwhile is a failure that names it.
+    prompt->answer = {PrintAnswer::Kind::Print, QStringLiteral("no-such-printer-here"), 2};
+    EXPECT_THROW(test::run(printer.printWithDialog(roll, QStringLiteral("Invoice_1"), QString())), PrintError);
+}
+
+TEST(SystemDocumentPrinter, NamesThePaperForTheSpooler)
+{
+    struct Case
+    {
+        QSizeF millimetres;
+        const char *media;
+    };
+    const std::vector<Case> cases{
+        {{210, 297}, "A4"},
+        {{209.6, 297.3}, "A4"},
+        {{58, 216}, "Custom.58.00x216.00mm"},
+        {{80, 180}, "Custom.80.00x180.00mm"},
+        {{215.9, 279.4}, "Custom.215.90x279.40mm"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SystemDocumentPrinter::mediaName(c.millimetres), QLatin1String(c.media)) << c.media;
+}
+
+TEST(WindowPrintPrompt, AsksTheWindowOnceAndResumesOnItsAnswer)
+{
+    WindowPrintPrompt prompt;
+    // No window: nobody to ask.
+    EXPECT_THROW(test::run(prompt.ask({})), StateError);
+
+    int asked = 0;
+    std::function<void()> answer;
+    QObject::connect(&prompt, &WindowPrintPrompt::printAsked, &prompt, [&] {
+        ++asked;
+        EXPECT_TRUE(prompt.question());
+        QTimer::singleShot(0, &prompt, [&] { answer(); });
     });
-    EXPECT_THROW(test::run(withDialog.printWithDialog(QByteArray("junk"), QStringLiteral("Doc"))), ArgumentError);
-    EXPECT_FALSE(asked) << "a damaged document is refused before the dialog opens";
-    test::run(withDialog.printWithDialog(pdfBytes, QStringLiteral("Doc")));
-    EXPECT_TRUE(asked);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> answer;
+        PrintAnswer::Kind kind;
+        QString printer;
+        int copies;
+    };
+    const std::vector<Case> cases{
+        {"print", [&] { prompt.print(QStringLiteral("MarqenPDF"), 2); }, PrintAnswer::Kind::Print,
+         QStringLiteral("MarqenPDF"), 2},
+        {"save instead", [&] { prompt.saveInstead(); }, PrintAnswer::Kind::SaveInstead, QString(), 1},
+        {"cancel", [&] { prompt.cancel(); }, PrintAnswer::Kind::Cancel, QString(), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        asked = 0;
+        answer = c.answer;
+        PrintQuestion question;
+        question.documentName = QStringLiteral("Doc");
+        const PrintAnswer got = test::run(prompt.ask(question));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(got.kind, c.kind);
+        EXPECT_EQ(got.printerId, c.printer);
+        EXPECT_EQ(got.copies, c.copies);
+        EXPECT_FALSE(prompt.question()) << "nothing is asked once answered";
+    }
+
+    // A second document while the dialog is open is refused as cancelled; the first keeps its own answer.
+    asked = 0;
+    answer = [] {};
+    auto first = prompt.ask({});
+    EXPECT_EQ(test::run(prompt.ask({})).kind, PrintAnswer::Kind::Cancel);
+    EXPECT_EQ(asked, 1);
+    prompt.print(QStringLiteral("Office"), 1);
+    EXPECT_EQ(test::run(std::move(first)).printerId, QStringLiteral("Office"));
+    // An answer nobody asked for is dropped rather than kept for a later question.
+    prompt.print(QStringLiteral("Stale"), 3);
+    answer = [&] { prompt.cancel(); };
+    EXPECT_EQ(test::run(prompt.ask({})).kind, PrintAnswer::Kind::Cancel);
 }
 
 class ScriptedPrompt final : public DesktopDocumentSharer::Prompt

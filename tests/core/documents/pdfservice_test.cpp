@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,23 +37,26 @@ struct Printed
     QByteArray pdf;
     QString name;
     std::optional<QString> printer; // none: through the dialog
+    QString unavailable;            // what the dialog was told is gone
 };
 
 class CapturingPrinter final : public DocumentPrinter
 {
 public:
     std::vector<Printed> jobs;
+    std::vector<InstalledPrinter> installed;
+    PrintOutcome dialogAnswer = PrintOutcome::Printed;
 
-    [[nodiscard]] std::vector<InstalledPrinter> installedPrinters() const override { return {}; }
-    QCoro::Task<> printDirect(QByteArray pdf, QString documentName, QString printerId) override
+    [[nodiscard]] std::vector<InstalledPrinter> installedPrinters() const override { return installed; }
+    QCoro::Task<> printDirect(QByteArray pdf, QString documentName, QString printerId, int) override
     {
-        jobs.push_back({std::move(pdf), std::move(documentName), std::move(printerId)});
+        jobs.push_back({std::move(pdf), std::move(documentName), std::move(printerId), QString()});
         co_return;
     }
-    QCoro::Task<> printWithDialog(QByteArray pdf, QString documentName) override
+    QCoro::Task<PrintOutcome> printWithDialog(QByteArray pdf, QString documentName, QString unavailable) override
     {
-        jobs.push_back({std::move(pdf), std::move(documentName), std::nullopt});
-        co_return;
+        jobs.push_back({std::move(pdf), std::move(documentName), std::nullopt, std::move(unavailable)});
+        co_return dialogAnswer;
     }
 };
 
@@ -351,6 +355,118 @@ TEST_F(PdfServiceTest, LongTextsStayOnOnePage)
     }
 }
 
+// The documents' language: Arabic invoices read right to left with Arabic labels and the same figures; English
+// ones (and profiles stored before the choice existed) keep their English labels.
+TEST_F(PdfServiceTest, InvoicesInTheDocumentsLanguage)
+{
+    struct Case
+    {
+        const char *name;
+        const char *paper;
+        std::optional<QString> language; // none: a profile stored before the choice existed
+        bool arabic;
+    };
+    const std::vector<Case> cases{
+        {"A4 Arabic", "A4", QStringLiteral("ar"), true},   {"A4 English", "A4", QStringLiteral("en"), false},
+        {"A4 without the key", "A4", std::nullopt, false}, {"58 mm Arabic", "58", QStringLiteral("ar"), true},
+        {"80 mm Arabic", "80", QStringLiteral("ar"), true}, {"80 mm English", "80", QStringLiteral("en"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap profile{{BusinessProfile::kPaper, QLatin1String(c.paper)}};
+        if (c.language)
+            profile.insert(BusinessProfile::kDocumentLanguage, *c.language);
+        setProfile(profile);
+        InvoiceModel inv = invoice(123450, 2450);
+        inv.notes = QStringLiteral("Thanks");
+        const QByteArray bytes = m_service.generateInvoicePdf(inv, QStringLiteral("Hala"), items(2));
+        const QString text = pdf::squeezed(pdf::text(bytes));
+        const QStringList labels =
+            // (pdftotext puts an Arabic label's colon where the reading order leaves it: the words alone are checked)
+            c.arabic ? QStringList{QStringLiteral("فاتورةرقم"), QStringLiteral("التاريخ"), QStringLiteral("الحالة"),
+                                   QStringLiteral("العميل"), QStringLiteral("البيان"), QStringLiteral("كمية"),
+                                   QStringLiteral("الخصم"), QStringLiteral("الصافي"), QStringLiteral("ملاحظات")}
+                     : QStringList{QStringLiteral("Invoice#"), QStringLiteral("Date:"), QStringLiteral("POSTED"),
+                                   QStringLiteral("BillTo:"), QStringLiteral("Description"), QStringLiteral("Qty"),
+                                   QStringLiteral("Discount:-"), QStringLiteral("TotalNet:"), QStringLiteral("Notes:")};
+        for (const QString &label : labels)
+            EXPECT_TRUE(text.contains(label)) << label.toStdString() << "\n" << text.toStdString();
+        // The same figures in both languages.
+        for (const QString &figure : {QStringLiteral("3f2a9c1e"), QStringLiteral("2024-03-07"),
+                                      QStringLiteral("1,234.50"), QStringLiteral("24.50"), QStringLiteral("1,210.00")})
+            EXPECT_TRUE(text.contains(figure)) << figure.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("EGP")), !c.arabic);
+        EXPECT_EQ(text.contains(QStringLiteral("ج.م")), c.arabic);
+
+        // The table reads from the right in Arabic: a line's description stands right of its figures. (pdftotext
+        // reads the Arabic headings glyph by glyph, so the first line's Latin description and price are compared.)
+        const auto words = pdf::words(bytes);
+        const auto item = std::find_if(words.begin(), words.end(), [](const pdf::Word &w) { return w.text == u"Item"; });
+        ASSERT_NE(item, words.end());
+        const auto price = std::find_if(words.begin(), words.end(), [&](const pdf::Word &w) {
+            return w.text.startsWith(QStringLiteral("100.00")) && std::abs(w.yMin - item->yMin) < 3;
+        });
+        ASSERT_NE(price, words.end());
+        EXPECT_EQ(item->xMin > price->xMin, c.arabic);
+    }
+}
+
+// A long A4 invoice, with everything else the page holds (logo, phone, address, customer, notes): 40 lines fit;
+// beyond that the page says how many were left out, in the documents' language.
+TEST_F(PdfServiceTest, AFourFitsFortyLinesAndCountsTheRest)
+{
+    struct Case
+    {
+        const char *name;
+        int lines;
+        bool arabic;
+    };
+    const std::vector<Case> cases{
+        {"18 lines", 18, false}, {"40 lines", 40, false}, {"40 lines, Arabic", 40, true},
+        {"41 lines", 41, false}, {"75 lines, Arabic", 75, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setProfile({{BusinessProfile::kName, QStringLiteral("متجر الأمل للأجهزة")},
+                    {BusinessProfile::kPhone, QStringLiteral("01001234567")},
+                    {BusinessProfile::kAddress, QStringLiteral("12 شارع النصر، المنصورة")},
+                    {BusinessProfile::kDocumentLanguage, c.arabic ? QStringLiteral("ar") : QStringLiteral("en")}});
+        InvoiceModel inv = invoice();
+        inv.notes = QStringLiteral("Delivered and installed");
+        const QByteArray bytes = m_service.generateInvoicePdf(inv, QStringLiteral("هالة سمير"), items(c.lines));
+        ASSERT_EQ(pdf::info(bytes).pages, 1);
+        const QString text = pdf::text(bytes);
+        int printed = 0;
+        for (int i = 1; i <= c.lines; ++i)
+            printed += text.contains(QRegularExpression(QStringLiteral("\\bItem %1\\b").arg(i))) ? 1 : 0;
+        // The line that counts what was left out, and its number (read in either direction).
+        const QString marker = c.arabic ? QStringLiteral("بنود") : QStringLiteral("lines not printed");
+        QString counted;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (line.contains(marker))
+                counted = line;
+        if (c.lines <= 40) {
+            EXPECT_TRUE(counted.isEmpty()) << "40 lines fit: " << text.toStdString();
+        }
+        if (c.lines >= 75) {
+            EXPECT_FALSE(counted.isEmpty()) << text.toStdString();
+        }
+        if (counted.isEmpty()) {
+            EXPECT_EQ(printed, c.lines) << text.toStdString();
+        } else {
+            const auto number = QRegularExpression(QStringLiteral("(\\d+)")).match(counted);
+            ASSERT_TRUE(number.hasMatch()) << text.toStdString();
+            EXPECT_GE(printed, 40);
+            EXPECT_EQ(printed + number.captured(1).toInt(), c.lines) << "every line is printed or counted";
+        }
+        // An Arabic amount is one left-to-right unit; pdftotext puts its currency first or last, in either order.
+        const QString all = pdf::squeezed(text);
+        const QRegularExpression total(c.arabic ? QStringLiteral("1,234\\.50(ج\\.م|م\\.ج)|(ج\\.م|م\\.ج)1,234\\.50")
+                                                : QStringLiteral("1,234\\.50EGP"));
+        EXPECT_TRUE(all.contains(total)) << all.toStdString();
+    }
+}
+
 // ---- the profile store ---------------------------------------------------------------------------------------
 
 TEST_F(PdfServiceTest, ProfileFollowsTheSignedInUser)
@@ -396,24 +512,45 @@ TEST_F(PdfServiceTest, PrintingGoesToTheStoredPrinterElseTheDialog)
         const char *name;
         QVariantMap profile;
         std::optional<QString> printer;
+        QString unavailable;
+        PrintOutcome dialogAnswer = PrintOutcome::Printed;
+        PrintOutcome outcome = PrintOutcome::Printed;
+        bool savedInstead = false;
     };
+    m_printer->installed = {{QStringLiteral("thermal"), QStringLiteral("Shop thermal"), false},
+                            {QStringLiteral("office"), QStringLiteral("Office"), true}};
+    const QVariantMap gone{{BusinessProfile::kPrinter, QStringLiteral("ipp://shop/printers/old")}};
     const std::vector<Case> cases{
-        {"nothing stored", {}, std::nullopt},
-        {"null printer", {{BusinessProfile::kPrinter, QVariant()}}, std::nullopt},
-        {"empty printer", {{BusinessProfile::kPrinter, QString()}}, std::nullopt},
-        {"stored printer", {{BusinessProfile::kPrinter, QStringLiteral("ipp://shop/printers/thermal")}},
-         QStringLiteral("ipp://shop/printers/thermal")},
+        {"nothing stored", {}, std::nullopt, {}},
+        {"null printer", {{BusinessProfile::kPrinter, QVariant()}}, std::nullopt, {}},
+        {"empty printer", {{BusinessProfile::kPrinter, QString()}}, std::nullopt, {}},
+        {"stored printer", {{BusinessProfile::kPrinter, QStringLiteral("thermal")}}, QStringLiteral("thermal"), {}},
+        {"stored printer no longer installed", gone, std::nullopt, QStringLiteral("ipp://shop/printers/old")},
+        {"dialog cancelled", {}, std::nullopt, {}, PrintOutcome::Cancelled, PrintOutcome::Cancelled},
+        {"saved instead", {}, std::nullopt, {}, PrintOutcome::SaveInstead, PrintOutcome::SaveInstead, true},
     };
     const QByteArray document = m_service.generateInvoicePdf(invoice());
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         setProfile(c.profile);
         m_printer->jobs.clear();
-        test::run(m_service.printDocument(document, QStringLiteral("Invoice_3f2a9c1e")));
-        ASSERT_EQ(m_printer->jobs.size(), 1u) << c.name;
-        EXPECT_EQ(m_printer->jobs[0].printer, c.printer) << c.name;
+        m_printer->dialogAnswer = c.dialogAnswer;
+        m_sharer->shares.clear();
+        EXPECT_EQ(test::run(m_service.printDocument(document, QStringLiteral("Invoice_3f2a9c1e"))), c.outcome);
+        ASSERT_EQ(m_printer->jobs.size(), 1u);
+        EXPECT_EQ(m_printer->jobs[0].printer, c.printer);
+        EXPECT_EQ(m_printer->jobs[0].unavailable, c.unavailable);
         EXPECT_EQ(m_printer->jobs[0].name, QStringLiteral("Invoice_3f2a9c1e"));
         EXPECT_EQ(m_printer->jobs[0].pdf, document);
+        if (c.savedInstead) {
+            ASSERT_EQ(m_sharer->shares.size(), 1u);
+            EXPECT_EQ(m_sharer->shares[0].fileName, QStringLiteral("Invoice_3f2a9c1e.pdf"));
+        } else {
+            EXPECT_TRUE(m_sharer->shares.empty());
+        }
     }
+    m_printer->dialogAnswer = PrintOutcome::Printed;
+    setProfile({});
     m_printer->jobs.clear();
     test::run(m_service.printDocument(document));
     EXPECT_EQ(m_printer->jobs.at(0).name, QStringLiteral("Document"));

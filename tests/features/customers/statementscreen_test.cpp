@@ -246,17 +246,18 @@ public:
     std::vector<QString> jobs;
 
     [[nodiscard]] std::vector<documents::InstalledPrinter> installedPrinters() const override { return {}; }
-    QCoro::Task<> printDirect(QByteArray pdf, QString name, QString) override
+    QCoro::Task<> printDirect(QByteArray pdf, QString name, QString, int) override
     {
-        return printWithDialog(std::move(pdf), std::move(name));
+        co_await printWithDialog(std::move(pdf), std::move(name), QString());
     }
-    QCoro::Task<> printWithDialog(QByteArray, QString name) override
+    QCoro::Task<documents::PrintOutcome> printWithDialog(QByteArray, QString name, QString) override
     {
         // Long enough for a second press to arrive while the first document is still out.
         co_await QCoro::sleepFor(std::chrono::milliseconds(150));
         if (fail)
             throw std::runtime_error("printer offline");
         jobs.push_back(std::move(name));
+        co_return documents::PrintOutcome::Printed;
     }
 };
 

@@ -6,7 +6,7 @@
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/settings/settingsstore.h"
-#include "features/customers/accountstatement.h"
+#include "features/accounts/accountstatement.h"
 #include "features/customers/customerrepository.h"
 #include "features/accounts/accountdata.h"
 #include "features/invoices/invoiceformcontroller.h"

@@ -50,16 +50,16 @@ public:
     int printed = 0;
 
     [[nodiscard]] std::vector<documents::InstalledPrinter> installedPrinters() const override { return {}; }
-    QCoro::Task<> printDirect(QByteArray pdf, QString name, QString) override
+    QCoro::Task<> printDirect(QByteArray pdf, QString name, QString, int) override
     {
-        return printWithDialog(std::move(pdf), std::move(name));
+        co_await printWithDialog(std::move(pdf), std::move(name), QString());
     }
-    QCoro::Task<> printWithDialog(QByteArray, QString) override
+    QCoro::Task<documents::PrintOutcome> printWithDialog(QByteArray, QString, QString) override
     {
         if (fail)
             throw std::runtime_error("printer offline");
         ++printed;
-        co_return;
+        co_return documents::PrintOutcome::Printed;
     }
 };
 

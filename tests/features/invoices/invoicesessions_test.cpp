@@ -42,19 +42,25 @@ class TestPrinter final : public documents::DocumentPrinter
 {
 public:
     bool fail = false;
+    // The printer refuses the job, as a spooler does.
+    bool refuse = false;
+    documents::PrintOutcome answer = documents::PrintOutcome::Printed;
     std::vector<std::pair<QByteArray, QString>> jobs;
 
     [[nodiscard]] std::vector<documents::InstalledPrinter> installedPrinters() const override { return {}; }
-    QCoro::Task<> printDirect(QByteArray pdf, QString documentName, QString) override
+    QCoro::Task<> printDirect(QByteArray pdf, QString documentName, QString, int) override
     {
-        return printWithDialog(std::move(pdf), std::move(documentName));
+        co_await printWithDialog(std::move(pdf), std::move(documentName), QString());
     }
-    QCoro::Task<> printWithDialog(QByteArray pdf, QString documentName) override
+    QCoro::Task<documents::PrintOutcome> printWithDialog(QByteArray pdf, QString documentName, QString) override
     {
         if (fail)
             throw std::runtime_error("printer offline");
-        jobs.emplace_back(std::move(pdf), std::move(documentName));
-        co_return;
+        if (refuse)
+            throw documents::PrintError(QStringLiteral("Shop Thermal"), QStringLiteral("not accepting jobs"));
+        if (answer == documents::PrintOutcome::Printed)
+            jobs.emplace_back(std::move(pdf), std::move(documentName));
+        co_return answer;
     }
 };
 
@@ -208,6 +214,52 @@ TEST_F(InvoiceScreensTest, AFailedPrintKeepsTheInvoiceAndSaysSo)
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(lastNotice(), QStringLiteral("تم الحفظ محليًا، وتعذرت الطباعة. يمكنك إعادة الطباعة من الفاتورة."));
     ASSERT_TRUE(waitUntil([&] { return invoiceCount() == 1; }));
+}
+
+// How "حفظ وطباعة" ends for each way the print can end: only a failure says anything, and a refused job names the
+// printer.
+TEST_F(InvoiceScreensTest, SaveAndPrintEndsAsThePrintEnds)
+{
+    struct Case
+    {
+        const char *name;
+        bool refuse;
+        documents::PrintOutcome answer;
+        bool printed;
+        QString notice;
+        int shares;
+    };
+    const std::vector<Case> cases{
+        {"the dialog cancelled", false, documents::PrintOutcome::Cancelled, false, QString(), 0},
+        {"saved as a PDF instead", false, documents::PrintOutcome::SaveInstead, true, QString(), 1},
+        {"the printer refused the job", true, documents::PrintOutcome::Printed, false,
+         QStringLiteral("تم الحفظ محليًا. تعذرت الطباعة على «\u2068Shop Thermal\u2069»: \u2068not accepting jobs\u2069"),
+         0},
+    };
+    int saved = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_printer->refuse = c.refuse;
+        m_printer->answer = c.answer;
+        m_sharer->shares.clear();
+        m_notices.clearHistory();
+        auto session = invoiceForm();
+        session->setCustomerId(m_customer);
+        fill(*session->controller());
+        QSignalSpy printed(session.get(), &app::InvoiceFormSession::printFinished);
+        session->save(true);
+        ASSERT_TRUE(waitUntil([&] { return printed.count() == 1; }));
+        ++saved;
+        EXPECT_EQ(printed.at(0).at(0).toBool(), c.printed);
+        EXPECT_EQ(m_sharer->shares.size(), size_t(c.shares));
+        // The save's own success notice comes first; what follows is about the print.
+        QStringList errors;
+        for (const NoticeService::Notice &notice : m_notices.history())
+            if (notice.kind == NoticeService::Kind::Error)
+                errors << notice.message;
+        EXPECT_EQ(errors, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+        ASSERT_TRUE(waitUntil([&] { return invoiceCount() == saved; }));
+    }
 }
 
 TEST_F(InvoiceScreensTest, AFormWithoutCustomerSavesNothingAndStaysOpen)
@@ -442,7 +494,19 @@ TEST_F(InvoiceScreensTest, DetailReadsTheInvoiceOnceAndNamesItsDocuments)
     m_sharer->fail = true;
     QSignalSpy failed(&detail, &app::InvoiceDetailModel::documentFailed);
     EXPECT_FALSE(run(detail.run(app::InvoiceDetailModel::Action::Share)));
-    EXPECT_EQ(failed.count(), 1);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("تعذر تجهيز المستند"));
+
+    // A refused job names the printer; a cancelled dialog is no failure.
+    m_printer->refuse = true;
+    EXPECT_FALSE(run(detail.run(app::InvoiceDetailModel::Action::Print)));
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.at(1).at(0).toString(),
+              QStringLiteral("تعذرت الطباعة على «\u2068Shop Thermal\u2069»: \u2068not accepting jobs\u2069"));
+    m_printer->refuse = false;
+    m_printer->answer = documents::PrintOutcome::Cancelled;
+    EXPECT_TRUE(run(detail.run(app::InvoiceDetailModel::Action::Print)));
+    EXPECT_EQ(failed.count(), 2);
 }
 
 TEST_F(InvoiceScreensTest, DetailOfAManualAmountShowsNoLinesAndAnUnknownIdIsNotFound)

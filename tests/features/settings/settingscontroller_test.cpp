@@ -3,11 +3,14 @@
 #include "features/settings/settingscontroller.h"
 
 #include "core/documents/documentprinter.h"
+#include "core/documents/documentsharer.h"
+#include "core/documents/pdfservice.h"
 #include "core/settings/businessprofile.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/themeservice.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +33,22 @@ class ListedPrinters final : public documents::DocumentPrinter
 public:
     std::vector<documents::InstalledPrinter> printers;
     [[nodiscard]] std::vector<documents::InstalledPrinter> installedPrinters() const override { return printers; }
-    QCoro::Task<> printDirect(QByteArray, QString, QString) override { co_return; }
-    QCoro::Task<> printWithDialog(QByteArray, QString) override { co_return; }
+    // What the dialog answers; a printer that refuses every job.
+    documents::PrintOutcome answer = documents::PrintOutcome::Cancelled;
+    bool refuse = false;
+    QStringList direct;
+
+    QCoro::Task<> printDirect(QByteArray, QString name, QString printerId, int) override
+    {
+        if (refuse)
+            throw documents::PrintError(QStringLiteral("Counter"), QStringLiteral("not accepting jobs"));
+        direct << printerId + QLatin1Char(':') + name;
+        co_return;
+    }
+    QCoro::Task<documents::PrintOutcome> printWithDialog(QByteArray, QString, QString) override
+    {
+        co_return answer;
+    }
 };
 
 class SettingsControllerTest : public ::testing::Test
@@ -158,7 +175,9 @@ TEST_F(SettingsControllerTest, SaveWritesAllSevenEntriesTrimmedOrRefusesAnEmptyN
         const auto notice = lastNotice();
         ASSERT_TRUE(notice);
         if (c.saved) {
-            EXPECT_EQ(written.size(), 7);
+            EXPECT_EQ(written.size(), 8);
+            EXPECT_EQ(written.value(BusinessProfile::kDocumentLanguage).toString(), QStringLiteral("en"))
+                << "a profile stored before the choice existed keeps printing in English";
             EXPECT_EQ(written.value(BusinessProfile::kName).toString(), c.storedName);
             EXPECT_EQ(written.value(BusinessProfile::kPhone).toString(), c.storedPhone);
             EXPECT_EQ(written.value(BusinessProfile::kAddress).toString(), c.storedAddress);
@@ -298,6 +317,96 @@ TEST_F(SettingsControllerTest, ChoicesChangeOnlyToKnownValues)
     controller->setPrinter(QStringLiteral("p-9"));
     controller->setPrinter(QString());
     EXPECT_EQ(controller->printerText(), QStringLiteral("p-9"));
+}
+
+TEST(SettingsControllerRules, DocumentsLanguageStartsAsBefore)
+{
+    struct Case
+    {
+        const char *name;
+        QVariantMap stored;
+        bool arabicInterface;
+        const char *language;
+    };
+    const std::vector<Case> cases{
+        {"new profile, Arabic interface", {}, true, "ar"},
+        {"new profile, English interface", {}, false, "en"},
+        {"stored before the choice existed", {{BusinessProfile::kName, QStringLiteral("Shop")}}, true, "en"},
+        {"chosen Arabic", {{BusinessProfile::kDocumentLanguage, QStringLiteral("ar")}}, false, "ar"},
+        {"chosen English", {{BusinessProfile::kDocumentLanguage, QStringLiteral("en")}}, true, "en"},
+        {"unknown value", {{BusinessProfile::kDocumentLanguage, QStringLiteral("fr")}}, true, "en"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SettingsController::initialDocumentLanguage(c.stored, c.arabicInterface), QLatin1String(c.language))
+            << c.name;
+}
+
+TEST_F(SettingsControllerTest, DocumentsLanguageIsSavedWithTheProfile)
+{
+    locale->setArabic();
+    const auto controller = make();
+    EXPECT_EQ(controller->documentLanguage(), QStringLiteral("ar"));
+    controller->setDocumentLanguage(QStringLiteral("de"));
+    EXPECT_EQ(controller->documentLanguage(), QStringLiteral("ar"));
+    controller->setDocumentLanguage(QStringLiteral("en"));
+    controller->setBusinessName(QStringLiteral("Shop"));
+    ASSERT_TRUE(controller->save());
+    EXPECT_EQ(BusinessProfile(stored()).documentLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(make()->documentLanguage(), QStringLiteral("en"));
+}
+
+// "اختبار الطباعة" always answers: sent, refused with the printer's name, or why the page could not be made; a
+// cancelled dialog says nothing.
+TEST_F(SettingsControllerTest, TestPrintAlwaysAnswers)
+{
+    class NoSharer final : public documents::DocumentSharer
+    {
+    public:
+        QCoro::Task<> share(QByteArray, QString, QString, QString) override { co_return; }
+    };
+    documents::PdfService pdf(*store, [this] { return user; }, printer, std::make_shared<NoSharer>());
+    printer->printers = {{QStringLiteral("p-1"), QStringLiteral("Counter"), true}};
+    struct Case
+    {
+        const char *name;
+        QVariantMap profile;
+        bool refuse;
+        bool ok;
+        std::optional<NoticeService::Kind> kind;
+        QString message;
+    };
+    const QVariantMap direct{{BusinessProfile::kName, QStringLiteral("Shop")}, {BusinessProfile::kPrinter, QStringLiteral("p-1")}};
+    QVariantMap damaged = direct;
+    damaged.insert(BusinessProfile::kLogo, QStringLiteral("not base64 at all!"));
+    const std::vector<Case> cases{
+        {"printed on the stored printer", direct, false, true, NoticeService::Kind::Success,
+         QStringLiteral("أُرسلت صفحة اختبار الطباعة إلى الطابعة")},
+        {"the dialog cancelled", {{BusinessProfile::kName, QStringLiteral("Shop")}}, false, true, std::nullopt, {}},
+        {"the printer refuses", direct, true, false, NoticeService::Kind::Error,
+         QStringLiteral("تعذرت الطباعة على «\u2068Counter\u2069»: \u2068not accepting jobs\u2069")},
+        {"a damaged logo", damaged, false, false, NoticeService::Kind::Error,
+         QStringLiteral("تعذر تجهيز صفحة الاختبار: Invalid business logo")},
+    };
+    locale->setArabic();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BusinessProfile::save(*store, user, c.profile);
+        printer->refuse = c.refuse;
+        printer->direct.clear();
+        notices.clearHistory();
+        auto controller = std::make_unique<SettingsController>(SettingsController::Collaborators{
+            .store = *store, .notices = notices, .locale = *locale, .theme = theme.get(), .printer = printer,
+            .pdf = &pdf, .currentUser = [this] { return user; }, .workspaceName = [this] { return workspace; }});
+        EXPECT_EQ(test::run(controller->printTest()), c.ok);
+        EXPECT_EQ(printer->direct, c.ok && c.kind ? QStringList{QStringLiteral("p-1:Marqen Print Test")} : QStringList());
+        if (!c.kind) {
+            EXPECT_TRUE(notices.history().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(lastNotice());
+        EXPECT_EQ(lastNotice()->kind, *c.kind);
+        EXPECT_EQ(lastNotice()->message, c.message);
+    }
 }
 
 TEST_F(SettingsControllerTest, LanguageLabelAndNoticesFollowTheLanguage)

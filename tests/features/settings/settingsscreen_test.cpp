@@ -9,9 +9,14 @@
 #include "features/settings/syncpanelstate.h"
 #include "app/shell/navigator.h"
 #include "core/auth/authservice.h"
+#include "core/documents/documentprinter.h"
+#include "core/documents/documentsharer.h"
 #include "core/ledger/databaseservice.h"
 #include "core/network/connectivityservice.h"
 #include "core/settings/businessprofile.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
+#include "core/settings/themeservice.h"
 #include "core/sync/cloudsnapshot.h"
 #include "core/sync/syncservice.h"
 #include "core/settings/settingsstore.h"
@@ -382,6 +387,148 @@ TEST_F(SettingsScreenTest, SigningInOnThePhoneClosesTheApprovalDialogFirst)
     EXPECT_TRUE(waitUntil([&] { return find(top, QStringLiteral("deviceApprovalView")) == nullptr; }))
         << "the approval dialog stays open over the sign-in screen";
 }
+
+// A printer whose dialog always prints, and a share sheet that takes everything: what the preview hands them.
+class PreviewPrinter final : public documents::DocumentPrinter
+{
+public:
+    QStringList jobs;
+    [[nodiscard]] std::vector<documents::InstalledPrinter> installedPrinters() const override { return {}; }
+    QCoro::Task<> printDirect(QByteArray, QString name, QString, int) override
+    {
+        jobs << name;
+        co_return;
+    }
+    QCoro::Task<documents::PrintOutcome> printWithDialog(QByteArray, QString name, QString) override
+    {
+        jobs << name;
+        co_return documents::PrintOutcome::Printed;
+    }
+};
+
+class PreviewSharer final : public documents::DocumentSharer
+{
+public:
+    QStringList files;
+    QCoro::Task<> share(QByteArray, QString fileName, QString, QString) override
+    {
+        files << fileName;
+        co_return;
+    }
+};
+
+// The settings' invoice preview opens inside the program, within 650 by 750 and the window, and its print and share
+// reach the printer and the share sheet. With MARQEN_SCREEN_GRABS set, the open preview goes there in both
+// languages and looks.
+class SettingsPreviewTest : public SettingsScreenTest, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    void prepareRegistry(startup::ServiceRegistry &registry) override
+    {
+        useDocumentStandIns(registry, m_printer, m_sharer);
+    }
+
+    void grab(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MARQEN_SCREEN_GRABS");
+        if (folder.isEmpty())
+            return;
+        auto &locale = m_app->registry().get<settings::LocaleService>();
+        auto &theme = m_app->registry().get<settings::ThemeService>();
+        for (const bool arabic : {true, false}) {
+            arabic ? locale.setArabic() : locale.setEnglish();
+            for (const bool dark : {false, true}) {
+                dark ? theme.setDark() : theme.setLight();
+                waitUntil([] { return false; }, 400);
+                m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
+                                                .arg(folder, name, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            }
+        }
+        locale.setArabic();
+        theme.setLight();
+        waitUntil([] { return false; }, 200);
+    }
+
+    // Opens the preview from the printing panel and returns its dialog, waiting for it.
+    QQuickItem *openPreview()
+    {
+        QQuickItem *button = shown(QStringLiteral("previewInvoice"));
+        if (!button)
+            return nullptr;
+        QMetaObject::invokeMethod(button, "clicked");
+        QQuickItem *dialog = nullptr;
+        waitUntil([&] { return (dialog = inOverlay(QStringLiteral("previewPrint"))) != nullptr; });
+        return dialog;
+    }
+
+    // The dialogs live in the window's overlay, beside the content: the whole scene is searched from its root.
+    QQuickItem *inOverlay(const QString &name) const
+    {
+        QQuickItem *root = m_window->contentItem();
+        while (root && root->parentItem())
+            root = root->parentItem();
+        return find(root, name);
+    }
+
+    std::shared_ptr<PreviewPrinter> m_printer = std::make_shared<PreviewPrinter>();
+    std::shared_ptr<PreviewSharer> m_sharer = std::make_shared<PreviewSharer>();
+};
+
+TEST_P(SettingsPreviewTest, ThePreviewOpensInTheProgramWithPrintAndShare)
+{
+    const QSize size = GetParam();
+    m_app->signUpNew(uniqueEmail(QStringLiteral("preview")));
+    open(size);
+    QQuickItem *button = openPreview();
+    ASSERT_NE(button, nullptr) << "the preview did not open in the program";
+    // The dialog (the popup named "settingsPreview" that owns the item its buttons stand on) and its actions fit the
+    // window.
+    QObject *dialog = nullptr;
+    for (QQuickItem *item = button; item && !dialog; item = item->parentItem())
+        if (item->parent() && item->parent()->objectName() == u"settingsPreview")
+            dialog = item->parent();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_LE(dialog->property("width").toDouble(), 650);
+    EXPECT_LE(dialog->property("height").toDouble(), 750);
+    EXPECT_FALSE(dialog->property("pdf").toByteArray().isEmpty());
+    // (Once the dialog's opening transition and the actions' layout have settled.)
+    const auto cut = [&] {
+        QStringList names;
+        for (const char *name : {"previewShare", "previewPrint", "previewClose"}) {
+            QQuickItem *action = inOverlay(QString::fromLatin1(name));
+            const QRectF box = action ? action->mapRectToScene(QRectF(0, 0, action->width(), action->height()))
+                                      : QRectF();
+            if (!action || box.left() < 0 || box.right() > size.width())
+                names << QString::fromLatin1(name);
+        }
+        return names;
+    };
+    waitUntil([&] { return cut().isEmpty(); });
+    EXPECT_EQ(cut(), QStringList()) << "cut at the window's edge or missing";
+    grab(QStringLiteral("settings-preview-%1").arg(size.width()));
+
+    QQuickItem *print = inOverlay(QStringLiteral("previewPrint"));
+    ASSERT_NE(print, nullptr);
+    QMetaObject::invokeMethod(print, "clicked");
+    ASSERT_TRUE(waitUntil([&] { return m_printer->jobs.size() == 1; }));
+    EXPECT_EQ(m_printer->jobs.front(), QStringLiteral("Marqen Print Test"));
+    auto &notices = m_app->registry().get<settings::NoticeService>();
+    EXPECT_TRUE(waitUntil([&] {
+        const auto history = notices.history();
+        return !history.empty() && history.back().message == QStringLiteral("أُرسلت صفحة اختبار الطباعة إلى الطابعة");
+    }));
+
+    ASSERT_NE(openPreview(), nullptr);
+    QQuickItem *share = inOverlay(QStringLiteral("previewShare"));
+    ASSERT_NE(share, nullptr);
+    QMetaObject::invokeMethod(share, "clicked");
+    ASSERT_TRUE(waitUntil([&] { return m_sharer->files.size() == 1; }));
+    EXPECT_EQ(m_sharer->files.front(), QStringLiteral("Marqen Print Test.pdf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsPreviewTest, ::testing::Values(QSize(390, 844), QSize(1280, 800)),
+                         [](const auto &info) { return std::to_string(info.param.width()); });
 
 // The conflicts page's choices on a real conflict: two devices of one account on the backend stand-in edit the
 // same customer; the second one's page settles it.

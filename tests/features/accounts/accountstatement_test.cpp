@@ -1,6 +1,6 @@
 // Account statements: how ledger entries read as movements, the period bounds, ordering and the balances.
 
-#include "features/customers/accountstatement.h"
+#include "features/accounts/accountstatement.h"
 #include "features/customers/customerrepository.h"
 
 #include "core/ledger/databaseservice.h"
