@@ -74,6 +74,17 @@ def open_settings(scenario):
     app.click(app.find("tab", "الإعدادات", timeout=30))
     app.hover_away()
     app.find("label", "الطباعة والفواتير", timeout=20)
+    # The printing panel's buttons are below the fold: the page is scrolled with the mouse wheel until they show.
+    app._xdotool("mousemove", "--sync", str(app.display.width // 2), str(app.display.height // 2))
+
+    def test_print_shown():
+        if app.find_now("button", "اختبار الطباعة"):
+            return True
+        app._xdotool("click", "--repeat", "3", "5")
+        return False
+
+    marqen_a11y.wait_until(test_print_shown, 20, "the test print button after scrolling")
+    app.hover_away()
 
 
 def print_two_copies(scenario):
@@ -82,7 +93,7 @@ def print_two_copies(scenario):
     app.find("dialog", "طباعة", timeout=20)
     printer = app.find("combo box", "الطابعة")
     app.click(printer)
-    app.click(app.find("list item", QUEUE + " (افتراضية)", timeout=10))
+    app.click(app.find("menu item", QUEUE + " (افتراضية)", timeout=10))
     copies = app.find("spin button", "عدد النسخ")
     app.focus(copies)
     app.key("Up")
