@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace marqen::documents {
 namespace {
 
@@ -95,15 +98,16 @@ TEST_P(ReceiptPdfTest, SaysWhatWasPaidOnTheShopsPaper)
     EXPECT_EQ(squeezed.contains(QStringLiteral("325.50")), c.nextDue);
     EXPECT_EQ(pdf::images(bytes).first, 1) << "the QR code";
 
-    // Arabic receipts read right to left: the label stands right of its value.
+    // Arabic receipts read right to left: the label stands right of its value. The label is the other word on
+    // the number's line: pdftotext gives Arabic words as drawn, not as spelled.
     const auto words = pdf::words(bytes);
-    const auto find = [&](const QString &word) {
-        return std::find_if(words.begin(), words.end(), [&](const pdf::Word &w) { return w.text.contains(word); });
-    };
-    const auto label = find(c.arabic ? QStringLiteral("الإيصال") : QStringLiteral("Receipt"));
-    const auto number = find(QStringLiteral("3f2a9c1e"));
-    ASSERT_NE(label, words.end());
+    const auto number = std::find_if(words.begin(), words.end(),
+                                     [](const pdf::Word &w) { return w.text.contains(QStringLiteral("3f2a9c1e")); });
     ASSERT_NE(number, words.end());
+    const auto label = std::find_if(words.begin(), words.end(), [&](const pdf::Word &w) {
+        return &w != &*number && w.page == number->page && std::abs(w.yMin - number->yMin) < 2.0;
+    });
+    ASSERT_NE(label, words.end());
     if (c.arabic) {
         EXPECT_GT(label->xMin, number->xMin);
     } else {
