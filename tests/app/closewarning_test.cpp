@@ -123,29 +123,6 @@ protected:
     }
     static void press(QQuickItem *button) { QMetaObject::invokeMethod(button, "clicked"); }
 
-    // With MARQEN_SCREEN_GRABS set to a folder, the window with the warning goes there as NAME-LANG-THEME.png in both
-    // languages and looks; the window is left in Arabic and the light look.
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MARQEN_SCREEN_GRABS");
-        if (folder.isEmpty())
-            return;
-        auto &locale = m_app->registry().get<settings::LocaleService>();
-        auto &theme = m_app->registry().get<settings::ThemeService>();
-        for (const bool arabic : {true, false}) {
-            arabic ? locale.setArabic() : locale.setEnglish();
-            for (const bool dark : {false, true}) {
-                dark ? theme.setDark() : theme.setLight();
-                waitUntil([] { return false; }, 400);
-                m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
-                                                .arg(folder, name, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
-                                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
-            }
-        }
-        locale.setArabic();
-        theme.setLight();
-        waitUntil([] { return false; }, 200);
-    }
 };
 
 TEST_F(CloseWarningWindowTest, ClosingWithAChangeOffersASyncFirstAndClosesAfterIt)

@@ -4,7 +4,9 @@
 #include "core/documents/documentprinter.h"
 #include "core/documents/documentsharer.h"
 #include "core/documents/pdfservice.h"
+#include "core/settings/localeservice.h"
 #include "core/settings/settingsstore.h"
+#include "core/settings/themeservice.h"
 #include "startup/bindings.h"
 #include "startup/serviceregistry.h"
 #include "support/authtestbackend.h"
@@ -87,6 +89,28 @@ QQuickItem *WindowFixture::shown(const QString &name, int timeoutMs)
         },
         timeoutMs);
     return found;
+}
+
+void WindowFixture::grab(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("MARQEN_SCREEN_GRABS");
+    if (folder.isEmpty())
+        return;
+    auto &locale = m_app->registry().get<settings::LocaleService>();
+    auto &theme = m_app->registry().get<settings::ThemeService>();
+    for (const bool arabic : {true, false}) {
+        arabic ? locale.setArabic() : locale.setEnglish();
+        for (const bool dark : {false, true}) {
+            dark ? theme.setDark() : theme.setLight();
+            waitUntil([] { return false; }, 400);
+            m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
+                                            .arg(folder, name, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                                 dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+    }
+    locale.setArabic();
+    theme.setLight();
+    waitUntil([] { return false; }, 200);
 }
 
 } // namespace marqen::test

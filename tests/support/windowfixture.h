@@ -52,6 +52,10 @@ protected:
     [[nodiscard]] bool isShown(const QString &name) const { return !shownItems(name).isEmpty(); }
     // The first shown item with this name, waiting for it; null when none came in time.
     QQuickItem *shown(const QString &name, int timeoutMs = 5000);
+    // With MARQEN_SCREEN_GRABS set to a folder, the window as it is now goes there as NAME-LANG-THEME.png in both
+    // languages and both looks, so what the screenshot mode cannot reach (a dialog, a page over a tab) can be
+    // looked at. The window is left in Arabic and the light look.
+    void grab(const QString &name);
 
     QTemporaryDir m_dir;
     std::unique_ptr<AppInstance> m_app;

@@ -73,31 +73,6 @@ protected:
 
     void open(QSize size) { WindowFixture::open(QStringLiteral("/products"), {}, size); }
 
-    // With MARQEN_SCREEN_GRABS set to a folder, the window as it is now goes there as NAME-LANG-THEME.png in both
-    // languages and both looks, so pages that open over a tab (out of reach of the screenshot mode) can be looked
-    // at. The window is left in Arabic and the light look.
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MARQEN_SCREEN_GRABS");
-        if (folder.isEmpty())
-            return;
-        auto &locale = m_app->registry().get<settings::LocaleService>();
-        auto &theme = m_app->registry().get<settings::ThemeService>();
-        for (const bool arabic : {true, false}) {
-            arabic ? locale.setArabic() : locale.setEnglish();
-            for (const bool dark : {false, true}) {
-                dark ? theme.setDark() : theme.setLight();
-                waitUntil([] { return false; }, 400);
-                m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
-                                                .arg(folder, name, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
-                                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
-            }
-        }
-        locale.setArabic();
-        theme.setLight();
-        waitUntil([] { return false; }, 200);
-    }
-
     QString m_category;
     QStringList m_products;
 };

@@ -428,28 +428,6 @@ protected:
         useDocumentStandIns(registry, m_printer, m_sharer);
     }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MARQEN_SCREEN_GRABS");
-        if (folder.isEmpty())
-            return;
-        auto &locale = m_app->registry().get<settings::LocaleService>();
-        auto &theme = m_app->registry().get<settings::ThemeService>();
-        for (const bool arabic : {true, false}) {
-            arabic ? locale.setArabic() : locale.setEnglish();
-            for (const bool dark : {false, true}) {
-                dark ? theme.setDark() : theme.setLight();
-                waitUntil([] { return false; }, 400);
-                m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
-                                                .arg(folder, name, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
-                                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
-            }
-        }
-        locale.setArabic();
-        theme.setLight();
-        waitUntil([] { return false; }, 200);
-    }
-
     // Opens the preview from the printing panel and returns its dialog, waiting for it.
     QQuickItem *openPreview()
     {
