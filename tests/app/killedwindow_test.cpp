@@ -51,7 +51,7 @@ bool killOnce(const QStringList &arguments, QRandomGenerator &random, QString *l
         return out.contains("ready") || child.state() == QProcess::NotRunning;
     }, 60000) && child.state() == QProcess::Running;
     if (ready)
-        waitUntil([] { return false; }, 200 + int(random.bounded(2300)));
+        settle(200 + int(random.bounded(2300)));
     // Only a running child: the id of one that has ended is 0, and kill(0) would end this whole process group.
     if (const qint64 pid = child.processId(); child.state() != QProcess::NotRunning && pid > 0)
         ::kill(static_cast<pid_t>(pid), SIGKILL);

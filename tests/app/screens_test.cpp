@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 namespace marqen::test {
@@ -49,6 +51,11 @@ struct ShellCase
     const char *shell;
     const char *otherShell;
 };
+
+void PrintTo(const ShellCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ShellWidthTest : public ScreenTest, public ::testing::WithParamInterface<ShellCase>
 {};
@@ -185,6 +192,11 @@ struct AdminCase
     bool fromSettings;
 };
 
+void PrintTo(const AdminCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class AdminPageTest : public ScreenTest, public ::testing::WithParamInterface<AdminCase>
 {};
 
@@ -238,7 +250,7 @@ TEST_F(ScreenTest, SigningInLeavesTheSignInPageWithoutAWarning)
     ASSERT_TRUE(waitUntil([&] { return !registry.isRegistered<auth::AuthController>(); }));
     EXPECT_TRUE(waitUntil([&] { return !isShown(QStringLiteral("signInView")); }));
     // What the leaving page's bindings would have said arrives with the next turns of the event loop.
-    waitUntil([] { return false; }, 300);
+    settle(300);
     EXPECT_TRUE(m_qmlWarnings.isEmpty()) << m_qmlWarnings.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -33,8 +33,19 @@ T run(QCoro::Task<T> task, int timeoutMs = kRunTimeoutMs)
     return marqen::waitFor(std::move(task));
 }
 
-// Processes events until `done` holds or the time-out passes; returns whether it held.
+// Sanitized builds run several times slower. A time-out bounds a failure and does not pace a pass, so it
+// stretches with the build; a deliberate pause does not.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+// Processes events until `done` holds or the time-out (stretched by kSlowdown) passes; returns whether it held.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+
+// Processes events for `ms` milliseconds: lets what was started run (a second press that should do nothing).
+void settle(int ms);
 
 // A fresh data folder and an open ledger in it, for one test.
 class LedgerTest : public ::testing::Test

@@ -102,7 +102,7 @@ void WindowFixture::grab(const QString &name)
         arabic ? locale.setArabic() : locale.setEnglish();
         for (const bool dark : {false, true}) {
             dark ? theme.setDark() : theme.setLight();
-            waitUntil([] { return false; }, 400);
+            settle(400);
             m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
                                             .arg(folder, name, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
                                                  dark ? QStringLiteral("dark") : QStringLiteral("light")));
@@ -110,7 +110,7 @@ void WindowFixture::grab(const QString &name)
     }
     locale.setArabic();
     theme.setLight();
-    waitUntil([] { return false; }, 200);
+    settle(200);
 }
 
 } // namespace marqen::test

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -57,6 +59,11 @@ struct PeriodCase
     QDate appliedTo;
     bool canApply;
 };
+
+void PrintTo(const PeriodCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StatementPeriodTest : public ::testing::TestWithParam<PeriodCase>
 {};
@@ -243,6 +250,8 @@ class StandInPrinter final : public documents::DocumentPrinter
 {
 public:
     bool fail = false;
+    // While held, a document stays out at the printer: a second press arrives while the first is still printing.
+    bool held = false;
     std::vector<QString> jobs;
 
     [[nodiscard]] std::vector<documents::InstalledPrinter> installedPrinters() const override { return {}; }
@@ -252,8 +261,9 @@ public:
     }
     QCoro::Task<documents::PrintOutcome> printWithDialog(QByteArray, QString name, QString) override
     {
-        // Long enough for a second press to arrive while the first document is still out.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        while (held)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         if (fail)
             throw std::runtime_error("printer offline");
         jobs.push_back(std::move(name));
@@ -337,7 +347,8 @@ TEST_F(StatementScreenTest, AnUnknownCustomerShowsOnlyThatText)
     QQuickItem *text = shown(QStringLiteral("statementNotFound"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->property("text").toString(), QStringLiteral("العميل غير موجود"));
-    EXPECT_EQ(shown(QStringLiteral("statementPrint"), 300), nullptr);
+    settle(300);
+    EXPECT_FALSE(isShown(QStringLiteral("statementPrint")));
 }
 
 TEST_F(StatementScreenTest, AnEndBeforeTheStartDisablesShowAndKeepsTheStatement)
@@ -363,13 +374,15 @@ TEST_F(StatementScreenTest, PrintingTwiceQuicklyPrintsOnce)
     open(m_customer);
     QQuickItem *print = shown(QStringLiteral("statementPrint"));
     ASSERT_NE(print, nullptr);
+    m_printer->held = true;
     press(print);
     EXPECT_FALSE(print->isVisible());
-    EXPECT_NE(shown(QStringLiteral("statementBusy"), 300), nullptr);
-    EXPECT_EQ(shown(QStringLiteral("statementExport"), 50), nullptr);
+    EXPECT_NE(shown(QStringLiteral("statementBusy")), nullptr);
+    EXPECT_FALSE(isShown(QStringLiteral("statementExport")));
     press(print);
+    m_printer->held = false;
     ASSERT_TRUE(waitUntil([&] { return print->isVisible(); }));
-    waitUntil([] { return false; }, 300);
+    settle(300);
     EXPECT_EQ(m_printer->jobs, std::vector<QString>{QStringLiteral("Marqen Statement")});
     EXPECT_TRUE(m_sharer->files.empty());
     press(shown(QStringLiteral("statementExport")));

@@ -32,12 +32,6 @@ namespace {
 
 using settings::NoticeService;
 
-// Lets whatever was started run for a while (a second press that should do nothing).
-void settle(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
-
 class TestPrinter final : public documents::DocumentPrinter
 {
 public:
@@ -307,8 +301,9 @@ TEST_F(InvoiceScreensTest, PaymentFormWithoutCustomerCannotSaveUntilOneIsChosen)
     EXPECT_FALSE(session->customerKnown());
     EXPECT_FALSE(session->canSave());
     EXPECT_EQ(session->balanceText(), QStringLiteral("—"));
-    EXPECT_EQ(session->afterText(), QStringLiteral("جارٍ تحميل الرصيد…"));
+    EXPECT_EQ(session->afterText(), QStringLiteral("اختر العميل أولاً"));
     session->setCustomerId(QStringLiteral("no-such-customer"));
+    EXPECT_EQ(session->afterText(), QStringLiteral("جارٍ تحميل الرصيد…"));
     EXPECT_FALSE(session->canSave());
     // A customer without entries owes 0.00: he can pay.
     session->setCustomerId(m_customer);

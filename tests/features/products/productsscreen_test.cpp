@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <set>
 
@@ -33,6 +35,11 @@ struct GridCase
     int windowWidth;
     int perRow;
 };
+
+void PrintTo(const GridCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // A signed-up account with one category of three products.
 class ProductsWindowTest : public WindowFixture
@@ -206,7 +213,7 @@ TEST_F(ProductsWindowTest, ArchivingAsksFirstAndOnlyYesArchives)
     QMetaObject::invokeMethod(shown(QStringLiteral("archiveCancel")), "clicked");
     EXPECT_TRUE(waitUntil([&] { return shownItems(QStringLiteral("archiveQuestion")).isEmpty(); }));
     // A "no" leaves every card.
-    waitUntil([] { return false; }, 300);
+    settle(300);
     EXPECT_EQ(shownItems(QStringLiteral("productCard")).size(), 3);
 
     ASSERT_NE(askOnFirstCard(), nullptr);
