@@ -23,12 +23,11 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-// QtTest reaches the application through qApp, typed as QApplication whenever Qt Widgets is linked (printing
-// brings it in); these tests run in a QGuiApplication, so QtTest is kept to the GUI application's type.
-#undef QT_WIDGETS_LIB
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <algorithm>
 #include <memory>
@@ -309,6 +308,11 @@ struct TableCase
     bool scrollsSideways;
 };
 
+void PrintTo(const TableCase &c, std::ostream *os)
+{
+    *os << c.windowWidth << " px";
+}
+
 class DesignTableTest : public DesignKitTest, public ::testing::WithParamInterface<TableCase>
 {};
 
@@ -348,6 +352,11 @@ struct StatsCase
     int cards;
     int columns;
 };
+
+void PrintTo(const StatsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DesignStatsTest : public DesignKitTest, public ::testing::WithParamInterface<StatsCase>
 {};
@@ -436,6 +445,11 @@ struct GalleryCase
     bool dark;
     int width;
 };
+
+void PrintTo(const GalleryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DesignKitGalleryTest : public DesignKitTest, public ::testing::WithParamInterface<GalleryCase>
 {
