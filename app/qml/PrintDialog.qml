@@ -120,6 +120,11 @@ AppDialog {
                     value: vm.copies
                     editable: true
                     focusPolicy: Qt.StrongFocus
+                    textFromValue: (value, locale) => vm.copiesText(value)
+                    valueFromText: (text, locale) => vm.copiesFromText(text)
+                    validator: RegularExpressionValidator {
+                        regularExpression: /[0-9٠-٩]{1,2}/
+                    }
                     Accessible.role: Accessible.SpinBox
                     onValueModified: vm.copies = value
                 }

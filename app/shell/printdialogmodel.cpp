@@ -5,6 +5,8 @@
 #include "core/documents/windowprintprompt.h"
 #include "core/settings/localeservice.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 
@@ -43,6 +45,23 @@ std::vector<documents::InstalledPrinter> ordered(std::vector<documents::Installe
 int clampCopies(int copies)
 {
     return std::clamp(copies, PrintDialogModel::minCopies(), PrintDialogModel::maxCopies());
+}
+
+QString copiesText(int copies)
+{
+    return QString::number(copies);
+}
+
+std::optional<int> copiesFromText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    int copies = QLocale::c().toInt(trimmed, &ok);
+    if (!ok)
+        copies = QLocale(QLocale::Arabic, QLocale::Egypt).toInt(trimmed, &ok);
+    if (!ok)
+        return std::nullopt;
+    return clampCopies(copies);
 }
 
 QString label(const documents::InstalledPrinter &printer, bool arabic)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 namespace marqen::documents {
@@ -20,6 +21,10 @@ namespace PrintDialogRules {
 [[nodiscard]] std::vector<documents::InstalledPrinter> ordered(std::vector<documents::InstalledPrinter> printers);
 // 1 to 99.
 [[nodiscard]] int clampCopies(int copies);
+// The copies as the program writes every number, in Western digits in both languages.
+[[nodiscard]] QString copiesText(int copies);
+// What was typed, in Western or Arabic-Indic digits, kept between 1 and 99; nullopt when it is no number.
+[[nodiscard]] std::optional<int> copiesFromText(const QString &text);
 // What the drop-down shows for a printer: its name, and "(افتراضية)" after the system default.
 [[nodiscard]] QString label(const documents::InstalledPrinter &printer, bool arabic);
 } // namespace PrintDialogRules
@@ -55,6 +60,12 @@ public:
     [[nodiscard]] QString unavailableText() const;
     // The printer chosen now; empty without printers.
     [[nodiscard]] QString printerId() const;
+    // The copies field's text both ways; an unreadable text keeps the copies as they are.
+    Q_INVOKABLE static QString copiesText(int copies) { return PrintDialogRules::copiesText(copies); }
+    Q_INVOKABLE int copiesFromText(const QString &text) const
+    {
+        return PrintDialogRules::copiesFromText(text).value_or(m_copies);
+    }
 
     void setPrinterIndex(int index);
     void setCopies(int copies);

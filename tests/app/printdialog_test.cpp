@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::test {
 namespace {
 
@@ -68,6 +70,19 @@ TEST(PrintDialogRules, KeepsCopiesBetweenOneAndNinetyNine)
     const std::vector<std::pair<int, int>> cases{{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {99, 99}, {100, 99}, {100000, 99}};
     for (const auto &[typed, kept] : cases)
         EXPECT_EQ(Rules::clampCopies(typed), kept) << typed;
+}
+
+TEST(PrintDialogRules, CopiesAreWrittenInWesternDigitsAndReadInEither)
+{
+    EXPECT_EQ(Rules::copiesText(1), QStringLiteral("1"));
+    EXPECT_EQ(Rules::copiesText(12), QStringLiteral("12"));
+    const std::vector<std::pair<QString, std::optional<int>>> typed{
+        {QStringLiteral("3"), 3},           {QStringLiteral(" 12 "), 12},      {QStringLiteral("٣"), 3},
+        {QStringLiteral("١٢"), 12},         {QStringLiteral("0"), 1},          {QStringLiteral("٠"), 1},
+        {QStringLiteral("150"), 99},        {QStringLiteral(""), std::nullopt}, {QStringLiteral("x"), std::nullopt},
+    };
+    for (const auto &[text, copies] : typed)
+        EXPECT_EQ(Rules::copiesFromText(text), copies) << text.toStdString();
 }
 
 TEST(PrintDialogRules, LabelsAndPaperInBothLanguages)
@@ -198,6 +213,11 @@ struct ScreenCase
     bool printers;
 };
 
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PrintDialogScreenTest : public ::testing::TestWithParam<ScreenCase>
 {
 protected:
@@ -268,6 +288,13 @@ protected:
         return nullptr;
     }
 
+    // Whether the dialog has finished opening (its transition ended and its first control focused).
+    bool dialogOpened() const
+    {
+        const QObject *dialog = m_root ? m_root->findChild<QObject *>(QStringLiteral("printDialog")) : nullptr;
+        return dialog && dialog->property("opened").toBool();
+    }
+
     QQuickItem *shown(const QString &name)
     {
         QQuickItem *found = nullptr;
@@ -316,7 +343,11 @@ TEST_P(PrintDialogScreenTest, AsksInTheProgramsLookAndAnswersByKeyboard)
         EXPECT_TRUE(shown(QStringLiteral("printSavePdf")));
         EXPECT_FALSE(find(m_window->contentItem(), QStringLiteral("printAccept")));
     }
-    QTest::qWait(300); // the dialog's opening transition
+    // Keys go where the focus is once the opening transition has ended: the printer, or "save PDF" without one.
+    ASSERT_TRUE(waitUntil([&] { return dialogOpened(); }));
+    QQuickItem *first = shown(c.printers ? QStringLiteral("printerChoice") : QStringLiteral("printSavePdf"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return first->hasActiveFocus(); }));
     const QString dir = qEnvironmentVariable("MARQEN_GALLERY_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
@@ -342,9 +373,9 @@ TEST_P(PrintDialogScreenTest, AsksInTheProgramsLookAndAnswersByKeyboard)
     EXPECT_EQ(printed.copies, 2);
 
     // Escape cancels.
+    ASSERT_TRUE(waitUntil([&] { return !dialogOpened(); }));
     auto again = prompt.ask(question);
-    ASSERT_TRUE(shown(QStringLiteral("printerChoice")));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return dialogOpened(); }));
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     EXPECT_EQ(run(std::move(again)).kind, PrintAnswer::Kind::Cancel);
 }
