@@ -35,6 +35,7 @@ void AccountData::listen()
         m_termsStream = queries.watchTerms(
             [this](std::vector<InvoiceTerms> terms) {
                 m_terms = std::move(terms);
+                arrived(TermsArrived);
                 emit changed();
             },
             onError);
@@ -43,6 +44,7 @@ void AccountData::listen()
         m_invoicesStream = queries.watchInvoices(
             [this](std::vector<ledger::InvoiceModel> list) {
                 m_invoices = std::move(list);
+                arrived(InvoicesArrived);
                 emit changed();
             },
             onError);
@@ -50,6 +52,7 @@ void AccountData::listen()
             std::nullopt,
             [this](std::vector<ledger::PaymentModel> list) {
                 m_payments = std::move(list);
+                arrived(PaymentsArrived);
                 emit changed();
             },
             onError);
@@ -72,8 +75,15 @@ void AccountData::onCustomers(std::vector<ledger::CustomerModel> customers)
         syncBalanceStreams();
     else
         rebuildBalances();
-    setLoading(false);
+    arrived(CustomersArrived);
     emit changed();
+}
+
+void AccountData::arrived(Arrived list)
+{
+    m_arrived |= list;
+    if (m_arrived == (TermsArrived | CustomersArrived | InvoicesArrived | PaymentsArrived))
+        setLoading(false);
 }
 
 void AccountData::syncBalanceStreams()

@@ -42,7 +42,7 @@ public:
                          QObject *parent = nullptr);
     ~AccountData() override;
 
-    // True until the first customers list has arrived or a query failed.
+    // True until the customers, invoices, payments and terms have each arrived once, or a query failed.
     [[nodiscard]] bool loading() const { return m_loading; }
     // Empty, or "تعذر تحميل البيانات" once any query failed (it stays; later deliveries still update the lists).
     [[nodiscard]] QString error() const { return m_error; }
@@ -78,10 +78,15 @@ private:
     void rebuildBalances();
     void fail(const QString &message);
     void setLoading(bool loading);
+    // The data is loaded once each list has delivered its first result: a page that showed its lists as loaded
+    // with the customers alone would show "no invoices" for a moment, and a count read then would be wrong.
+    enum Arrived : unsigned { TermsArrived = 1, CustomersArrived = 2, InvoicesArrived = 4, PaymentsArrived = 8 };
+    void arrived(Arrived list);
 
     ledger::DatabaseService &m_database;
     const BalanceSource m_source;
     bool m_loading = true;
+    unsigned m_arrived = 0;
     QString m_error;
 
     std::vector<ledger::CustomerModel> m_customers;

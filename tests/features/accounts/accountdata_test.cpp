@@ -101,7 +101,10 @@ TEST_P(AccountDataTest, LoadsEveryListThenStopsLoading)
     ASSERT_EQ(data.customers().size(), 2u);
     EXPECT_EQ(data.customers()[0].id, zaid); // ordered by name
     EXPECT_EQ(data.customers()[1].id, amr);
-    ASSERT_TRUE(waitUntil([&] { return data.invoices().size() == 1 && data.payments().size() == 1 && data.terms().size() == 1; }));
+    // Loaded means every list is in, not the customers alone: no page shows "no invoices" while they are read.
+    ASSERT_EQ(data.invoices().size(), 1u);
+    ASSERT_EQ(data.payments().size(), 1u);
+    ASSERT_EQ(data.terms().size(), 1u);
     EXPECT_EQ(data.invoices()[0].customerName, QStringLiteral("زيد"));
     EXPECT_EQ(data.terms()[0].months, 3);
 
