@@ -77,7 +77,7 @@ bool InvoiceFormSession::loading() const
 
 QString InvoiceFormSession::error() const
 {
-    return m_data->error();
+    return m_data->hasError() ? InvoiceTexts::text("load_error", m_locale) : QString();
 }
 
 QVariantList InvoiceFormSession::customers() const

@@ -93,7 +93,7 @@ bool InvoicesPageModel::loading() const
 
 QString InvoicesPageModel::error() const
 {
-    return m_data->error();
+    return m_data->hasError() ? InvoiceTexts::text("load_error", m_locale) : QString();
 }
 
 QString InvoicesPageModel::monthFilterText() const

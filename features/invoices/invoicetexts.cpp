@@ -119,6 +119,7 @@ constexpr std::array kRows{
     Row{"print_failed", "تم الحفظ محليًا، وتعذرت الطباعة. يمكنك إعادة الطباعة من الفاتورة.",
         "Saved on this device, but printing failed. You can print again from the invoice."},
     Row{"customer_first", "اختر العميل أولاً", "Choose the customer first"},
+    Row{"load_error", "تعذر تحميل البيانات", "Could not load the data"},
     // Invoice detail
     Row{"share", "مشاركة", "Share"},
     Row{"print", "طباعة", "Print"},

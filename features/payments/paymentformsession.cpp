@@ -64,7 +64,7 @@ bool PaymentFormSession::loading() const
 
 QString PaymentFormSession::error() const
 {
-    return m_data->error();
+    return m_data->hasError() ? PaymentTexts::text(QStringLiteral("load_error"), m_locale.isArabic()) : QString();
 }
 
 QVariantList PaymentFormSession::customers() const
@@ -112,6 +112,9 @@ QString PaymentFormSession::afterPaymentText(std::optional<std::int64_t> outstan
 
 QString PaymentFormSession::afterText() const
 {
+    // Nothing is loading while no customer is chosen: the form waits for one.
+    if (m_customerId.isEmpty())
+        return PaymentTexts::text(QStringLiteral("customer_first"), m_locale.isArabic());
     return afterPaymentText(outstanding(), amountMinor(), m_locale.isArabic());
 }
 

@@ -27,6 +27,8 @@ constexpr std::array kRows{
     Row{"balance_before", "المتبقي قبل الدفع", "Outstanding before payment"},
     Row{"payment_amount", "مبلغ الدفعة", "Payment amount"},
     Row{"balance_loading", "جارٍ تحميل الرصيد…", "Loading the balance…"},
+    Row{"customer_first", "اختر العميل أولاً", "Choose the customer first"},
+    Row{"load_error", "تعذر تحميل البيانات", "Could not load the data"},
     Row{"payment_date", "تاريخ الدفع", "Payment date"},
     Row{"payment_method_label", "طريقة الدفع", "Payment method"},
     Row{"payment_note_hint", "أضف ملاحظة للدفعة", "Add a note to the payment"},

@@ -12,6 +12,7 @@
 #include "core/ledger/appdatabase.h"
 #include "core/ledger/databaseservice.h"
 #include "core/ledger/localquerychanges.h"
+#include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/settings/settingsstore.h"
 #include "features/invoices/invoiceformsession.h"
@@ -311,6 +312,8 @@ TEST_F(InvoiceFormScreenTest, TheInvoicesPageShowsItsLoadErrorInPlaceOfItsConten
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->property("text").toString(), QStringLiteral("تعذر تحميل البيانات"));
     EXPECT_FALSE(isShown(QStringLiteral("invoicesScroll")));
+    m_app->registry().get<settings::LocaleService>().setEnglish();
+    EXPECT_TRUE(waitUntil([&] { return error->property("text").toString() == QStringLiteral("Could not load the data"); }));
 }
 
 struct BrokenFormCase
