@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 
@@ -58,6 +60,11 @@ struct AuthRefusal
     int status;
     const char *code;
 };
+
+void PrintTo(const AuthRefusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AuthRefusalTest : public AuthTest, public ::testing::WithParamInterface<AuthRefusal>
 {
@@ -376,6 +383,11 @@ struct SessionEnd
     std::function<void(const BackendClient &, const TestUser &)> end;
     const char *refreshCode;
 };
+
+void PrintTo(const SessionEnd &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SessionEndTest : public AuthTest, public ::testing::WithParamInterface<SessionEnd>
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <thread>
 
@@ -124,6 +126,11 @@ struct Refusal
     const char *code;
     int status = 400;
 };
+
+void PrintTo(const Refusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CommitRefusalTest : public CloudTest, public ::testing::WithParamInterface<Refusal>
 {
@@ -398,6 +405,11 @@ struct Intrusion
     std::function<Reply(const BackendClient &, const TestUser &, const TestUser &)> attempt;
     int status;
 };
+
+void PrintTo(const Intrusion &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class IntrusionTest : public CloudTest, public ::testing::WithParamInterface<Intrusion>
 {

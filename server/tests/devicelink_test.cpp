@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::backend::test {
 namespace {
 
@@ -71,6 +73,11 @@ struct LinkRefusal
     std::function<Reply(const BackendClient &, const json &request, const TestUser &phone)> attempt;
     int status;
 };
+
+void PrintTo(const LinkRefusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DeviceLinkRefusalTest : public DeviceLinkTest, public ::testing::WithParamInterface<LinkRefusal>
 {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::test {
 namespace {
 
@@ -32,6 +34,11 @@ struct WordsCase
     const char *sync;
     const char *proceed;
 };
+
+void PrintTo(const WordsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const WordsCase kWords[] = {
     {"NobodySignedIn", {false, 4, true, Reason::Close}, true, false, "", "", ""},

@@ -17,6 +17,8 @@
 #include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <qcoro/qcorofuture.h>
 
 namespace marqen::test {
@@ -34,6 +36,11 @@ struct OutcomeCase
     bool arabic;
     const char *expected;
 };
+
+void PrintTo(const OutcomeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const OutcomeCase kOutcomes[] = {
     {"RestoredArabic", Outcome::Restored, "", true, "تمت استعادة نسخة الكلاود للحساب."},

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -185,6 +187,11 @@ struct ScanCase
     const char *source;
     QStringList expected;
 };
+
+void PrintTo(const ScanCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RegistryScan : public ::testing::TestWithParam<ScanCase>
 {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::test {
 namespace {
 
@@ -45,6 +47,11 @@ struct TabCase
     QVariantMap args;
     int tab;
 };
+
+void PrintTo(const TabCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class InitialTabTest : public ::testing::TestWithParam<TabCase>
 {};
@@ -122,6 +129,11 @@ struct BadgeCase
     const char *tooltip;
     const char *count;
 };
+
+void PrintTo(const BadgeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 QString keyText(const QString &key)
 {

@@ -14,6 +14,8 @@
 #include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <nlohmann/json.hpp>
 
 namespace marqen::test {
@@ -59,6 +61,11 @@ struct RuleBreak
     const char *sql;
     const char *rule;
 };
+
+void PrintTo(const RuleBreak &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const RuleBreak kRuleBreaks[] = {
     {"ChargeEntryMissing", "DELETE FROM ledger_entries WHERE event_type = 'invoice_charge'", "invoice_charge"},

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <typeindex>
 #include <vector>
@@ -92,6 +94,11 @@ struct BindingCase
     QString route;
     std::vector<Registration> registers;
 };
+
+void PrintTo(const BindingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RouteBindings : public BindingsTest, public ::testing::WithParamInterface<BindingCase>
 {

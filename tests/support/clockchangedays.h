@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 namespace marqen::test {
@@ -20,6 +21,11 @@ struct ClockChangeDay
     int firstHour; // local hour of the day's first instant
     int hours;     // length of the day
 };
+
+inline void PrintTo(const ClockChangeDay &day, std::ostream *os)
+{
+    *os << day.name;
+}
 
 inline const std::array<ClockChangeDay, 5> kClockChangeDays{
     ClockChangeDay{"CairoSpring2024", "Africa/Cairo", QDate(2024, 4, 26), 1, 23},

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace marqen::test {
@@ -82,6 +84,11 @@ struct DeadlineCase
     bool headAtOnce;
     std::function<QCoro::Task<nlohmann::ordered_json>(BackendClient &, int)> call;
 };
+
+void PrintTo(const DeadlineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BackendClientDeadlineTest : public ::testing::TestWithParam<DeadlineCase>
 {

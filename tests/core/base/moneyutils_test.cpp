@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 
 using marqen::base::MoneyUtils;
@@ -14,6 +16,11 @@ struct ParseCase
     QString text;
     std::optional<std::int64_t> expected;
 };
+
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // Arabic-Indic digits 0..9 start at U+0660, extended ones at U+06F0.
 QString arabicIndic(const char *ascii, char16_t zero = 0x0660)

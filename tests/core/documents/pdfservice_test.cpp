@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 namespace marqen::documents {
@@ -143,6 +145,11 @@ struct PageCase
     double widthMm;
     double heightMm;
 };
+
+void PrintTo(const PageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class InvoicePageSize : public PdfServiceTest, public ::testing::WithParamInterface<PageCase>
 {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,11 @@ struct ReceiptCase
     bool nextDue;
     bool longNames;
 };
+
+void PrintTo(const ReceiptCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 std::string caseName(const testing::TestParamInfo<ReceiptCase> &info)
 {

@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -126,6 +128,11 @@ struct CategoryNameCase
     std::optional<QString> stored; // none: refused
 };
 
+void PrintTo(const CategoryNameCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 class CategoryNameLimits : public CatalogDaoTest, public ::testing::WithParamInterface<CategoryNameCase>
 {
 };
@@ -167,6 +174,11 @@ struct ProductCase
     std::function<void(CatalogProductInput &)> edit;
     std::optional<QString> message; // none: accepted
 };
+
+void PrintTo(const ProductCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class ProductLimits : public CatalogDaoTest, public ::testing::WithParamInterface<ProductCase>
 {
@@ -258,6 +270,11 @@ struct UniqueCase
     bool accepted;
 };
 
+void PrintTo(const UniqueCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 class CatalogUniqueness : public CatalogDaoTest, public ::testing::WithParamInterface<UniqueCase>
 {
 };
@@ -347,6 +364,11 @@ struct StateCase
     std::function<std::function<QCoro::Task<>()>(CatalogDaoTest &, CatalogDao &)> prepare;
     QString message;
 };
+
+void PrintTo(const StateCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class CatalogStateRefusals : public CatalogDaoTest, public ::testing::WithParamInterface<StateCase>
 {
@@ -527,6 +549,11 @@ struct RollbackCase
     const char *label;
     std::function<QCoro::Task<>(CatalogDao &, const QString &category, const CatalogProductInput &product)> write;
 };
+
+void PrintTo(const RollbackCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class CatalogRollback : public CatalogDaoTest, public ::testing::WithParamInterface<RollbackCase>
 {

@@ -20,6 +20,8 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <qcoro/qcorofuture.h>
 
 #include <sqlite3.h>
@@ -75,6 +77,11 @@ struct Damage
     // A folder stands where the file was.
     bool folder = false;
 };
+
+void PrintTo(const Damage &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const int kPage = 4096;
 
@@ -281,6 +288,11 @@ struct Classification
     const char *file;
     std::optional<LedgerFault::Kind> kind;
 };
+
+void PrintTo(const Classification &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const Classification kClassifications[] = {
     {"FullDisk", SQLITE_FULL, SQLITE_FULL, 0, "marqen.db", LedgerFault::Kind::DiskFull},

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +47,11 @@ struct LedgerCase
     const char *description;
     std::int64_t shown;
 };
+
+void PrintTo(const LedgerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StatementMovementFromLedger : public ::testing::TestWithParam<LedgerCase>
 {
@@ -117,6 +124,11 @@ struct StatementCase
     std::int64_t closing;
     std::vector<std::pair<const char *, std::int64_t>> lines; // entry id, running balance
 };
+
+void PrintTo(const StatementCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // Every case covers March 2024: from 1 March 00:00 to 31 March (the time of `to` does not matter).
 const QDateTime kFrom = at(2024, 3, 1);

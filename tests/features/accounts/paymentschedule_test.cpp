@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <limits>
 #include <optional>
 #include <string>
@@ -32,6 +34,11 @@ struct AmountsCase
     int months;
     std::vector<std::int64_t> expected;
 };
+
+void PrintTo(const AmountsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class InstallmentAmountsTest : public ::testing::TestWithParam<AmountsCase>
 {
@@ -83,6 +90,11 @@ struct DateCase
     int index;
     QDate expected;
 };
+
+void PrintTo(const DateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class InstallmentDateTest : public ::testing::TestWithParam<DateCase>
 {
@@ -225,6 +237,11 @@ struct AllocationCase
     std::vector<Due> expected;
 };
 
+void PrintTo(const AllocationCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class AllocationTest : public ::testing::TestWithParam<AllocationCase>
 {
 };
@@ -363,6 +380,11 @@ struct OverdueCase
     bool overdue;
     ScheduledDue::State state;
 };
+
+void PrintTo(const OverdueCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class OverdueTest : public ::testing::TestWithParam<OverdueCase>
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 
 namespace marqen::test {
@@ -118,6 +120,11 @@ struct OutstandingCase
     const char *label;
 };
 
+void PrintTo(const OutstandingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CustomerOutstandingTest : public ::testing::TestWithParam<OutstandingCase>
 {};
 
@@ -180,6 +187,11 @@ struct PaymentDescriptionCase
     bool arabic;
     const char *description;
 };
+
+void PrintTo(const PaymentDescriptionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PaymentDescriptionTest : public ::testing::TestWithParam<PaymentDescriptionCase>
 {};

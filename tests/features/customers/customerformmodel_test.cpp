@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 namespace marqen::test {
@@ -70,6 +72,11 @@ struct BlankNameCase
     const char *name;
     const char *typed;
 };
+
+void PrintTo(const BlankNameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CustomerFormBlankName : public CustomerFormModelTest, public ::testing::WithParamInterface<BlankNameCase>
 {};
@@ -137,6 +144,11 @@ struct UnavailableCase
     const char *name;
     bool archive;
 };
+
+void PrintTo(const UnavailableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CustomerFormUnavailable : public CustomerFormModelTest, public ::testing::WithParamInterface<UnavailableCase>
 {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::test {
 namespace {
 
@@ -27,6 +29,11 @@ struct PagerCase
     bool hasNext;
     const char *text;
 };
+
+void PrintTo(const PagerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CustomerPagerTest : public ::testing::TestWithParam<PagerCase>
 {};
@@ -110,6 +117,11 @@ struct MatchingCase
     std::vector<const char *> expected;
 };
 
+void PrintTo(const MatchingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CustomerMatchingCases : public CustomerMatchingTest, public ::testing::WithParamInterface<MatchingCase>
 {};
 
@@ -174,6 +186,11 @@ struct PillCase
     Tone narrowTone;
     Tone amountTone;
 };
+
+void PrintTo(const PillCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CustomerPillTest : public ::testing::TestWithParam<PillCase>
 {};

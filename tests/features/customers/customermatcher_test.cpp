@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::test {
 namespace {
 
@@ -17,6 +19,11 @@ struct NormaliseCase
     const char *text;
     const char *expected;
 };
+
+void PrintTo(const NormaliseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CustomerNormaliseTest : public ::testing::TestWithParam<NormaliseCase>
 {};
@@ -44,6 +51,11 @@ struct MatchCase
     const char *typed;
     std::vector<int> expected;
 };
+
+void PrintTo(const MatchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CustomerMatchTest : public ::testing::TestWithParam<MatchCase>
 {

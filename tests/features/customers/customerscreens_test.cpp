@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 namespace marqen::test {
@@ -159,6 +161,11 @@ struct SortBoxCase
     const char *name;
     bool arabic;
 };
+
+void PrintTo(const SortBoxCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SortBoxTest : public CustomerScreensTest, public ::testing::WithParamInterface<SortBoxCase>
 {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::test {
 namespace {
 
@@ -77,6 +79,11 @@ struct ActivityCase
     const char *search;
     std::vector<const char *> expectedIds;
 };
+
+void PrintTo(const ActivityCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class HomeOverviewActivityTest : public ::testing::TestWithParam<ActivityCase>
 {
@@ -164,6 +171,11 @@ struct ChartCase
     std::vector<std::pair<int, qreal>> heights; // bar index, height
 };
 
+void PrintTo(const ChartCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class HomeOverviewChartTest : public ::testing::TestWithParam<ChartCase>
 {};
 
@@ -198,6 +210,11 @@ struct DueLabelCase
     const char *arabic;
     const char *english;
 };
+
+void PrintTo(const DueLabelCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class HomeOverviewDueLabelTest : public ::testing::TestWithParam<DueLabelCase>
 {};

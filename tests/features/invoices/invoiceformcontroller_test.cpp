@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,6 +71,11 @@ struct TotalsCase
     std::function<void(InvoiceFormController &)> fill;
     qint64 total, discount, net, upfront, principal;
 };
+
+void PrintTo(const TotalsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class InvoiceFormTotals : public InvoiceFormTest, public ::testing::WithParamInterface<TotalsCase>
 {
@@ -326,6 +333,11 @@ struct SaveCase
     // Checked against the ledger after a successful save: SQL → expected first value.
     std::vector<std::pair<const char *, const char *>> stored;
 };
+
+void PrintTo(const SaveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class InvoiceFormSave : public InvoiceFormTest, public ::testing::WithParamInterface<SaveCase>
 {

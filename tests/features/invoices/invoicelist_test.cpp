@@ -295,6 +295,11 @@ struct PaymentNotesCase
     const char *line;
 };
 
+void PrintTo(const PaymentNotesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PaymentNotesTest : public ::testing::TestWithParam<PaymentNotesCase>
 {};
 

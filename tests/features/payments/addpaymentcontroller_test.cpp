@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace marqen::payments {
@@ -58,6 +60,11 @@ struct AmountCase
     const char *text;
     std::int64_t recorded; // 0: refused
 };
+
+void PrintTo(const AmountCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AddPaymentAmounts : public AddPaymentTest, public ::testing::WithParamInterface<AmountCase>
 {

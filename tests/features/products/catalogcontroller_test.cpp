@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <optional>
 
@@ -86,6 +88,11 @@ struct FilterCase
     std::optional<const char *> category; // key of the seeded category, none: all
     std::vector<QString> shown;            // sorted
 };
+
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class CatalogFilter : public CatalogControllerTest, public ::testing::WithParamInterface<FilterCase>
 {

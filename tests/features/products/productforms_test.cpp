@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 namespace marqen::test {
@@ -183,6 +185,11 @@ struct BlankNameCase
     const char *typed;
 };
 
+void PrintTo(const BlankNameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CategoryDialogBlankName : public ProductScreensTest, public ::testing::WithParamInterface<BlankNameCase>
 {};
 
@@ -284,6 +291,11 @@ struct FieldCase
     const char *barcodeError;
     const char *priceError;
 };
+
+void PrintTo(const FieldCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ProductFormFields : public ProductScreensTest, public ::testing::WithParamInterface<FieldCase>
 {};
@@ -476,6 +488,11 @@ struct BadPhotoCase
     const char *text;
     qsizetype paddedTo;
 };
+
+void PrintTo(const BadPhotoCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ProductFormBadPhoto : public ProductScreensTest, public ::testing::WithParamInterface<BadPhotoCase>
 {};

@@ -34,8 +34,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <vector>
+
+// A window size in a test's name: Qt's own type, so gtest looks for its printer beside it.
+static void PrintTo(const QSize &size, std::ostream *os)
+{
+    *os << size.width() << 'x' << size.height();
+}
 
 namespace marqen::test {
 namespace {
@@ -314,6 +322,11 @@ struct ColumnsCase
     bool twoColumns;
 };
 
+void PrintTo(const ColumnsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SettingsColumnsTest : public SettingsScreenTest, public ::testing::WithParamInterface<ColumnsCase>
 {};
 
@@ -516,6 +529,11 @@ struct ChoiceCase
     bool forAll;
     bool keepMine;
 };
+
+void PrintTo(const ChoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ConflictChoiceTest : public ::testing::TestWithParam<ChoiceCase>
 {
