@@ -48,11 +48,16 @@ def prepare(scenario):
                      "--first-due", due.isoformat())
 
 
+def customer_row(app):
+    """The customer's row of today's list: a link in some layouts, a list item in the table."""
+    return app.find_now("link", CUSTOMER) or app.find_now("list item", CUSTOMER)
+
+
 def open_today(scenario):
     app = scenario.app
     app.click(app.find("button", "تحصيلات اليوم", timeout=30))
     app.hover_away()
-    app.find("link", CUSTOMER, timeout=30)
+    marqen_a11y.wait_until(lambda: customer_row(app), 30, "the customer in today's list")
 
 
 def remind(scenario):
@@ -84,7 +89,7 @@ def record_payment(scenario):
 
 def gone_from_overdue(scenario):
     app = scenario.app
-    marqen_a11y.wait_until(lambda: not app.find_now("link", CUSTOMER), 30, "the customer to leave today's list")
+    marqen_a11y.wait_until(lambda: not customer_row(app), 30, "the customer to leave today's list")
     app.find("label", "لا يوجد عملاء عليهم مستحقات اليوم", timeout=20)
 
 
