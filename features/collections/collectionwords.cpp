@@ -89,7 +89,8 @@ constexpr std::array kRows{
     Row{"channel_share", "مشاركة", "Share"},
     // The warning at sale time.
     Row{"sale_warning_title", "على هذا العميل مبالغ متأخرة", "This customer has overdue dues"},
-    Row{"sale_warning", "المتأخر %1 · %2", "Overdue %1 · %2"},
+    // The mark after the amount ends its Arabic currency's run: without it "· 85%" is drawn inside that run.
+    Row{"sale_warning", "المتأخر %1 · %2", "Overdue %1\u200E · %2"},
     Row{"sale_warning_note", "يمكنك الحفظ رغم ذلك.", "You can still save."},
     // Aging.
     Row{"aging_title", "أعمار المتأخرات", "Aging of overdue dues"},

@@ -41,13 +41,11 @@ DesignPanel {
 
     Column {
         width: parent.width
-        padding: 16
-        topPadding: 0
         spacing: 8
 
         Label {
             objectName: "onTimeText"
-            width: parent.width - 32
+            width: parent.width
             text: collection.onTimeText
             color: AppTheme.current.text
             font.pixelSize: 14
@@ -57,19 +55,19 @@ DesignPanel {
         }
         Label {
             objectName: "lateText"
-            width: parent.width - 32
+            width: parent.width
             text: collection.lateText
             color: AppTheme.current.mutedText
             font.pixelSize: 13
             horizontalAlignment: Text.AlignLeft
         }
         Rectangle {
-            width: parent.width - 32
+            width: parent.width
             height: 1
             color: AppTheme.current.outline
         }
         Label {
-            width: parent.width - 32
+            width: parent.width
             text: CollectionTexts.t.reminders_log
             color: AppTheme.current.text
             font.pixelSize: 14
@@ -82,7 +80,7 @@ DesignPanel {
             delegate: Label {
                 required property var modelData
 
-                width: root.width - 32
+                width: root.width - 2 * root.padding
                 text: modelData.line
                 color: AppTheme.current.mutedText
                 font.pixelSize: 12
@@ -93,7 +91,7 @@ DesignPanel {
         Label {
             objectName: "noReminders"
             visible: collection.reminderLog.length === 0
-            width: parent.width - 32
+            width: parent.width
             text: CollectionTexts.t.no_reminders
             color: AppTheme.current.mutedText
             font.pixelSize: 12

@@ -25,7 +25,6 @@ DesignPanel {
         bottomPadding: 12
 
         Row {
-            x: 16
             spacing: 16
 
             Repeater {
@@ -57,8 +56,7 @@ DesignPanel {
 
         Item {
             objectName: "monthlyChart"
-            x: 16
-            width: parent.width - 32
+            width: parent.width
             height: 180
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true

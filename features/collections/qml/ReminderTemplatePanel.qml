@@ -12,12 +12,10 @@ DesignPanel {
 
     Column {
         width: parent.width
-        padding: 16
-        topPadding: 0
         spacing: 10
 
         Label {
-            width: parent.width - 32
+            width: parent.width
             text: CollectionTexts.t.template_note
             color: AppTheme.current.mutedText
             font.pixelSize: 13
@@ -25,7 +23,7 @@ DesignPanel {
             horizontalAlignment: Text.AlignLeft
         }
         ScrollView {
-            width: parent.width - 32
+            width: parent.width
             height: 140
 
             TextArea {
@@ -48,7 +46,7 @@ DesignPanel {
             }
         }
         Label {
-            width: parent.width - 32
+            width: parent.width
             text: CollectionTexts.t.template_fields
             color: AppTheme.current.text
             font.pixelSize: 13
@@ -56,7 +54,7 @@ DesignPanel {
             horizontalAlignment: Text.AlignLeft
         }
         Flow {
-            width: parent.width - 32
+            width: parent.width
             spacing: 6
 
             // The chips reach the editor by its id; Qt 6.4's qmllint cannot tell that they are bound to it.
@@ -83,6 +81,13 @@ DesignPanel {
                     Accessible.name: text
                     ToolTip.visible: hovered
                     ToolTip.text: modelData.name
+                    contentItem: Label {
+                        text: chip.text
+                        font: chip.font
+                        color: AppTheme.current.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     background: Rectangle {
                         radius: 16
                         color: chip.hovered ? AppTheme.current.inputFill : "transparent"
@@ -93,7 +98,7 @@ DesignPanel {
             }
         }
         Flow {
-            width: parent.width - 32
+            width: parent.width
             spacing: 8
 
             DesignAction {
