@@ -20,6 +20,8 @@
 #include "features/auth/authcontroller.h"
 #include "features/auth/deviceapprovalcontroller.h"
 #include "features/auth/devicelogincontroller.h"
+#include "features/collections/collectiondocuments.h"
+#include "features/collections/remindercenter.h"
 #include "features/customers/customerlistcontroller.h"
 #include "features/accounts/accountdata.h"
 #include "features/invoices/installmentplanmodel.h"
@@ -262,6 +264,36 @@ public:
     static FrameTexts *create(QQmlEngine *, QJSEngine *)
     {
         return new FrameTexts(qmlServiceRegistry().get<settings::LocaleService>());
+    }
+};
+
+// Reminders: the text, the link opener and share sheet, the log; the registry's one.
+struct ReminderCenterForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::collections::ReminderCenter)
+    QML_NAMED_ELEMENT(Reminders)
+    QML_SINGLETON
+
+public:
+    static collections::ReminderCenter *create(QQmlEngine *, QJSEngine *)
+    {
+        return registeredForQml<collections::ReminderCenter>();
+    }
+};
+
+// The aging report's document; the registry's one.
+struct CollectionDocumentsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::collections::CollectionDocuments)
+    QML_NAMED_ELEMENT(CollectionDocuments)
+    QML_SINGLETON
+
+public:
+    static collections::CollectionDocuments *create(QQmlEngine *, QJSEngine *)
+    {
+        return registeredForQml<collections::CollectionDocuments>();
     }
 };
 

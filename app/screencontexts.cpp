@@ -8,6 +8,9 @@
 #include "core/ledger/databaseservice.h"
 #include "core/settings/settingsstore.h"
 #include "features/accounts/screencontext.h"
+#include "features/collections/collectiondocuments.h"
+#include "features/collections/collectionscontext.h"
+#include "features/collections/remindercenter.h"
 #include "features/customers/customerrepository.h"
 #include "features/customers/customerscontext.h"
 #include "features/invoices/invoicescontext.h"
@@ -40,6 +43,12 @@ ScreenContext screenContext()
 void provideScreenContexts()
 {
     ContextSource<ScreenContext>::provide(screenContext);
+    ContextSource<CollectionsContext>::provide([] {
+        auto &registry = qmlServiceRegistry();
+        return CollectionsContext{.screen = screenContext(),
+                                  .reminders = registry.find<collections::ReminderCenter>(),
+                                  .documents = registry.find<collections::CollectionDocuments>()};
+    });
     ContextSource<CustomersContext>::provide([] {
         auto &registry = qmlServiceRegistry();
         return CustomersContext{.screen = screenContext(),

@@ -279,6 +279,7 @@ int runCli(int argc, char **argv)
     addBackupCommands(commands);
     addDemoCommands(commands);
     addRecoverCommands(commands);
+    addCollectionCommands(commands);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     GlobalOptions globals;

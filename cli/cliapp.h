@@ -6,6 +6,9 @@ namespace marqen::ledger {
 class DatabaseService;
 class LedgerFault;
 }
+namespace marqen::accounts {
+class AccountData;
+}
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -104,6 +107,7 @@ void addDemoCommands(Commands &commands);
 void addRecoverCommands(Commands &commands);
 // A ledger that could not be opened: for "check" its report (exit 1), for the others the fault in words.
 int reportLedgerFault(const QString &command, bool json, const ledger::LedgerFault &fault);
+void addCollectionCommands(Commands &commands);
 // Without a keyring nothing is remembered between runs: signs in from MARQEN_EMAIL and MARQEN_PASSWORD, when they
 // are set, before a command that works on an account's data.
 void signInFromEnvironment(startup::ServiceRegistry &registry, const QString &command);
@@ -130,6 +134,9 @@ T firstDelivery(Start start)
         throw CliError(error);
     return std::move(*value);
 }
+
+// Waits until every query the bundle started has delivered its first result; refuses a bundle that failed.
+void settle(CommandContext &ctx, const accounts::AccountData &data);
 
 // Files and the backend for the commands that move whole ledgers.
 // FILE given as the command's only, optional positional argument; none (standard output) when absent.

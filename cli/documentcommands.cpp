@@ -13,6 +13,9 @@
 #include "core/base/errors.h"
 #include "core/base/localday.h"
 #include "core/base/waitfor.h"
+#include "features/accounts/accountdata.h"
+#include "features/accounts/agingreport.h"
+#include "features/collections/collectiondocuments.h"
 #include "features/customers/customerrepository.h"
 #include "features/customers/statementpdfservice.h"
 #include "features/invoices/invoicerepository.h"
@@ -122,6 +125,21 @@ int receiptPdf(CommandContext &ctx)
     const documents::ReceiptData receipt =
         marqen::waitFor(payments::PaymentReceipt::read(ctx.database(), ctx.positional(0)));
     writeDocument(ctx, ctx.positional(1), pdfService(ctx).generateReceiptPdf(receipt));
+    return 0;
+}
+
+int agingPdf(CommandContext &ctx)
+{
+    ctx.parse({{QStringLiteral("at"), QString(), QStringLiteral("YYYY-MM-DD")}}, {QStringLiteral("OUT.pdf")});
+    const QDate at = ctx.optDate(QStringLiteral("at")).value_or(QDate::currentDate());
+    accounts::AccountData data(ctx.database());
+    settle(ctx, data);
+    const accounts::LedgerSnapshot ledger = accounts::LedgerSnapshot::of(data);
+    const accounts::AgingReport report = accounts::AgingReport::build(ledger, accounts::customerAccounts(ledger), at);
+    const documents::PdfService pdf = pdfService(ctx);
+    writeDocument(ctx, ctx.positional(0),
+                  collections::CollectionDocuments::agingPdf(pdf.assets(), pdf.profile().name().value_or(QString()),
+                                                             ledger, report));
     return 0;
 }
 
@@ -302,6 +320,7 @@ void addDocumentCommands(Commands &commands)
     commands[QStringLiteral("statement-pdf")] = {QStringLiteral("CUSTOMER_ID --from YYYY-MM-DD --to YYYY-MM-DD OUT.pdf"),
                                                  statementPdf};
     commands[QStringLiteral("receipt-pdf")] = {QStringLiteral("PAYMENT_ID OUT.pdf"), receiptPdf};
+    commands[QStringLiteral("aging-pdf")] = {QStringLiteral("OUT.pdf [--at YYYY-MM-DD]"), agingPdf};
     commands[QStringLiteral("workbook")] = {QStringLiteral("OUT.xlsx"), workbook};
     commands[QStringLiteral("printers")] = {QString(), printers};
     commands[QStringLiteral("print")] = {QStringLiteral("FILE.pdf [--printer ID] [--copies N]"), print};

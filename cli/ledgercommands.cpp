@@ -188,6 +188,8 @@ int paymentAdd(CommandContext &ctx)
     return 0;
 }
 
+} // namespace
+
 // Waits until every query the bundle started has delivered its first result.
 void settle(CommandContext &ctx, const accounts::AccountData &data)
 {
@@ -201,6 +203,8 @@ void settle(CommandContext &ctx, const accounts::AccountData &data)
     if (data.hasError())
         throw CliError(data.error());
 }
+
+namespace {
 
 const char *stateName(accounts::ScheduledDue::State state)
 {

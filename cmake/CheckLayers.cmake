@@ -15,7 +15,7 @@ set(allowed_core_sync "core/base;core/ledger;core/settings;core/network;core/bac
 set(allowed_core_documents "core/base;core/ledger;core/settings")
 set(allowed_core_backup "core/base;core/ledger;core/settings;core/network;core/backend;core/sync;core/documents")
 set(all_core "core/base;core/ledger;core/settings;core/network;core/backend;core/auth;core/sync;core/documents;core/backup")
-set(feature_areas accounts auth customers invoices payments products settings)
+set(feature_areas accounts auth collections customers invoices payments products settings)
 set(allowed_features_accounts "${all_core}")
 set(all_features "")
 foreach(area IN LISTS feature_areas)

@@ -20,6 +20,9 @@
 #include "core/settings/themeservice.h"
 #include "core/sync/syncservice.h"
 #include "features/auth/authcontroller.h"
+#include "features/collections/collectiondocuments.h"
+#include "features/collections/remindercenter.h"
+#include "features/collections/urlopener.h"
 #include "features/customers/customerlistcontroller.h"
 #include "features/customers/customerrepository.h"
 #include "features/invoices/invoicerepository.h"
@@ -144,6 +147,15 @@ void AppBinding::dependencies(ServiceRegistry &registry, const StartupOptions &o
     registry.putIfAbsent<payments::ReceiptActions>([&] {
         return std::make_unique<payments::ReceiptActions>(database, pdf, registry.get<NoticeService>(),
                                                           registry.get<settings::LocaleService>());
+    });
+    registry.putIfAbsent<collections::ReminderCenter>([&] {
+        return std::make_unique<collections::ReminderCenter>(collections::ReminderCenter::Collaborators{
+            settings, registry.get<settings::LocaleService>(), registry.get<NoticeService>(),
+            std::make_shared<collections::DesktopUrlOpener>(), platform.sharer, signedInUser(supabase)});
+    });
+    registry.putIfAbsent<collections::CollectionDocuments>([&] {
+        return std::make_unique<collections::CollectionDocuments>(
+            pdf, registry.get<NoticeService>(), registry.get<settings::LocaleService>());
     });
 }
 

@@ -29,6 +29,8 @@ const auto &table()
         {QStringLiteral("/invoices"), QStringLiteral("qml/HomeShellView.qml"), true, Invoices, Default, InvoicesTab},
         {QStringLiteral("/invoices/create"), QStringLiteral("qml/invoices/InvoiceFormView.qml"), true, Invoices, FadeIn, std::nullopt},
         {QStringLiteral("/invoices/detail"), QStringLiteral("qml/invoices/InvoiceDetailView.qml"), true, Invoices, Default, std::nullopt},
+        {QStringLiteral("/invoices/aging"), QStringLiteral("qml/collections/AgingView.qml"), true, Invoices, Default, std::nullopt},
+        {QStringLiteral("/collections"), QStringLiteral("qml/collections/TodayCollectionsView.qml"), true, Payments, Default, std::nullopt},
         {QStringLiteral("/auth/login"), QStringLiteral("qml/auth/SignInView.qml"), false, Auth, Default, std::nullopt},
         {QStringLiteral("/payments"), QStringLiteral("qml/payments/AllPaymentsView.qml"), true, Payments, Default, std::nullopt},
         {QStringLiteral("/payments/create"), QStringLiteral("qml/payments/PaymentFormView.qml"), true, Payments, FadeIn, std::nullopt},

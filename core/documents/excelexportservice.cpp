@@ -63,7 +63,8 @@ private:
 ExcelExportService::ExcelExportService(std::shared_ptr<DocumentSharer> sharer) : m_sharer(std::move(sharer)) {}
 
 std::optional<QByteArray> ExcelExportService::generateAccountingWorkbook(const std::vector<ledger::CustomerModel> &customers,
-                                                                         const std::vector<ledger::InvoiceModel> &invoices)
+                                                                         const std::vector<ledger::InvoiceModel> &invoices,
+                                                                         const std::optional<AgingSheet> &aging)
 {
     // The writer builds its zip in a file; the bytes are read back and the folder removed.
     QTemporaryDir dir;
@@ -106,6 +107,29 @@ std::optional<QByteArray> ExcelExportService::generateAccountingWorkbook(const s
                                   i.notes.value_or(QString())});
     }
 
+    if (aging && ok) {
+        Sheet agingSheet(workbook, "Aging", text);
+        const auto cells = [](const AgingSheet::Row &r) {
+            return QStringList{r.customerId,
+                               r.name,
+                               base::MoneyUtils::formatMinorNoSymbol(r.buckets[0]),
+                               base::MoneyUtils::formatMinorNoSymbol(r.buckets[1]),
+                               base::MoneyUtils::formatMinorNoSymbol(r.buckets[2]),
+                               base::MoneyUtils::formatMinorNoSymbol(r.buckets[3]),
+                               base::MoneyUtils::formatMinorNoSymbol(r.total)};
+        };
+        ok = agingSheet.valid()
+            && agingSheet.append({QStringLiteral("Customer ID"), QStringLiteral("Name"), QStringLiteral("1-30 days (EGP)"),
+                                  QStringLiteral("31-60 days (EGP)"), QStringLiteral("61-90 days (EGP)"),
+                                  QStringLiteral("Over 90 days (EGP)"), QStringLiteral("Total (EGP)")});
+        for (const AgingSheet::Row &r : aging->rows) {
+            if (!ok)
+                break;
+            ok = agingSheet.append(cells(r));
+        }
+        ok = ok && agingSheet.append(cells(aging->totals));
+    }
+
     // Closing writes the file; it also frees the workbook when writing failed.
     const lxw_error closed = workbook_close(workbook);
     if (!ok || closed != LXW_NO_ERROR) {
@@ -123,9 +147,10 @@ std::optional<QByteArray> ExcelExportService::generateAccountingWorkbook(const s
 }
 
 QCoro::Task<> ExcelExportService::exportAndShareWorkbook(std::vector<ledger::CustomerModel> customers,
-                                                         std::vector<ledger::InvoiceModel> invoices)
+                                                         std::vector<ledger::InvoiceModel> invoices,
+                                                         std::optional<AgingSheet> aging)
 {
-    std::optional<QByteArray> bytes = generateAccountingWorkbook(customers, invoices);
+    std::optional<QByteArray> bytes = generateAccountingWorkbook(customers, invoices, aging);
     if (!bytes)
         co_return;
     auto sharing = m_sharer->share(std::move(*bytes), kFileName, kMimeType, kSubject);

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,8 +16,23 @@ namespace marqen::documents {
 
 class DocumentSharer;
 
+// The aging of overdue dues as the workbook's third worksheet, "Aging". Amounts in minor units.
+struct AgingSheet
+{
+    struct Row
+    {
+        QString customerId;
+        QString name;
+        std::array<std::int64_t, 4> buckets{}; // 1–30, 31–60, 61–90, over 90 days late
+        std::int64_t total = 0;
+    };
+    std::vector<Row> rows;
+    Row totals;
+};
+
 // The accounting workbook: customers and invoices as two worksheets, "Customers" then "Invoices", every cell a
-// text cell (amounts and dates included; an absent phone or note is an empty cell formatted as text).
+// text cell (amounts and dates included; an absent phone or note is an empty cell formatted as text); with an
+// aging given, a third worksheet "Aging" after them.
 class ExcelExportService
 {
 public:
@@ -30,11 +46,13 @@ public:
     // The workbook's bytes, in the order given; none when it could not be encoded.
     [[nodiscard]] static std::optional<QByteArray>
     generateAccountingWorkbook(const std::vector<ledger::CustomerModel> &customers,
-                               const std::vector<ledger::InvoiceModel> &invoices);
+                               const std::vector<ledger::InvoiceModel> &invoices,
+                               const std::optional<AgingSheet> &aging = std::nullopt);
 
     // Generates the workbook and shares it as one file; nothing is shared when no bytes were produced.
     QCoro::Task<> exportAndShareWorkbook(std::vector<ledger::CustomerModel> customers,
-                                         std::vector<ledger::InvoiceModel> invoices);
+                                         std::vector<ledger::InvoiceModel> invoices,
+                                         std::optional<AgingSheet> aging = std::nullopt);
 
 private:
     std::shared_ptr<DocumentSharer> m_sharer;

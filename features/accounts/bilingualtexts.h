@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/accounts/bilingualtext.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -13,15 +15,6 @@ class LocaleService;
 }
 
 namespace marqen::app {
-
-// One word of a screen: its key, the Arabic the screens are written in, and what it reads like in the English
-// interface.
-struct BilingualText
-{
-    const char *key;
-    const char *arabic;
-    const char *english;
-};
 
 // The text of `key` in one language; the key itself when the table has no such key.
 [[nodiscard]] QString bilingualText(std::span<const BilingualText> table, const QString &key, bool arabic);

@@ -181,4 +181,9 @@ QCoro::Task<bool> InvoiceFormSession::printSaved(std::shared_ptr<InvoiceDocument
     co_return false;
 }
 
+QObject *InvoiceFormSession::accountData() const
+{
+    return m_data;
+}
+
 } // namespace marqen::app

@@ -43,6 +43,8 @@ class InvoiceFormSession : public marqen::invoices::InvoiceFormController
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The form takes input only once its customers have arrived, and not while it saves or after it saved.
     Q_PROPERTY(bool editable READ editable NOTIFY editableChanged)
+    // The form's account data, for the warning about a customer's overdue dues.
+    Q_PROPERTY(QObject *accountData READ accountData CONSTANT)
     Q_PROPERTY(QString monthsText READ monthsText NOTIFY textsChanged)
     Q_PROPERTY(QString lastInstallmentText READ lastInstallmentText NOTIFY textsChanged)
     Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY textsChanged)
@@ -67,6 +69,7 @@ public:
     [[nodiscard]] QString customerName() const;
     [[nodiscard]] bool busy() const { return saving() || m_saved; }
     [[nodiscard]] bool editable() const { return !busy() && !loading() && error().isEmpty(); }
+    [[nodiscard]] QObject *accountData() const;
     [[nodiscard]] QString monthsText() const;
     [[nodiscard]] QString lastInstallmentText() const;
     [[nodiscard]] QString scheduleTitle() const;

@@ -13,9 +13,13 @@
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 #include "features/accounts/accountdata.h"
+#include "features/accounts/agingreport.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 Q_LOGGING_CATEGORY(lcInvoicesPage, "marqen.screens.invoices")
 
@@ -320,17 +324,31 @@ void InvoicesPageModel::exportWorkbook()
         service = own.get();
     }
     auto task = [](documents::ExcelExportService *service, std::shared_ptr<documents::ExcelExportService> keep,
-                   std::vector<ledger::CustomerModel> customers,
-                   std::vector<ledger::InvoiceModel> invoices) -> QCoro::Task<> {
+                   std::vector<ledger::CustomerModel> customers, std::vector<ledger::InvoiceModel> invoices,
+                   accounts::LedgerSnapshot snapshot, QDate today) -> QCoro::Task<> {
         try {
-            auto exporting = service->exportAndShareWorkbook(std::move(customers), std::move(invoices));
+            // The aging worksheet is computed on a worker from a copy of the lists.
+            auto aging = co_await QtConcurrent::run([snapshot = std::move(snapshot), today] {
+                const accounts::AgingReport report =
+                    accounts::AgingReport::build(snapshot, accounts::customerAccounts(snapshot), today);
+                documents::AgingSheet sheet;
+                for (const accounts::AgingReport::Row &row : report.rows) {
+                    const ledger::CustomerModel &c = snapshot.customers[row.customer];
+                    sheet.rows.push_back({c.id, c.name, row.buckets, row.totalMinor});
+                }
+                sheet.totals = {QString(), QStringLiteral("Total"), report.totals, report.totalMinor};
+                return sheet;
+            });
+            auto exporting = service->exportAndShareWorkbook(std::move(customers), std::move(invoices), std::move(aging));
             co_await std::move(exporting);
         } catch (const std::exception &e) {
             qCWarning(lcInvoicesPage) << "Workbook export failed:" << e.what();
         }
         keep.reset();
     };
-    QCoro::connect(task(service, own, m_data->customers(), matchingInvoices()), this, [] {});
+    QCoro::connect(task(service, own, m_data->customers(), matchingInvoices(), accounts::LedgerSnapshot::of(*m_data),
+                        QDate::currentDate()),
+                   this, [] {});
 }
 
 void InvoicesPageModel::rebuild()

@@ -17,12 +17,13 @@ using app::AppPages;
 using app::ShellRules;
 using app::SyncStatus;
 
-TEST(AppPagesTest, HoldsTheSixteenRoutesInOrderWithTheirGuardsAndTabs)
+TEST(AppPagesTest, HoldsTheEighteenRoutesInOrderWithTheirGuardsAndTabs)
 {
     const QStringList expected{"/",          "/auth/device-login", "/admin",           "/home",
                                "/products",  "/settings",          "/customers",       "/customers/detail",
                                "/customers/create", "/customers/statement", "/invoices", "/invoices/create",
-                               "/invoices/detail",  "/auth/login", "/payments",        "/payments/create"};
+                               "/invoices/detail",  "/invoices/aging", "/collections", "/auth/login",
+                               "/payments",         "/payments/create"};
     QStringList names;
     for (const auto &route : AppPages::routes())
         names << route.name;

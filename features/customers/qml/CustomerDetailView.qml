@@ -333,6 +333,12 @@ Rectangle {
                             }
                         }
 
+                        CustomerCollectionPanel {
+                            Layout.fillWidth: true
+                            accountData: builder.session.data
+                            customerId: detailModel.customerId
+                        }
+
                         DesignPanel {
                             Layout.fillWidth: true
                             title: CustomerTexts.t.customer_data

@@ -215,6 +215,12 @@ AccountDataBuilder {
                                 onClicked: Navigator.push("/payments/create")
                             }
                             DesignAction {
+                                objectName: "homeTodayCollections"
+                                label: CollectionTexts.t.today_entry
+                                iconName: "schedule"
+                                onClicked: Navigator.push("/collections")
+                            }
+                            DesignAction {
                                 objectName: "homeNewInvoice"
                                 label: CustomerTexts.t.new_invoice
                                 iconName: "add"
@@ -295,6 +301,11 @@ AccountDataBuilder {
                         Layout.preferredWidth: wideColumn.twoColumns ? wideColumn.endWidth : wideColumn.width
                         Layout.alignment: Qt.AlignTop
                     }
+                }
+
+                MonthlyCollectionsPanel {
+                    width: wideColumn.width
+                    accountData: root.session.data
                 }
             }
         }
@@ -397,6 +408,13 @@ AccountDataBuilder {
                         iconName: "person"
                         onClicked: Navigator.push("/customers/create")
                     }
+                }
+                DesignAction {
+                    objectName: "homeTodayCollections"
+                    width: narrowColumn.width
+                    label: CollectionTexts.t.today_entry
+                    iconName: "schedule"
+                    onClicked: Navigator.push("/collections")
                 }
 
                 MobileSectionTitle {

@@ -107,6 +107,12 @@ Item {
                 subtitle: InvoiceTexts.t.invoices_subtitle
 
                 DesignAction {
+                    objectName: "openAging"
+                    label: CollectionTexts.t.aging_entry
+                    iconName: "schedule"
+                    onClicked: Navigator.push("/invoices/aging")
+                }
+                DesignAction {
                     objectName: "exportInvoices"
                     label: InvoiceTexts.t.export
                     iconName: "upload"
@@ -130,6 +136,12 @@ Item {
                     color: AppTheme.current.text
                     font.pixelSize: 20
                     font.weight: Font.Bold
+                }
+                DesignIconButton {
+                    objectName: "openAgingNarrow"
+                    iconName: "schedule"
+                    toolTipText: CollectionTexts.t.aging_title
+                    onClicked: Navigator.push("/invoices/aging")
                 }
                 DesignIconButton {
                     objectName: "exportInvoicesNarrow"

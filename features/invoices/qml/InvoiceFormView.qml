@@ -220,6 +220,12 @@ AccountingFormFrame {
             selected: root.form.method
             onOptionChosen: value => root.form.method = value
         }
+        SaleWarning {
+            width: body.width
+            accountData: session.accountData
+            customerId: session.customerId
+            applies: root.form.method !== "cash"
+        }
 
         Column {
             visible: root.form.method !== "cash"

@@ -648,6 +648,10 @@ Item {
                     }
                 }
             }
+
+            ReminderTemplatePanel {
+                Layout.fillWidth: true
+            }
         }
     }
 

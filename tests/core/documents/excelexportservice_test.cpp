@@ -153,6 +153,24 @@ TEST(ExcelExportService, EmptyListsGiveTheTwoHeaderRows)
                                                         "Discount (EGP)", "Net (EGP)", "Date", "Notes"}));
 }
 
+TEST(ExcelExportService, AgingIsTheThirdWorksheetWithItsTotals)
+{
+    documents::AgingSheet aging;
+    aging.rows.push_back({QStringLiteral("c-1"), QStringLiteral("كريم"), {10000, 0, 250000, 5000}, 265000});
+    aging.totals = {QString(), QStringLiteral("Total"), {10000, 0, 250000, 5000}, 265000};
+    const auto bytes = ExcelExportService::generateAccountingWorkbook({}, {}, aging);
+    ASSERT_TRUE(bytes);
+    const Workbook book = read(*bytes);
+    EXPECT_EQ(book.sheetNames,
+              (QStringList{QStringLiteral("Customers"), QStringLiteral("Invoices"), QStringLiteral("Aging")}));
+    ASSERT_EQ(book.sheets.size(), 3u);
+    ASSERT_EQ(book.sheets[2].size(), 3u);
+    EXPECT_EQ(rowTexts(book.sheets[2][0]), (QStringList{"Customer ID", "Name", "1-30 days (EGP)", "31-60 days (EGP)",
+                                                        "61-90 days (EGP)", "Over 90 days (EGP)", "Total (EGP)"}));
+    EXPECT_EQ(rowTexts(book.sheets[2][1]), (QStringList{"c-1", "كريم", "100.00", "0.00", "2,500.00", "50.00", "2,650.00"}));
+    EXPECT_EQ(rowTexts(book.sheets[2][2]), (QStringList{"", "Total", "100.00", "0.00", "2,500.00", "50.00", "2,650.00"}));
+}
+
 TEST(ExcelExportService, RowsAreTextCellsInTheOrderGiven)
 {
     const std::vector<CustomerModel> customers{

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "features/collections/collectionspagemodel.h"
+#include "features/collections/collectionscontext.h"
+#include "features/collections/remindercenter.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace marqen::collections {
+
+// Today's collections: every customer with something due today or overdue, in the chosen order, with what a
+// reminder to each would say.
+class TodayCollectionsModel : public marqen::collections::CollectionsPageModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // 0 by overdue amount, 1 by days late, 2 by name.
+    Q_PROPERTY(int sort READ sort WRITE setSort NOTIFY sortChanged)
+    // customerId, name, phone, dueNow, overdue, overdueValue (minor units), daysLate, lastPayment, tone
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(QString totalDueNow READ totalDueNow NOTIFY changed)
+    Q_PROPERTY(QString totalOverdue READ totalOverdue NOTIFY changed)
+    // The sort choices as maps of "value" and "label".
+    Q_PROPERTY(QVariantList sortOptions READ sortOptions NOTIFY arabicChanged)
+
+public:
+    explicit TodayCollectionsModel(QObject *parent = nullptr);
+    TodayCollectionsModel(const app::CollectionsContext &context, QObject *parent);
+
+    [[nodiscard]] int sort() const { return m_sort; }
+    void setSort(int sort);
+    [[nodiscard]] ReminderCenter *reminders() const { return m_reminders; }
+    [[nodiscard]] const QVariantList &rows() const { return m_rows; }
+    [[nodiscard]] int count() const { return static_cast<int>(m_rows.size()); }
+    [[nodiscard]] const QString &totalDueNow() const { return m_totalDueNow; }
+    [[nodiscard]] const QString &totalOverdue() const { return m_totalOverdue; }
+    [[nodiscard]] QVariantList sortOptions() const;
+
+    // The reminder for the row at `index` as ReminderCenter takes it; empty for an index out of range. Called from
+    // an action, never bound.
+    [[nodiscard]] Q_INVOKABLE QVariantMap reminderAt(int index) const;
+
+    // The words and colour of a row's days late: "12 يوم", or "يستحق اليوم" when nothing is overdue yet.
+    [[nodiscard]] static QString daysLateText(int daysLate, bool arabic);
+
+signals:
+    void sortChanged();
+
+protected:
+    [[nodiscard]] Job job() const override;
+    void apply(CollectionOutcome outcome, std::shared_ptr<const CollectionInput> input) override;
+
+private:
+    int m_sort = 0;
+    QPointer<ReminderCenter> m_reminders;
+    QVariantList m_rows;
+    QString m_totalDueNow;
+    QString m_totalOverdue;
+    std::shared_ptr<const CollectionInput> m_input;
+    std::vector<CollectionStatus> m_statuses;
+};
+
+} // namespace marqen::collections
