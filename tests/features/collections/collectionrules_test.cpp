@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace marqen::test {
@@ -35,6 +37,11 @@ struct AgingCase
     QDate at;
     accounts::AgingReport::Buckets buckets; // of the one customer "c"; all 0 when "c" has no row
 };
+
+void PrintTo(const AgingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AgingTest : public CollectionRulesTest, public ::testing::TestWithParam<AgingCase>
 {
@@ -162,6 +169,11 @@ struct MonthCase
     std::vector<MonthCollection> expected;
 };
 
+void PrintTo(const MonthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class MonthlyCollectionsTest : public CollectionRulesTest, public ::testing::TestWithParam<MonthCase>
 {
 };
@@ -262,6 +274,11 @@ struct OnTimeCase
     std::optional<int> percent;
     double averageDaysLate;
 };
+
+void PrintTo(const OnTimeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class OnTimeRecordTest : public CollectionRulesTest, public ::testing::TestWithParam<OnTimeCase>
 {
@@ -364,6 +381,11 @@ struct SortCase
     CollectionRules::Sort sort;
     std::vector<const char *> order;
 };
+
+void PrintTo(const SortCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CollectionSortTest : public CollectionRulesTest, public ::testing::TestWithParam<SortCase>
 {

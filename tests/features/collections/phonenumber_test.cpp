@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::test {
 namespace {
 
@@ -15,6 +17,11 @@ struct PhoneCase
     const char *international; // empty when the phone is refused
     Problem problem;
 };
+
+void PrintTo(const PhoneCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PhoneNumberTest : public ::testing::TestWithParam<PhoneCase>
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::test {
 namespace {
 
@@ -22,6 +24,11 @@ struct FillCase
     bool withNextDue;
     const char16_t *expected;
 };
+
+void PrintTo(const FillCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ReminderFillTest : public ::testing::TestWithParam<FillCase>
 {
@@ -95,6 +102,11 @@ struct LinkCase
     const char16_t *text;
     const char *expected;
 };
+
+void PrintTo(const LinkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WhatsAppLinkTest : public ::testing::TestWithParam<LinkCase>
 {
