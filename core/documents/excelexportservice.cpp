@@ -1,5 +1,6 @@
 #include "core/documents/excelexportservice.h"
 
+#include "core/ledger/corrections.h"
 #include "core/documents/documentsharer.h"
 #include "core/base/moneyutils.h"
 
@@ -63,7 +64,8 @@ private:
 ExcelExportService::ExcelExportService(std::shared_ptr<DocumentSharer> sharer) : m_sharer(std::move(sharer)) {}
 
 std::optional<QByteArray> ExcelExportService::generateAccountingWorkbook(const std::vector<ledger::CustomerModel> &customers,
-                                                                         const std::vector<ledger::InvoiceModel> &invoices)
+                                                                         const std::vector<ledger::InvoiceModel> &invoices,
+                                                                         const std::vector<ledger::LedgerEntryRow> &corrections)
 {
     // The writer builds its zip in a file; the bytes are read back and the folder removed.
     QTemporaryDir dir;
@@ -106,6 +108,24 @@ std::optional<QByteArray> ExcelExportService::generateAccountingWorkbook(const s
                                   i.notes.value_or(QString())});
     }
 
+    if (ok && !corrections.empty()) {
+        Sheet correctionSheet(workbook, "Corrections", text);
+        ok = correctionSheet.valid()
+            && correctionSheet.append({QStringLiteral("Customer ID"), QStringLiteral("Type"), QStringLiteral("Reference"),
+                                       QStringLiteral("Amount (EGP)"), QStringLiteral("Date"), QStringLiteral("Reason")});
+        for (const auto &e : corrections) {
+            if (!ok)
+                break;
+            // The amount as it moves the balance: positive when the customer owes more.
+            const QString type = ledger::corrections::isOpeningBalance(e.eventType, e.sourceId, e.customerId)
+                                     ? QStringLiteral("opening_balance")
+                                     : e.eventType;
+            ok = correctionSheet.append({e.customerId, type, ledger::corrections::invoiceOfSource(e.sourceId),
+                                         base::MoneyUtils::formatMinorNoSymbol(-e.amountMinor),
+                                         plainDate(e.occurredAtMs), e.notes.value_or(QString())});
+        }
+    }
+
     // Closing writes the file; it also frees the workbook when writing failed.
     const lxw_error closed = workbook_close(workbook);
     if (!ok || closed != LXW_NO_ERROR) {
@@ -123,9 +143,10 @@ std::optional<QByteArray> ExcelExportService::generateAccountingWorkbook(const s
 }
 
 QCoro::Task<> ExcelExportService::exportAndShareWorkbook(std::vector<ledger::CustomerModel> customers,
-                                                         std::vector<ledger::InvoiceModel> invoices)
+                                                         std::vector<ledger::InvoiceModel> invoices,
+                                                         std::vector<ledger::LedgerEntryRow> corrections)
 {
-    std::optional<QByteArray> bytes = generateAccountingWorkbook(customers, invoices);
+    std::optional<QByteArray> bytes = generateAccountingWorkbook(customers, invoices, corrections);
     if (!bytes)
         co_return;
     auto sharing = m_sharer->share(std::move(*bytes), kFileName, kMimeType, kSubject);

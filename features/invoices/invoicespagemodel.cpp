@@ -9,6 +9,7 @@
 #include "core/documents/excelexportservice.h"
 #include "core/documents/pdfservice.h"
 #include "core/documents/printwords.h"
+#include "core/ledger/correctiondao.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
@@ -16,6 +17,8 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+
+#include <qcoro/qcorofuture.h>
 
 Q_LOGGING_CATEGORY(lcInvoicesPage, "marqen.screens.invoices")
 
@@ -60,6 +63,9 @@ InvoicesPageModel::InvoicesPageModel(const InvoicesContext &context, QObject *pa
     , m_documents(m_ownDocuments.get())
     , m_workbookExport(context.workbookExport)
     , m_sharer(context.sharer)
+    , m_database(context.screen.database)
+    , m_corrections(std::make_unique<invoices::InvoiceCorrectionController>(context.invoiceRepository(), m_notices,
+                                                                           m_locale))
 {
     connect(this, &InvoicesPageModel::changed, this, [this] { m_notifier.notify(); });
     connect(m_data, &accounts::AccountData::changed, this, &InvoicesPageModel::rebuild);
@@ -85,6 +91,19 @@ InvoicesPageModel::InvoicesPageModel(accounts::AccountData &data, settings::Loca
 }
 
 InvoicesPageModel::~InvoicesPageModel() = default;
+
+bool InvoicesPageModel::prepareVoid(const QString &invoiceId)
+{
+    if (!m_corrections)
+        return false;
+    for (const ledger::InvoiceModel &invoice : m_data->invoices()) {
+        if (invoice.id == invoiceId && invoice.isPosted()) {
+            m_corrections->setInvoice(invoice, {});
+            return true;
+        }
+    }
+    return false;
+}
 
 bool InvoicesPageModel::loading() const
 {
@@ -320,17 +339,26 @@ void InvoicesPageModel::exportWorkbook()
         service = own.get();
     }
     auto task = [](documents::ExcelExportService *service, std::shared_ptr<documents::ExcelExportService> keep,
-                   std::vector<ledger::CustomerModel> customers,
-                   std::vector<ledger::InvoiceModel> invoices) -> QCoro::Task<> {
+                   std::vector<ledger::CustomerModel> customers, std::vector<ledger::InvoiceModel> invoices,
+                   std::shared_ptr<ledger::AppDatabase> database) -> QCoro::Task<> {
         try {
-            auto exporting = service->exportAndShareWorkbook(std::move(customers), std::move(invoices));
+            // Every correction goes with them, each with its date and reason.
+            std::vector<ledger::LedgerEntryRow> corrections;
+            if (database) {
+                auto reading = database->run(&ledger::CorrectionDao::readAllCorrections);
+                corrections = co_await std::move(reading);
+            }
+            auto exporting =
+                service->exportAndShareWorkbook(std::move(customers), std::move(invoices), std::move(corrections));
             co_await std::move(exporting);
         } catch (const std::exception &e) {
             qCWarning(lcInvoicesPage) << "Workbook export failed:" << e.what();
         }
         keep.reset();
     };
-    QCoro::connect(task(service, own, m_data->customers(), matchingInvoices()), this, [] {});
+    QCoro::connect(task(service, own, m_data->customers(), matchingInvoices(),
+                        m_database ? m_database->db() : nullptr),
+                   this, [] {});
 }
 
 void InvoicesPageModel::rebuild()
