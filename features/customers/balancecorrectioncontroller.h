@@ -33,7 +33,7 @@ class BalanceCorrectionController final : public QObject
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(QString confirmation READ confirmation NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QVariant texts READ textsValue NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
 public:
@@ -52,6 +52,7 @@ public:
     [[nodiscard]] QString problem() const;
     [[nodiscard]] QString confirmation() const;
     [[nodiscard]] QVariantMap texts() const;
+    [[nodiscard]] QVariant textsValue() const { return texts(); }
     [[nodiscard]] bool busy() const { return m_busy; }
 
     // The signed change of the balance (positive: owes more); none when the amount is not above 0.

@@ -50,7 +50,7 @@ class InvoiceCorrectionController final : public QObject
     Q_PROPERTY(QString voidProblem READ voidProblem NOTIFY changed)
     Q_PROPERTY(QString returnProblem READ returnProblem NOTIFY changed)
     // Every fixed label of both dialogs, by key.
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QVariant texts READ textsValue NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
 public:
@@ -79,6 +79,7 @@ public:
     [[nodiscard]] QString voidProblem() const;
     [[nodiscard]] QString returnProblem() const;
     [[nodiscard]] QVariantMap texts() const;
+    [[nodiscard]] QVariant textsValue() const { return texts(); }
     [[nodiscard]] bool busy() const { return m_busy; }
 
     // What is left to return: net − earlier returns.

@@ -20,7 +20,6 @@ AppDialog {
         spacing: 12
 
         Row {
-            layoutDirection: root.mirrored ? Qt.RightToLeft : Qt.LeftToRight
             spacing: 8
 
             RadioButton {
@@ -66,7 +65,6 @@ AppDialog {
     }
 
     footer: Row {
-        layoutDirection: root.mirrored ? Qt.RightToLeft : Qt.LeftToRight
         spacing: 8
         padding: 16
 

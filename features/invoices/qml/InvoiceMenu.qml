@@ -56,9 +56,11 @@ DesignIconButton {
         id: voidDialog
 
         active: false
+        // qmllint disable unqualified
         sourceComponent: VoidInvoiceDialog {
             corrections: root.page.corrections
         }
-        onLoaded: (item as VoidInvoiceDialog).open()
+        // qmllint enable unqualified
+        onLoaded: (voidDialog.item as VoidInvoiceDialog).open()
     }
 }

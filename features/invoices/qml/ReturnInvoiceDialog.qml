@@ -29,7 +29,6 @@ AppDialog {
             spacing: 12
 
             Row {
-                layoutDirection: root.mirrored ? Qt.RightToLeft : Qt.LeftToRight
                 spacing: 8
                 visible: root.corrections.hasLines
 
@@ -101,7 +100,6 @@ AppDialog {
     }
 
     footer: Row {
-        layoutDirection: root.mirrored ? Qt.RightToLeft : Qt.LeftToRight
         spacing: 8
         padding: 16
 

@@ -46,7 +46,6 @@ AppDialog {
     }
 
     footer: Row {
-        layoutDirection: root.mirrored ? Qt.RightToLeft : Qt.LeftToRight
         spacing: 8
         padding: 16
 
