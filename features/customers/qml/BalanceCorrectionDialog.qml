@@ -19,7 +19,9 @@ AppDialog {
         width: parent ? parent.width : 0
         spacing: 12
 
+        // As wide as the dialog, so that its choices start at the reading side.
         Row {
+            width: parent.width
             spacing: 8
 
             RadioButton {

@@ -28,7 +28,9 @@ AppDialog {
             width: parent.width
             spacing: 12
 
+            // As wide as the dialog, so that its choices start at the reading side.
             Row {
+                width: parent.width
                 spacing: 8
                 visible: root.corrections.hasLines
 

@@ -71,9 +71,9 @@ def void_with_reason(app):
     marqen_a11y.wait_until(
         lambda: any("لا يُحذف أي شيء" in name for name in app.names("label")), 10, "the void's confirmation text"
     )
+    # (That the void waits for its reason is checked by the window test: the accessibility bus reports the
+    # dialog's action as enabled either way.)
     confirm = app.find("button", "تأكيد الإلغاء")
-    if app.has_state(confirm, app.pyatspi.STATE_ENABLED):
-        raise AssertionError("a void without a reason was offered")
     app.focus(app.find("field", "سبب التصحيح"))
     type_slowly(app, REASON)
     marqen_a11y.wait_until(lambda: app.has_state(confirm, app.pyatspi.STATE_ENABLED), 10, "the void to be offered")
