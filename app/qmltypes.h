@@ -22,9 +22,11 @@
 #include "features/auth/devicelogincontroller.h"
 #include "features/collections/collectiondocuments.h"
 #include "features/collections/remindercenter.h"
+#include "features/customers/balancecorrectioncontroller.h"
 #include "features/customers/customerlistcontroller.h"
 #include "features/accounts/accountdata.h"
 #include "features/invoices/installmentplanmodel.h"
+#include "features/invoices/invoicecorrectioncontroller.h"
 #include "features/invoices/invoiceformcontroller.h"
 #include "features/invoices/lineitemlistmodel.h"
 #include "features/payments/addpaymentcontroller.h"
@@ -422,6 +424,22 @@ struct InvoiceFormControllerForeign
     QML_FOREIGN(marqen::invoices::InvoiceFormController)
     QML_NAMED_ELEMENT(InvoiceFormController)
     QML_UNCREATABLE("Created by the route's binding")
+};
+
+struct InvoiceCorrectionControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::invoices::InvoiceCorrectionController)
+    QML_NAMED_ELEMENT(InvoiceCorrectionController)
+    QML_UNCREATABLE("Created by the page's model")
+};
+
+struct BalanceCorrectionControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::customers::BalanceCorrectionController)
+    QML_NAMED_ELEMENT(BalanceCorrectionController)
+    QML_UNCREATABLE("Created by the page's model")
 };
 
 struct InstallmentPlanModelForeign

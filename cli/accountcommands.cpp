@@ -3,10 +3,13 @@
 #include "cli/cliapp.h"
 
 #include "core/auth/authservice.h"
+#include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 #include "core/backend/filesecurestore.h"
 #include "core/backend/securestore.h"
 #include "core/backend/supabaseservice.h"
+#include "core/base/apptranslations.h"
+#include "core/base/errors.h"
 #include "core/base/waitfor.h"
 #include "features/auth/authcontroller.h"
 #include "features/auth/deviceapprovalcontroller.h"
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 namespace marqen::cli {
 
@@ -241,7 +245,15 @@ int customerArchive(CommandContext &ctx)
     if (!findCustomer(ctx, id))
         throw CliError(QStringLiteral("No customer with the id %1").arg(id));
     customers::CustomerRepository repository(ctx.database());
-    marqen::waitFor(repository.remove(id));
+    try {
+        marqen::waitFor(repository.remove(id));
+    } catch (const StateError &e) {
+        // The refusal in the language the program is set to.
+        if (std::string_view(e.what()) == "Cannot delete a customer with an outstanding balance")
+            throw CliError(base::AppTranslations::text(QStringLiteral("error_delete_with_balance"),
+                                                       ctx.registry().get<settings::LocaleService>().locale()));
+        throw;
+    }
     ctx.print({{"id", id.toStdString()}, {"archived", true}}, QStringLiteral("Archived %1").arg(id));
     return 0;
 }

@@ -271,6 +271,7 @@ int runCli(int argc, char **argv)
 
     Commands commands;
     addLedgerCommands(commands);
+    addCorrectionCommands(commands);
     addCatalogCommands(commands);
     addDocumentCommands(commands);
     addAccountCommands(commands);

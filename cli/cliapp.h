@@ -97,6 +97,7 @@ using Commands = std::map<QString, Command>;
 
 // Each area adds its commands ("customer add" → command).
 void addLedgerCommands(Commands &commands);
+void addCorrectionCommands(Commands &commands);
 void addCatalogCommands(Commands &commands);
 void addDocumentCommands(Commands &commands);
 void addAccountCommands(Commands &commands);

@@ -152,7 +152,8 @@ int workbook(CommandContext &ctx)
         [&](auto onData, auto onError) { return customerRepository.watchAll(std::nullopt, onData, onError); });
     const auto invoiceList = firstDelivery<std::vector<ledger::InvoiceModel>>(
         [&](auto onData, auto onError) { return invoiceRepository.watchAll(onData, onError); });
-    const auto bytes = documents::ExcelExportService::generateAccountingWorkbook(customerList, invoiceList);
+    const auto corrections = ctx.database().db()->run(&ledger::CorrectionDao::readAllCorrections).result();
+    const auto bytes = documents::ExcelExportService::generateAccountingWorkbook(customerList, invoiceList, corrections);
     if (!bytes)
         throw CliError(QStringLiteral("Could not encode the workbook"));
     writeDocument(ctx, ctx.positional(0), *bytes);

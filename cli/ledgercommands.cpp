@@ -31,14 +31,24 @@ using base::MoneyUtils;
 int customerAdd(CommandContext &ctx)
 {
     ctx.parse({{QStringLiteral("phone"), QString(), QStringLiteral("P")},
-               {QStringLiteral("notes"), QString(), QStringLiteral("N")}},
+               {QStringLiteral("notes"), QString(), QStringLiteral("N")},
+               {QStringLiteral("opening"), QString(), QStringLiteral("AMOUNT")},
+               {QStringLiteral("as-of"), QString(), QStringLiteral("D")}},
               {QStringLiteral("NAME")});
     const QString name = ctx.positional(0).trimmed();
     if (name.isEmpty())
         throw CliError(QStringLiteral("The customer's name is empty"), 2);
+    // What the customer already owed (a credit when negative), as of a day: today unless given.
+    std::optional<ledger::OpeningBalance> opening;
+    if (const auto amount = ctx.optAmount(QStringLiteral("opening"))) {
+        const QDate asOf = ctx.optDate(QStringLiteral("as-of")).value_or(QDate::currentDate());
+        opening = ledger::OpeningBalance{*amount, base::LocalDay::start(asOf)};
+    } else if (ctx.isSet(QStringLiteral("as-of"))) {
+        throw CliError(QStringLiteral("--as-of needs --opening"), 2);
+    }
     customers::CustomerRepository repository(ctx.database());
     const QString id = marqen::waitFor(repository.create(name, ctx.optValue(QStringLiteral("phone")),
-                                                 ctx.optValue(QStringLiteral("notes"))));
+                                                 ctx.optValue(QStringLiteral("notes")), opening));
     ctx.print({{"id", id.toStdString()}}, id);
     return 0;
 }
@@ -273,10 +283,13 @@ int statement(CommandContext &ctx)
                          {"reference", m.reference.toStdString()},
                          {"occurred_at", localDateTime(m.occurredAt.toMSecsSinceEpoch())},
                          {"description", m.description.toStdString()},
+                         {"reason", textOrNull(m.notes)},
                          {"amount", m.amountMinor},
                          {"balance", line.balanceMinor}});
+        const QString described = m.notes ? m.description + QStringLiteral(" (") + *m.notes + QLatin1Char(')')
+                                          : m.description;
         text += QStringLiteral("%1  %2  %3  %4  %5\n")
-                    .arg(m.occurredAt.date().toString(Qt::ISODate), m.reference, m.description,
+                    .arg(m.occurredAt.date().toString(Qt::ISODate), m.reference, described,
                          MoneyUtils::formatMinorNoSymbol(m.amountMinor), MoneyUtils::formatMinorNoSymbol(line.balanceMinor));
     }
     text += QStringLiteral("debit    %1\ncredit   %2\nclosing  %3\n")
@@ -295,7 +308,8 @@ int statement(CommandContext &ctx)
 
 void addLedgerCommands(Commands &commands)
 {
-    commands[QStringLiteral("customer add")] = {QStringLiteral("NAME [--phone P] [--notes N]"), customerAdd};
+    commands[QStringLiteral("customer add")] = {
+        QStringLiteral("NAME [--phone P] [--notes N] [--opening AMOUNT [--as-of YYYY-MM-DD]]"), customerAdd};
     commands[QStringLiteral("customer list")] = {QStringLiteral("[--search S]"), customerList};
     commands[QStringLiteral("balance")] = {QStringLiteral("CUSTOMER_ID"), balance};
     commands[QStringLiteral("invoice add")] = {

@@ -1,5 +1,6 @@
 #include "core/documents/excelexportservice.h"
 
+#include "core/ledger/corrections.h"
 #include "core/documents/documentsharer.h"
 #include "core/base/moneyutils.h"
 
@@ -64,6 +65,7 @@ ExcelExportService::ExcelExportService(std::shared_ptr<DocumentSharer> sharer) :
 
 std::optional<QByteArray> ExcelExportService::generateAccountingWorkbook(const std::vector<ledger::CustomerModel> &customers,
                                                                          const std::vector<ledger::InvoiceModel> &invoices,
+                                                                         const std::vector<ledger::LedgerEntryRow> &corrections,
                                                                          const std::optional<AgingSheet> &aging)
 {
     // The writer builds its zip in a file; the bytes are read back and the folder removed.
@@ -107,6 +109,24 @@ std::optional<QByteArray> ExcelExportService::generateAccountingWorkbook(const s
                                   i.notes.value_or(QString())});
     }
 
+    if (ok && !corrections.empty()) {
+        Sheet correctionSheet(workbook, "Corrections", text);
+        ok = correctionSheet.valid()
+            && correctionSheet.append({QStringLiteral("Customer ID"), QStringLiteral("Type"), QStringLiteral("Reference"),
+                                       QStringLiteral("Amount (EGP)"), QStringLiteral("Date"), QStringLiteral("Reason")});
+        for (const auto &e : corrections) {
+            if (!ok)
+                break;
+            // The amount as it moves the balance: positive when the customer owes more.
+            const QString type = ledger::corrections::isOpeningBalance(e.eventType, e.sourceId, e.customerId)
+                                     ? QStringLiteral("opening_balance")
+                                     : e.eventType;
+            ok = correctionSheet.append({e.customerId, type, ledger::corrections::invoiceOfSource(e.sourceId),
+                                         base::MoneyUtils::formatMinorNoSymbol(-e.amountMinor),
+                                         plainDate(e.occurredAtMs), e.notes.value_or(QString())});
+        }
+    }
+
     if (aging && ok) {
         Sheet agingSheet(workbook, "Aging", text);
         const auto cells = [](const AgingSheet::Row &r) {
@@ -148,9 +168,10 @@ std::optional<QByteArray> ExcelExportService::generateAccountingWorkbook(const s
 
 QCoro::Task<> ExcelExportService::exportAndShareWorkbook(std::vector<ledger::CustomerModel> customers,
                                                          std::vector<ledger::InvoiceModel> invoices,
+                                                         std::vector<ledger::LedgerEntryRow> corrections,
                                                          std::optional<AgingSheet> aging)
 {
-    std::optional<QByteArray> bytes = generateAccountingWorkbook(customers, invoices, aging);
+    std::optional<QByteArray> bytes = generateAccountingWorkbook(customers, invoices, corrections, aging);
     if (!bytes)
         co_return;
     auto sharing = m_sharer->share(std::move(*bytes), kFileName, kMimeType, kSubject);

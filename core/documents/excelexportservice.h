@@ -43,15 +43,19 @@ public:
 
     explicit ExcelExportService(std::shared_ptr<DocumentSharer> sharer);
 
-    // The workbook's bytes, in the order given; none when it could not be encoded.
+    // The workbook's bytes, in the order given; none when it could not be encoded. With corrections (opening
+    // balances, voids, returns, balance corrections: the ledger's adjustment, reversal and refund entries) a third
+    // worksheet "Corrections" lists each with its date and reason.
     [[nodiscard]] static std::optional<QByteArray>
     generateAccountingWorkbook(const std::vector<ledger::CustomerModel> &customers,
                                const std::vector<ledger::InvoiceModel> &invoices,
+                               const std::vector<ledger::LedgerEntryRow> &corrections = {},
                                const std::optional<AgingSheet> &aging = std::nullopt);
 
     // Generates the workbook and shares it as one file; nothing is shared when no bytes were produced.
     QCoro::Task<> exportAndShareWorkbook(std::vector<ledger::CustomerModel> customers,
                                          std::vector<ledger::InvoiceModel> invoices,
+                                         std::vector<ledger::LedgerEntryRow> corrections = {},
                                          std::optional<AgingSheet> aging = std::nullopt);
 
 private:

@@ -4,6 +4,7 @@
 #include "core/documents/documentsharer.h"
 #include "core/documents/pdfcanvas.h"
 #include "core/documents/receiptpdf.h"
+#include "core/ledger/lineamount.h"
 #include "core/settings/settingsstore.h"
 #include "core/base/errors.h"
 #include "core/base/moneyutils.h"
@@ -34,6 +35,7 @@ const QColor kDarkestTeal(0x00, 0x4D, 0x40);
 const QColor kHeaderGrey(0xF5, 0xF5, 0xF5);
 const QColor kDividerGrey(0xBD, 0xBD, 0xBD);
 const QColor kDiscountGreen(0x38, 0x8E, 0x3C);
+const QColor kVoidRed(0xC6, 0x28, 0x28);
 const QColor kBorderColour(0x61, 0x61, 0x61);
 
 // The invoice's words in the documents' language; the figures are the same in both.
@@ -203,7 +205,8 @@ public:
         std::vector<Row> rows;
         rows.reserve(items.size());
         for (const auto &item : items) {
-            const std::int64_t lineTotal = item.quantity * item.unitPriceMinor - item.discountMinor;
+            const std::int64_t lineTotal =
+                ledger::lineAmountMinor(item.quantity, item.unitPriceMinor, item.discountMinor).value_or(0);
             rows.push_back({item.description, QString::number(item.quantity),
                             base::MoneyUtils::formatMinorNoSymbol(item.unitPriceMinor),
                             base::MoneyUtils::formatMinorNoSymbol(lineTotal)});
@@ -466,6 +469,10 @@ QByteArray PdfService::renderInvoice(const QString &family, const settings::Busi
     layout.header(businessProfile.name().value_or(kDefaultName), invoice.displayNumber(),
                   invoice.invoiceDate().date().toString(QStringLiteral("yyyy-MM-dd")), words.statusText(invoice.status));
     layout.divider();
+    // A voided invoice says so before anything else: it charges nothing.
+    if (invoice.isVoided())
+        layout.paragraph(PdfCanvas::leftToRight(QStringLiteral("VOIDED")) + QStringLiteral(" — ملغاة"),
+                         Style{baseSize + 6, true, kVoidRed, Qt::RightToLeft, Qt::AlignHCenter, 1}, 10);
     layout.logo(logo);
     const QString phone = businessProfile.phone();
     const QString address = businessProfile.address();

@@ -1,5 +1,6 @@
 #include "core/ledger/appdao.h"
 
+#include "core/ledger/lineamount.h"
 #include "core/ledger/localquerychanges.h"
 #include "core/ledger/sqlhelpers.h"
 #include "core/ledger/schema.h"
@@ -113,14 +114,15 @@ void AppDao::enqueueOutbox(SQLite::Database &c, const std::string &entityId, con
     s.exec();
 }
 
-QCoro::Task<QString> AppDao::createCustomer(QString name, std::optional<QString> phone, std::optional<QString> notes)
+QCoro::Task<QString> AppDao::createCustomer(QString name, std::optional<QString> phone, std::optional<QString> notes,
+                                            std::optional<OpeningBalance> opening)
 {
     // Taken before the first wait: this DAO may be replaced (an account switch) while the write runs.
     const std::shared_ptr<LocalQueryChanges> changes = m_database->changes();
     const std::string id = newId();
     // GCC 12 destroys temporaries of a co_await expression twice: build every future in a statement of its own.
-    auto done = m_database->transaction([id, name = name.toStdString(), phone = utf8(phone),
-                                 notes = utf8(notes)](SQLite::Database &c) {
+    auto done = m_database->transaction([id, name = name.toStdString(), phone = utf8(phone), notes = utf8(notes),
+                                         opening](SQLite::Database &c) {
         const std::int64_t now = nowMs();
         SQLite::Statement s(c, "INSERT INTO customers (id, workspace_id, name, phone, notes, version, created_at, "
                                "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -140,6 +142,8 @@ QCoro::Task<QString> AppDao::createCustomer(QString name, std::optional<QString>
         payload["phone"] = textOrNull(phone);
         payload["notes"] = textOrNull(notes);
         enqueueOutbox(c, id, "customer", "create", payload, now);
+        if (opening)
+            CorrectionDao::insertOpeningBalanceIn(c, id, *opening, now);
     });
     co_await done;
     changes->notify();
@@ -180,6 +184,8 @@ QCoro::Task<> AppDao::softDeleteCustomer(QString id)
     const std::shared_ptr<LocalQueryChanges> changes = m_database->changes();
     auto done = m_database->transaction([id = id.toStdString()](SQLite::Database &c) {
         const std::int64_t now = nowMs();
+        if (CustomerBalanceSummary::fromBalance(readBalance(c, QString::fromStdString(id))).outstanding != 0)
+            throw StateError("Cannot delete a customer with an outstanding balance");
         SQLite::Statement s(c, "UPDATE customers SET deleted_at=?, updated_at=? WHERE id=?");
         s.bind(1, static_cast<std::int64_t>(now));
         s.bind(2, static_cast<std::int64_t>(now));
@@ -203,6 +209,18 @@ void AppDao::validateInvoiceTerms(const NewInvoice &in)
         throw ArgumentError("Invalid invoice terms");
     if (!in.invoiceDate.isValid() || !in.firstDueDate.isValid())
         throw ArgumentError("Invalid invoice terms");
+    // Only a typed amount stands without lines; otherwise the lines make the total, by the ledger's one rule, so
+    // that every invoice written here passes the ledger document check.
+    if (!(in.manualAmount && in.items.empty())) {
+        std::vector<LineAmountInput> lines;
+        for (const InvoiceLineInput &line : in.items) {
+            if (line.quantity.value_or(1) < 1)
+                throw ArgumentError("Invalid invoice terms");
+            lines.push_back({line.quantity.value_or(1), line.unitPriceMinor, line.discountMinor.value_or(0)});
+        }
+        if (linesAmountMinor(lines) != in.totalMinor)
+            throw ArgumentError("Invalid invoice terms");
+    }
 
     const bool cashNotPaid = in.method == u"cash" && in.upfrontMinor != net;
     const bool installmentsPaid = in.method == u"installments" && in.upfrontMinor == net;

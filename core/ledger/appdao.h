@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ledger/appdatabase.h"
+#include "core/ledger/correctiondao.h"
 #include "core/ledger/ledgerdocument.h"
 #include "core/ledger/ledgermodels.h"
 #include "core/ledger/localquerystream.h"
@@ -67,8 +68,12 @@ public:
 
     static void createTables(SQLite::Database &connection);
 
-    QCoro::Task<QString> createCustomer(QString name, std::optional<QString> phone, std::optional<QString> notes);
+    // With an opening balance, its "adjustment" entry is written in the same transaction as the customer.
+    QCoro::Task<QString> createCustomer(QString name, std::optional<QString> phone, std::optional<QString> notes,
+                                        std::optional<OpeningBalance> opening = std::nullopt);
     QCoro::Task<> updateCustomer(QString id, QString name, std::optional<QString> phone, std::optional<QString> notes);
+    // Refused with StateError "Cannot delete a customer with an outstanding balance" unless the balance is zero:
+    // archiving would drop a debt (or a credit) out of every total.
     QCoro::Task<> softDeleteCustomer(QString id);
 
     // Throws ArgumentError "Invalid invoice terms" / "Invalid payment schedule" before touching the database.

@@ -82,6 +82,7 @@ InvoiceModel mapInvoice(const Reader &r, bool withCustomerName)
     m.manualAmount = r.integer("is_manual_amount") != 0;
     m.invoiceDateMs = r.integer("invoice_date");
     m.dueDateMs = r.optInteger("due_date");
+    m.returnedMinor = r.optInteger("returned_minor").value_or(0);
     return m;
 }
 
@@ -108,12 +109,25 @@ std::string likeLower(const QString &search)
     return "%" + search.toLower().toStdString() + "%";
 }
 
-const char *const kBalanceColumns =
-    "COALESCE(SUM(CASE WHEN event_type = 'invoice_charge' THEN amount_minor END), 0) AS invoiced, "
+// What has been returned of invoice `i` so far: its refund entries, found by the range of their source ids (the
+// invoice id and the return mark come first), which the ledger's source index serves.
+const std::string kReturnedColumn =
+    "(SELECT COALESCE(SUM(l.amount_minor), 0) FROM ledger_entries l WHERE l.workspace_id = i.workspace_id "
+    "AND l.source_id > i.id || '/return/' AND l.source_id < i.id || '/return0' AND l.event_type = 'refund') "
+    "AS returned_minor";
+
+// A voided invoice was never a sale: its charge leaves "invoiced" and is netted against the corrections that cancel
+// it (its reversal, its returns), so the adjustments show only what corrects beyond the void. The balance is the
+// same sum of entries either way.
+const std::string kVoidedCharge =
+    "event_type = 'invoice_charge' AND source_id IN (SELECT id FROM invoices WHERE status = 'voided')";
+const std::string kBalanceColumns =
+    "COALESCE(SUM(CASE WHEN " + kVoidedCharge + " THEN 0 WHEN event_type = 'invoice_charge' THEN amount_minor END), "
+    "0) AS invoiced, "
     "COALESCE(SUM(CASE WHEN event_type = 'discount' THEN ABS(amount_minor) END), 0) AS discounts, "
     "COALESCE(SUM(CASE WHEN event_type = 'payment_receipt' THEN ABS(amount_minor) END), 0) AS payments, "
-    "COALESCE(SUM(CASE WHEN event_type IN ('refund', 'adjustment', 'reversal') THEN amount_minor END), 0) "
-    "AS adjustments ";
+    "COALESCE(SUM(CASE WHEN event_type IN ('refund', 'adjustment', 'reversal') THEN amount_minor "
+    "WHEN " + kVoidedCharge + " THEN -amount_minor END), 0) AS adjustments ";
 
 template <typename T>
 std::unique_ptr<LocalQueryStream> watchWith(const std::shared_ptr<AppDatabase> &database,
@@ -150,7 +164,7 @@ std::vector<CustomerModel> AppDao::readCustomers(SQLite::Database &c, const std:
 
 std::vector<InvoiceModel> AppDao::readAllInvoices(SQLite::Database &c)
 {
-    SQLite::Statement s(c, "SELECT i.*, c.name AS customer_name FROM invoices i "
+    SQLite::Statement s(c, "SELECT i.*, c.name AS customer_name, " + kReturnedColumn + " FROM invoices i "
                            "LEFT JOIN customers c ON c.id = i.customer_id "
                            "WHERE i.workspace_id = ? AND i.deleted_at IS NULL "
                            "ORDER BY i.invoice_date DESC, i.created_at DESC, i.id");
@@ -221,7 +235,8 @@ std::vector<LedgerEntryRow> AppDao::readCustomerLedger(SQLite::Database &c, cons
     const Reader r(s);
     while (s.executeStep()) {
         out.push_back({r.optText("display_reference"), r.text("id"), r.text("source_id"), r.text("event_type"),
-                       r.integer("amount_minor"), r.integer("occurred_at")});
+                       r.integer("amount_minor"), r.integer("occurred_at"), r.text("customer_id"), r.optText("notes"),
+                       r.integer("created_at")});
     }
     return out;
 }
@@ -276,7 +291,7 @@ std::unique_ptr<LocalQueryStream> AppDao::watchInvoice(QString id, Deliver<std::
     return watchWith<std::optional<InvoiceModel>>(
         m_database,
         [id = id.toStdString()](SQLite::Database &c) -> std::optional<InvoiceModel> {
-            SQLite::Statement s(c, "SELECT * FROM invoices WHERE id = ? LIMIT 1");
+            SQLite::Statement s(c, "SELECT i.*, " + kReturnedColumn + " FROM invoices i WHERE i.id = ? LIMIT 1");
             s.bind(1, id);
             if (!s.executeStep())
                 return std::nullopt;
@@ -343,7 +358,8 @@ std::unique_ptr<LocalQueryStream> AppDao::watchWorkspaceStats(Deliver<WorkspaceS
                    "(SELECT COUNT(*) FROM invoices WHERE workspace_id = ?1 AND deleted_at IS NULL), "
                    "(SELECT COUNT(*) FROM payments WHERE workspace_id = ?1 AND deleted_at IS NULL), "
                    "(SELECT COALESCE(SUM(amount_minor), 0) FROM ledger_entries WHERE workspace_id = ?1 "
-                   "AND event_type = 'invoice_charge'), "
+                   "AND event_type = 'invoice_charge' AND source_id NOT IN "
+                   "(SELECT id FROM invoices WHERE status = 'voided')), "
                    "(SELECT COALESCE(SUM(ABS(amount_minor)), 0) FROM ledger_entries WHERE workspace_id = ?1 "
                    "AND event_type = 'payment_receipt')");
             s.bind(1, kWorkspace);

@@ -2,6 +2,7 @@
 
 #include "core/base/errors.h"
 #include "core/base/jsonfields.h"
+#include "core/ledger/lineamount.h"
 #include "core/ledger/snapshottables.h"
 
 #include <limits>
@@ -217,17 +218,16 @@ void LedgerDocument::validate() const
             const Json *manual = member(invoice, "is_manual_amount");
             const bool manualAmount = manual && manual->is_number_integer() && integerOf(manual) == 1;
             if (!(noItems && manualAmount)) {
-                // Item sums are held in 128 bits: a quantity times a price may leave 64.
-                __int128 sum = 0;
+                // Each line by the ledger's one rule; a line or a sum beyond the range of amounts cannot match.
+                std::vector<LineAmountInput> lines;
                 if (!noItems) {
-                    for (const Json *item : items->second) {
-                        const __int128 quantity = *integerOf(member(*item, "quantity"));
-                        const __int128 price = integerOf(member(*item, "unit_price_minor")).value_or(0);
-                        const __int128 itemDiscount = integerOf(member(*item, "discount_minor")).value_or(0);
-                        sum += quantity * price - itemDiscount;
-                    }
+                    for (const Json *item : items->second)
+                        lines.push_back({*integerOf(member(*item, "quantity")),
+                                         integerOf(member(*item, "unit_price_minor")).value_or(0),
+                                         integerOf(member(*item, "discount_minor")).value_or(0)});
                 }
-                if (!total || sum != *total)
+                const std::optional<std::int64_t> sum = linesAmountMinor(lines);
+                if (!total || !sum || *sum != *total)
                     refuse(kItemsMismatch);
             }
             if (sameText(status, "posted")) {
@@ -265,10 +265,21 @@ void LedgerDocument::validate() const
 
 std::int64_t LedgerDocument::balanceMinor() const
 {
+    // By the balance rule: charges − discounts − receipts − refunds, adjustments and reversals (these three are
+    // stored with the sign that lowers what is owed). Types the rule does not know count for nothing.
     std::int64_t sum = 0;
-    if (const Json *entries = member(m_tables, "ledger_entries"); entries && entries->is_array())
-        for (const Json &entry : *entries)
-            sum += integerOf(member(entry, "amount_minor")).value_or(0);
+    if (const Json *entries = member(m_tables, "ledger_entries"); entries && entries->is_array()) {
+        for (const Json &entry : *entries) {
+            const std::int64_t amount = integerOf(member(entry, "amount_minor")).value_or(0);
+            const Json *type = member(entry, "event_type");
+            if (sameText(type, "invoice_charge"))
+                sum += amount;
+            else if (sameText(type, "discount") || sameText(type, "payment_receipt"))
+                sum -= amount < 0 ? -amount : amount;
+            else if (sameText(type, "refund") || sameText(type, "adjustment") || sameText(type, "reversal"))
+                sum -= amount;
+        }
+    }
     return sum;
 }
 

@@ -30,7 +30,7 @@ public:
     [[nodiscard]] const Json &tables() const { return m_tables; }
     [[nodiscard]] Json &tables() { return m_tables; }
     [[nodiscard]] const Json &businessProfile() const { return m_businessProfile; }
-    // Sum of every ledger entry: what all customers owe together.
+    // What all customers owe together, by the balance rule over every ledger entry.
     [[nodiscard]] std::int64_t balanceMinor() const;
     [[nodiscard]] std::size_t count(std::string_view table) const;
 

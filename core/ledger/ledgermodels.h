@@ -41,9 +41,12 @@ struct InvoiceModel
     bool manualAmount = false;
     std::int64_t invoiceDateMs = 0;
     std::optional<std::int64_t> dueDateMs;
+    // The sum of the returns recorded against the invoice (its "refund" entries), minor units.
+    std::int64_t returnedMinor = 0;
 
     [[nodiscard]] bool isDraft() const { return status == u"draft"; }
     [[nodiscard]] bool isPosted() const { return status == u"posted"; }
+    [[nodiscard]] bool isVoided() const { return status == u"voided"; }
     [[nodiscard]] std::int64_t netMinor() const { return totalMinor - discountMinor; }
     [[nodiscard]] QDateTime invoiceDate() const { return localTime(invoiceDateMs); }
     [[nodiscard]] std::optional<QDateTime> dueDate() const
@@ -131,6 +134,9 @@ struct LedgerEntryRow
     QString eventType;
     std::int64_t amountMinor = 0; // signed as stored
     std::int64_t occurredAtMs = 0;
+    QString customerId;
+    std::optional<QString> notes; // a correction's reason
+    std::int64_t createdAtMs = 0;
 
     [[nodiscard]] QDateTime occurredAt() const { return localTime(occurredAtMs); }
 };

@@ -336,6 +336,30 @@ Pick pickOne(const Json *b, const Json *l, const Json *c)
     return Pick::Conflict;
 }
 
+// The text of `field` in `row`, empty when absent or not a text.
+std::string textOf(const Json *row, const char *field)
+{
+    if (!row || !row->is_object())
+        return {};
+    const auto it = row->find(field);
+    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Two devices voided the same invoice: each wrote the invoice's status change and a reversal under the id the
+// invoice gives it. The cloud's void came first, so its status row and its reversal stand; this device's reason
+// and date give way, and the invoice ends with one void and one reversal.
+bool bothVoided(std::string_view table, const Json *b, const Json *l, const Json *c)
+{
+    if (!l || !c)
+        return false;
+    if (table == "invoices")
+        return textOf(b, "status") == "posted" && textOf(l, "status") == "voided" && textOf(c, "status") == "voided";
+    if (table == "ledger_entries")
+        return !b && textOf(l, "event_type") == "reversal" && textOf(c, "event_type") == "reversal"
+               && textOf(l, "source_id") == textOf(c, "source_id") && textOf(l, "customer_id") == textOf(c, "customer_id");
+    return false;
+}
+
 Json copyOrNull(const Json *row)
 {
     return row ? *row : Json();
@@ -484,7 +508,9 @@ Json CloudSnapshot::merge(const Json &baseline, const Json &local, const Json &c
             const Json *l = mine.find(key);
             const Json *c = theirs.find(key);
             // A row known to the baseline never disappears from one side by itself.
-            const Pick pick = b && (!l || !c) ? Pick::Conflict : pickOne(b, l, c);
+            Pick pick = b && (!l || !c) ? Pick::Conflict : pickOne(b, l, c);
+            if (pick == Pick::Conflict && bothVoided(table.name, b, l, c))
+                pick = Pick::Cloud;
             if (pick == Pick::Conflict) {
                 conflicts.push_back(SyncConflict::forRow(table.name, key, copyOrNull(b), copyOrNull(l), copyOrNull(c)));
                 return;

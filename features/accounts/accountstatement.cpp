@@ -1,6 +1,7 @@
 #include "features/accounts/accountstatement.h"
 
 #include "core/base/errors.h"
+#include "core/ledger/corrections.h"
 #include "core/base/localday.h"
 
 #include <algorithm>
@@ -8,6 +9,11 @@
 namespace marqen::accounts {
 
 namespace {
+
+bool isCorrection(const QString &type)
+{
+    return type == u"refund" || type == u"reversal" || type == u"adjustment";
+}
 
 std::int64_t magnitude(std::int64_t amount)
 {
@@ -20,9 +26,15 @@ StatementMovement StatementMovement::fromLedger(const ledger::LedgerEntryRow &en
 {
     StatementMovement m;
     m.entryId = entry.id;
-    m.reference = entry.displayReference && !entry.displayReference->isEmpty() ? *entry.displayReference
-                                                                               : entry.sourceId;
+    m.reference = entry.displayReference && !entry.displayReference->isEmpty()
+                      ? *entry.displayReference
+                      : ledger::corrections::invoiceOfSource(entry.sourceId);
     m.occurredAt = entry.occurredAt();
+    m.eventType = entry.eventType;
+    // Only a correction's notes are its reason; charges and receipts keep their source's notes to themselves.
+    if (isCorrection(entry.eventType))
+        m.notes = entry.notes;
+    m.openingBalance = ledger::corrections::isOpeningBalance(entry.eventType, entry.sourceId, entry.customerId);
 
     const QString &type = entry.eventType;
     if (type == u"invoice_charge") {
@@ -41,13 +53,20 @@ StatementMovement StatementMovement::fromLedger(const ledger::LedgerEntryRow &en
         m.description = QStringLiteral("عكس قيد");
         m.amountMinor = -entry.amountMinor;
     } else if (type == u"adjustment") {
-        m.description = QStringLiteral("تسوية حساب");
+        m.description = m.openingBalance ? QStringLiteral("رصيد افتتاحي") : QStringLiteral("تسوية حساب");
         m.amountMinor = -entry.amountMinor;
     } else {
         m.description = QStringLiteral("تسوية حساب");
         m.amountMinor = entry.amountMinor;
     }
     return m;
+}
+
+int StatementMovement::rankAtSameTime() const
+{
+    if (openingBalance)
+        return 0;
+    return eventType == u"invoice_charge" ? 1 : 2;
 }
 
 AccountStatement::AccountStatement(QDateTime from, std::vector<StatementMovement> movements, QDateTime to)
@@ -65,6 +84,8 @@ AccountStatement::AccountStatement(QDateTime from, std::vector<StatementMovement
         const qint64 tb = b.occurredAt.toMSecsSinceEpoch();
         if (ta != tb)
             return ta < tb;
+        if (a.rankAtSameTime() != b.rankAtSameTime())
+            return a.rankAtSameTime() < b.rankAtSameTime();
         return a.entryId < b.entryId;
     });
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace marqen::accounts {
@@ -19,10 +20,20 @@ struct StatementMovement
     QDateTime occurredAt;
     QString description;
     std::int64_t amountMinor = 0;
+    // The entry's type as stored, and whether it is the customer's opening balance.
+    QString eventType;
+    bool openingBalance = false;
+    // A correction's reason (refund, reversal, adjustment), as written with it; none for other entries.
+    std::optional<QString> notes;
+
+    // Order among movements at the same instant: the opening balance first, then charges, then what follows them
+    // (payments and corrections).
+    [[nodiscard]] int rankAtSameTime() const;
 
     // Labels the entry by its event type and signs its amount the way the statement reads it: receipts and
     // discounts are always credits, refunds, reversals and adjustments are turned around, charges and unknown
-    // types stay as stored. The reference is the source invoice's number, else the entry's source id.
+    // types stay as stored; the customer's opening balance reads "رصيد افتتاحي". The reference is the source
+    // invoice's number, else the invoice a return belongs to, else the entry's source id.
     [[nodiscard]] static StatementMovement fromLedger(const ledger::LedgerEntryRow &entry);
 };
 

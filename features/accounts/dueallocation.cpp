@@ -41,16 +41,28 @@ void appendCustomerDues(std::vector<ScheduledDue> &out, std::span<const ledger::
         const std::int64_t net = invoice->netMinor();
         const std::int64_t upfront = terms ? terms->upfrontMinor : 0;
         const std::int64_t financed = net - upfront;
-        netSum += net;
+        // A return shrinks what is still to be paid, from the last due backwards; what it gives back beyond the
+        // financed part (of an upfront payment) counts like a payment and covers other dues or stays credit.
+        const std::int64_t shrink = std::clamp<std::int64_t>(invoice->returnedMinor, 0, std::max<std::int64_t>(financed, 0));
+        netSum += net - shrink;
         upfrontSum += upfront;
         if (financed <= 0)
             continue;
 
         const bool installments = terms && terms->isInstallments();
-        const std::vector<std::int64_t> amounts = installmentAmounts(financed, installments ? terms->months : 1);
+        std::vector<std::int64_t> amounts = installmentAmounts(financed, installments ? terms->months : 1);
+        std::size_t kept = amounts.size();
+        for (std::int64_t left = shrink; left > 0 && kept > 0;) {
+            std::int64_t &amount = amounts[kept - 1];
+            const std::int64_t cut = std::min(left, amount);
+            amount -= cut;
+            left -= cut;
+            if (amount == 0)
+                --kept; // a due the return took whole is gone, not paid
+        }
         const QDate base = terms ? days.dayOf(terms->firstDueDateMs)
                                  : days.dayOf(invoice->dueDateMs.value_or(invoice->invoiceDateMs));
-        for (std::size_t k = 0; k < amounts.size(); ++k) {
+        for (std::size_t k = 0; k < kept; ++k) {
             const int index = static_cast<int>(k);
             dues.push_back({ScheduledDue{invoice->id, invoice->customerId, base.addMonths(index), amounts[k],
                                          amounts[k], index + 1},

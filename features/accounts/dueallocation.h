@@ -17,7 +17,8 @@ namespace marqen::accounts {
 // The installment dues of one customer, oldest first (same day: by invoice id), with the customer's payments
 // applied oldest due first. `invoices` are that customer's invoices (only posted ones count), `outstanding` that
 // customer's balance (charges − discounts − payments − adjustments), `terms` that customer's terms (a later entry
-// for the same invoice replaces an earlier one). Cash and credit invoices give one due each.
+// for the same invoice replaces an earlier one). Cash and credit invoices give one due each. Voided invoices give
+// none (their payments stay and cover other dues); an invoice's returns shrink its dues from the last backwards.
 // Throws ArgumentError "Invalid installment plan" for terms with months outside 1..120.
 [[nodiscard]] std::vector<ScheduledDue> allocateCustomerDues(const std::vector<ledger::InvoiceModel> &invoices,
                                                              std::int64_t outstanding,

@@ -4,6 +4,9 @@
 #include "features/customers/customerdetailrules.h"
 #include "features/customers/customertexts.h"
 #include "core/base/moneyutils.h"
+#include "core/ledger/databaseservice.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
 
 namespace marqen::app::screens {
 
@@ -19,7 +22,17 @@ QString money(std::int64_t minor)
 CustomerDetailModel::CustomerDetailModel(QObject *parent)
     : AccountPageModel(parent)
 {
+    makeBalanceCorrection();
     refresh();
+}
+
+void CustomerDetailModel::makeBalanceCorrection()
+{
+    const ScreenContext &screen = context().screen;
+    if (!screen.database || !screen.notices || !screen.locale)
+        return;
+    m_balanceCorrection = std::make_unique<customers::BalanceCorrectionController>(
+        customers::CustomerRepository(*screen.database), *screen.notices, *screen.locale);
 }
 
 void CustomerDetailModel::setCustomerId(const QString &id)
@@ -27,6 +40,8 @@ void CustomerDetailModel::setCustomerId(const QString &id)
     if (id == m_customerId)
         return;
     m_customerId = id;
+    if (m_balanceCorrection)
+        m_balanceCorrection->setCustomerId(id);
     refresh();
 }
 
@@ -41,7 +56,7 @@ void CustomerDetailModel::setTab(int tab)
 
 void CustomerDetailModel::setInvoiceFilter(const QString &filter)
 {
-    if (filter != u"all" && filter != u"posted" && filter != u"draft")
+    if (filter != u"all" && filter != u"posted" && filter != u"draft" && filter != u"voided")
         return;
     m_invoiceFilter = filter;
     refresh();
@@ -85,7 +100,9 @@ void CustomerDetailModel::recompute(const AccountSnapshot &data, const QDateTime
                 {QStringLiteral("number"), invoice->displayNumber()},
                 {QStringLiteral("date"), base::LocalDay::shownMs(invoice->invoiceDateMs)},
                 {QStringLiteral("posted"), invoice->isPosted()},
-                {QStringLiteral("status"), invoice->isPosted() ? text("status_posted") : text("status_draft")},
+                {QStringLiteral("status"), invoice->isVoided()   ? text("status_voided")
+                                           : invoice->isPosted() ? text("status_posted")
+                                                                 : text("status_draft")},
                 {QStringLiteral("value"), money(invoice->netMinor())},
             });
         }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "features/customers/accountpagemodel.h"
+#include "features/customers/balancecorrectioncontroller.h"
 
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace marqen::app::screens {
 
@@ -30,6 +33,8 @@ class CustomerDetailModel : public marqen::app::screens::AccountPageModel
     Q_PROPERTY(QVariantList dues READ dues NOTIFY duesChanged)
     // phone, createdAt, notes, discounts (empty while the balance is not loaded).
     Q_PROPERTY(QVariantMap details READ details NOTIFY detailsChanged)
+    // The balance correction dialog's state, for this customer; null without a database.
+    Q_PROPERTY(marqen::customers::BalanceCorrectionController *balanceCorrection READ balanceCorrection CONSTANT)
 
 public:
     explicit CustomerDetailModel(QObject *parent = nullptr);
@@ -51,6 +56,7 @@ public:
     [[nodiscard]] const QVariantList &movements() const { return m_movements; }
     [[nodiscard]] const QVariantList &dues() const { return m_dues; }
     [[nodiscard]] const QVariantMap &details() const { return m_details; }
+    [[nodiscard]] customers::BalanceCorrectionController *balanceCorrection() const { return m_balanceCorrection.get(); }
 
 signals:
     void customerIdChanged();
@@ -71,6 +77,9 @@ protected:
     void recompute(const AccountSnapshot &data, const QDateTime &now) override;
 
 private:
+    void makeBalanceCorrection();
+
+    std::unique_ptr<customers::BalanceCorrectionController> m_balanceCorrection;
     QString m_customerId;
     int m_tab = 0;
     QString m_invoiceFilter = QStringLiteral("all");

@@ -3,6 +3,8 @@
 #include "features/customers/customerscontext.h"
 #include "features/customers/customertexts.h"
 #include "core/base/errors.h"
+#include "core/base/localday.h"
+#include "core/base/moneyutils.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
 
@@ -39,6 +41,7 @@ CustomerFormModel::CustomerFormModel(customers::CustomerRepository repository, s
     , m_repository(std::move(repository))
     , m_notices(notices)
     , m_locale(locale)
+    , m_openingDate(base::LocalDay::start(QDate::currentDate()))
 {
 }
 
@@ -47,6 +50,40 @@ CustomerFormModel::~CustomerFormModel() = default;
 QString CustomerFormModel::text(const char *key) const
 {
     return CustomerTexts::text(QLatin1String(key), m_locale.isArabic());
+}
+
+void CustomerFormModel::setOpeningText(const QString &text)
+{
+    if (m_openingText == text)
+        return;
+    m_openingText = text;
+    emit fieldsChanged();
+}
+
+void CustomerFormModel::setOpeningDate(const QDateTime &date)
+{
+    if (m_openingDate == date)
+        return;
+    m_openingDate = date;
+    emit fieldsChanged();
+}
+
+QString CustomerFormModel::openingError() const
+{
+    if (editing() || m_openingText.trimmed().isEmpty() || base::MoneyUtils::parseToMinor(m_openingText))
+        return {};
+    return text("opening_invalid");
+}
+
+std::optional<ledger::OpeningBalance> CustomerFormModel::opening() const
+{
+    if (editing())
+        return std::nullopt;
+    const std::optional<std::int64_t> amount = base::MoneyUtils::parseToMinor(m_openingText);
+    if (!amount || *amount == 0)
+        return std::nullopt;
+    const QDate day = m_openingDate.isValid() ? m_openingDate.date() : QDate::currentDate();
+    return ledger::OpeningBalance{*amount, base::LocalDay::start(day)};
 }
 
 void CustomerFormModel::setCustomerId(const QString &id)
@@ -147,6 +184,8 @@ QCoro::Task<bool> CustomerFormModel::saveTask()
         setNameError(text("name_required"));
         co_return false;
     }
+    if (!openingError().isEmpty())
+        co_return false;
     setNameError({});
     m_saving = true;
     emit stateChanged();
@@ -160,11 +199,12 @@ QCoro::Task<bool> CustomerFormModel::saveTask()
     const QString name = m_name.trimmed();
     const std::optional<QString> phone = presentOrNone(m_phone);
     const std::optional<QString> notes = presentOrNone(m_notes);
+    const std::optional<ledger::OpeningBalance> openingBalance = opening();
     bool saved = false;
     QString failure;
     try {
         if (id.isEmpty()) {
-            auto creating = repository.create(name, phone, notes);
+            auto creating = repository.create(name, phone, notes, openingBalance);
             co_await std::move(creating);
         } else {
             auto updating = repository.update(id, name, phone, notes);

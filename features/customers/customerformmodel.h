@@ -3,6 +3,7 @@
 #include "features/accounts/screencontext.h"
 #include "features/customers/customerrepository.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -30,6 +31,11 @@ class CustomerFormModel : public QObject
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY fieldsChanged)
     Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY fieldsChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY fieldsChanged)
+    // A new customer's previous balance ("رصيد سابق", optional; negative: a credit) and its day, today unless
+    // chosen. Written as one opening entry with the customer; never edited afterwards.
+    Q_PROPERTY(QString openingText READ openingText WRITE setOpeningText NOTIFY fieldsChanged)
+    Q_PROPERTY(QDateTime openingDate READ openingDate WRITE setOpeningDate NOTIFY fieldsChanged)
+    Q_PROPERTY(QString openingError READ openingError NOTIFY fieldsChanged)
     // "اسم العميل مطلوب" after a save with an empty name, until the name is changed.
     Q_PROPERTY(QString nameError READ nameError NOTIFY nameErrorChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
@@ -58,6 +64,14 @@ public:
     void setPhone(const QString &phone);
     [[nodiscard]] const QString &notes() const { return m_notes; }
     void setNotes(const QString &notes);
+    [[nodiscard]] const QString &openingText() const { return m_openingText; }
+    void setOpeningText(const QString &text);
+    [[nodiscard]] const QDateTime &openingDate() const { return m_openingDate; }
+    void setOpeningDate(const QDateTime &date);
+    // "أدخل مبلغًا صحيحًا" while the previous balance is not an amount; empty otherwise.
+    [[nodiscard]] QString openingError() const;
+    // The opening balance to write: none when the field is empty or zero (or when editing).
+    [[nodiscard]] std::optional<ledger::OpeningBalance> opening() const;
     [[nodiscard]] const QString &nameError() const { return m_nameError; }
     [[nodiscard]] bool saving() const { return m_saving; }
     [[nodiscard]] bool loading() const { return m_loading; }
@@ -91,6 +105,8 @@ private:
     QString m_name;
     QString m_phone;
     QString m_notes;
+    QString m_openingText;
+    QDateTime m_openingDate;
     QString m_nameError;
     QString m_loadError;
     bool m_saving = false;

@@ -58,9 +58,18 @@ std::unique_ptr<ledger::LocalQueryStream> CustomerRepository::watchLedger(
 }
 
 QCoro::Task<QString> CustomerRepository::create(QString name, std::optional<QString> phone,
-                                                std::optional<QString> notes) const
+                                                std::optional<QString> notes,
+                                                std::optional<ledger::OpeningBalance> opening) const
 {
-    auto task = dao().createCustomer(std::move(name), std::move(phone), std::move(notes));
+    auto task = dao().createCustomer(std::move(name), std::move(phone), std::move(notes), std::move(opening));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QString> CustomerRepository::adjustBalance(QString id, std::int64_t changeMinor, QString reason,
+                                                       QDateTime at) const
+{
+    ledger::CorrectionDao corrections(dao().database());
+    auto task = corrections.adjustBalance(std::move(id), changeMinor, std::move(reason), std::move(at));
     co_return co_await std::move(task);
 }
 

@@ -39,9 +39,13 @@ public:
     watchLedger(QString id, ledger::AppDao::Deliver<std::vector<StatementMovement>> onData,
                 ledger::AppDao::OnError onError) const;
 
-    QCoro::Task<QString> create(QString name, std::optional<QString> phone, std::optional<QString> notes) const;
+    // With an opening balance, it is written with the customer in one transaction.
+    QCoro::Task<QString> create(QString name, std::optional<QString> phone, std::optional<QString> notes,
+                                std::optional<ledger::OpeningBalance> opening = std::nullopt) const;
+    // A dated balance correction with its reason (positive: the customer owes more). Gives the entry's source id.
+    QCoro::Task<QString> adjustBalance(QString id, std::int64_t changeMinor, QString reason, QDateTime at) const;
     QCoro::Task<> update(QString id, QString name, std::optional<QString> phone, std::optional<QString> notes) const;
-    // Archives the customer (the ledger's "delete").
+    // Archives the customer (the ledger's "delete"); refused while the balance is not zero.
     QCoro::Task<> remove(QString id) const;
 
 private:

@@ -4,12 +4,14 @@
 #include "features/customers/customerlistrules.h"
 #include "features/customers/customertexts.h"
 #include "core/base/moneyutils.h"
+#include "core/settings/noticeservice.h"
 #include "features/customers/customerrepository.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
+#include <string_view>
 
 namespace marqen::app::screens {
 
@@ -92,8 +94,11 @@ QCoro::Task<bool> CustomersListModel::remove(QString customerId)
     try {
         co_await repository->remove(customerId);
     } catch (const std::exception &error) {
-        // The page shows nothing: the customer simply stays in the list.
+        // The customer stays in the list; a customer who still owes (or is owed) is refused with its reason.
         qCWarning(lcCustomersList) << "Customer not archived:" << error.what();
+        if (settings::NoticeService *notices = context().screen.notices;
+            notices && std::string_view(error.what()) == "Cannot delete a customer with an outstanding balance")
+            notices->showErrorSnack(text("error_delete_with_balance"));
         co_return false;
     }
     co_return true;

@@ -91,8 +91,9 @@ void HomeOverviewModel::recompute(const AccountSnapshot &data, const QDateTime &
     m_activity.clear();
     for (std::size_t i = 0; i < records.size() && i < kActivityShown; ++i) {
         const ActivityRecord &record = records[i];
-        const QString status = record.payment ? text("status_recorded")
-                                              : (record.posted ? text("status_posted") : text("status_draft"));
+        const QString status = record.payment  ? text("status_recorded")
+                               : record.voided ? text("status_voided")
+                               : (record.posted ? text("status_posted") : text("status_draft"));
         m_activity.append(QVariantMap{
             {QStringLiteral("customerId"), record.customerId},
             {QStringLiteral("customerName"), record.customerName},

@@ -69,7 +69,7 @@ std::vector<ActivityRecord> HomeOverviewRules::activity(const AccountSnapshot &d
         if (position < invoiceCount) {
             const ledger::InvoiceModel &invoice = data.invoices[static_cast<std::size_t>(position)];
             return ActivityRecord{invoice.customerId, nameOf(invoice.customerId), false, invoice.invoiceDateMs,
-                                  invoice.netMinor(), invoice.id, invoice.isPosted()};
+                                  invoice.netMinor(), invoice.id, invoice.isPosted(), invoice.isVoided()};
         }
         const ledger::PaymentModel &payment = data.payments[static_cast<std::size_t>(position - invoiceCount)];
         return ActivityRecord{payment.customerId, nameOf(payment.customerId), true, payment.paymentDateMs,

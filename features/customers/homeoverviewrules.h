@@ -32,6 +32,7 @@ struct ActivityRecord
     std::int64_t amountMinor = 0;
     QString recordId;
     bool posted = false; // invoices only
+    bool voided = false; // invoices only
 };
 
 struct ChartBar

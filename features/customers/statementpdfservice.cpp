@@ -86,7 +86,10 @@ Row ordered(Row statementOrder, bool arabic)
 Row lineRow(const StatementLine &line, bool arabic)
 {
     const StatementMovement &m = line.movement;
-    return ordered({date(m.occurredAt), m.description, m.reference, m.amountMinor > 0 ? amount(m.amountMinor) : kDash,
+    // A correction carries its reason after its label.
+    const QString description =
+        m.notes && !m.notes->isEmpty() ? m.description + QStringLiteral(" — ") + *m.notes : m.description;
+    return ordered({date(m.occurredAt), description, m.reference, m.amountMinor > 0 ? amount(m.amountMinor) : kDash,
                     m.amountMinor < 0 ? amount(-m.amountMinor) : kDash, amount(line.balanceMinor)},
                    arabic);
 }

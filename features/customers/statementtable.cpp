@@ -52,6 +52,7 @@ constexpr std::array kDescriptions{
     Row{"", "فاتورة بيع", "Sales invoice"}, Row{"", "دفعة نقدية", "Cash payment"},
     Row{"", "خصم", "Discount"},             Row{"", "استرداد", "Refund"},
     Row{"", "عكس قيد", "Reversal"},         Row{"", "تسوية حساب", "Account adjustment"},
+    Row{"", "رصيد افتتاحي", "Opening balance"},
 };
 
 const QString kDash = QStringLiteral("—");
@@ -93,7 +94,12 @@ QVariantList StatementTable::rows(const customers::AccountStatement &statement, 
         const bool inFavour = line.balanceMinor < 0;
         rows.append(QVariantMap{
             {QStringLiteral("date"), base::LocalDay::shown(line.movement.occurredAt.toLocalTime().date())},
-            {QStringLiteral("description"), description(line.movement.description, arabic)},
+            // A correction carries its reason after its label; its date is the row's.
+            {QStringLiteral("description"),
+             line.movement.notes && !line.movement.notes->isEmpty()
+                 ? description(line.movement.description, arabic) + QStringLiteral(" — ") + *line.movement.notes
+                 : description(line.movement.description, arabic)},
+            {QStringLiteral("reason"), line.movement.notes.value_or(QString())},
             {QStringLiteral("reference"), line.movement.reference},
             {QStringLiteral("debit"), amount > 0 ? MoneyUtils::formatMinor(amount) : kDash},
             {QStringLiteral("credit"), amount < 0 ? MoneyUtils::formatMinor(-amount) : kDash},

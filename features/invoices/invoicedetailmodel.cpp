@@ -4,11 +4,15 @@
 #include "features/invoices/invoicescontext.h"
 #include "features/invoices/invoicetexts.h"
 
+#include "features/invoices/invoicelistrules.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/pdfservice.h"
 #include "core/documents/printwords.h"
 #include "core/settings/localeservice.h"
 #include "core/ledger/databaseservice.h"
+#include "core/ledger/lineamount.h"
+#include "core/settings/localeservice.h"
+#include "core/settings/noticeservice.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -35,15 +39,81 @@ InvoiceDetailModel::InvoiceDetailModel(QObject *parent)
 
 InvoiceDetailModel::InvoiceDetailModel(const InvoicesContext &context, QObject *parent)
     : InvoiceDetailModel(documentsOf(context), [locale = context.screen.locale] { return !locale || locale->isArabic(); },
-                         parent)
+                         parent,
+                         context.screen.notices && context.screen.locale
+                             ? std::make_unique<invoices::InvoiceCorrectionController>(
+                                   context.invoiceRepository(), *context.screen.notices, *context.screen.locale)
+                             : nullptr,
+                         context.invoiceRepository(), context.screen.locale)
 {}
 
 InvoiceDetailModel::InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, std::function<bool()> arabic,
-                                       QObject *parent)
+                                       QObject *parent, std::unique_ptr<invoices::InvoiceCorrectionController> corrections,
+                                       std::optional<invoices::InvoiceRepository> repository,
+                                       settings::LocaleService *locale)
     : QObject(parent)
     , m_documents(std::move(documents))
     , m_arabic(std::move(arabic))
-{}
+    , m_corrections(std::move(corrections))
+    , m_repository(std::move(repository))
+    , m_locale(locale)
+{
+    // A void or a return changes the invoice: read it again.
+    if (m_corrections)
+        connect(m_corrections.get(), &invoices::InvoiceCorrectionController::corrected, this,
+                [this] { QCoro::connect(load(), this, [] {}); });
+    if (m_locale)
+        connect(m_locale, &settings::LocaleService::localeChanged, this, [this] {
+            emit loaded();
+            emit correctionsChanged();
+        });
+}
+
+QString InvoiceDetailModel::statusLabel() const
+{
+    if (!m_invoice)
+        return {};
+    return invoicelist::statusLabel(m_invoice->status, !m_locale || m_locale->isArabic());
+}
+
+QVariantList InvoiceDetailModel::correctionRows() const
+{
+    const bool arabic = !m_locale || m_locale->isArabic();
+    QVariantList rows;
+    for (const ledger::LedgerEntryRow &row : m_correctionRows) {
+        const bool reversal = row.eventType == u"reversal";
+        rows << QVariantMap{
+            {QStringLiteral("label"),
+             invoices::InvoiceCorrectionController::text(reversal ? QStringLiteral("void_title")
+                                                                  : QStringLiteral("return_action"),
+                                                         arabic)},
+            {QStringLiteral("date"), row.occurredAt().date().toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral("amount"), MoneyUtils::formatMinor(row.amountMinor)},
+            {QStringLiteral("reason"), row.notes.value_or(QString())},
+        };
+    }
+    return rows;
+}
+
+void InvoiceDetailModel::watchCorrections()
+{
+    if (m_correctionStream || m_invoiceId.isEmpty() || !m_repository)
+        return;
+    QPointer<InvoiceDetailModel> self(this);
+    try {
+        m_correctionStream = m_repository->watchCorrections(
+            m_invoiceId,
+            [self](std::vector<ledger::LedgerEntryRow> rows) {
+                if (!self)
+                    return;
+                self->m_correctionRows = std::move(rows);
+                emit self->correctionsChanged();
+            },
+            [](const QString &error) { qCWarning(lcInvoiceDetail) << "Corrections not read:" << error; });
+    } catch (const std::exception &e) {
+        qCWarning(lcInvoiceDetail) << "Corrections not watched:" << e.what();
+    }
+}
 
 InvoiceDetailModel::~InvoiceDetailModel() = default;
 
@@ -71,7 +141,8 @@ QVariantList InvoiceDetailModel::lines() const
             {QStringLiteral("quantityPrice"),
              QString::number(line.quantity) + QStringLiteral(" × ") + MoneyUtils::formatMinor(line.unitPriceMinor)},
             {QStringLiteral("lineTotal"),
-             MoneyUtils::formatMinor(line.quantity * line.unitPriceMinor - line.discountMinor)},
+             MoneyUtils::formatMinor(
+                 ledger::lineAmountMinor(line.quantity, line.unitPriceMinor, line.discountMinor).value_or(0))},
         };
     }
     return rows;
@@ -109,6 +180,7 @@ void InvoiceDetailModel::setInvoiceId(const QString &id)
     m_started = true;
     m_invoiceId = id;
     QCoro::connect(load(), this, [] {});
+    watchCorrections();
 }
 
 QCoro::Task<> InvoiceDetailModel::load()
@@ -134,6 +206,8 @@ QCoro::Task<> InvoiceDetailModel::load()
     m_invoice = std::move(invoice);
     m_lines = std::move(lines);
     m_loading = false;
+    if (m_invoice && m_corrections)
+        m_corrections->setInvoice(*m_invoice, m_lines);
     emit loaded();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ledger/ledgermodels.h"
+#include "core/ledger/localquerystream.h"
+#include "features/invoices/invoicecorrectioncontroller.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -40,15 +42,26 @@ class InvoiceDetailModel : public QObject
     Q_PROPERTY(bool hasDiscount READ hasDiscount NOTIFY loaded)
     Q_PROPERTY(QString discountText READ discountText NOTIFY loaded)
     Q_PROPERTY(QString netText READ netText NOTIFY loaded)
+    // The status in the current language ("ملغاة" for a voided invoice) and whether it is voided.
+    Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY loaded)
+    Q_PROPERTY(bool voided READ voided NOTIFY loaded)
+    // The void and the returns of this invoice, each with its date and reason: [{label, date, amount, reason}].
+    Q_PROPERTY(QVariantList correctionRows READ correctionRows NOTIFY correctionsChanged)
+    // The void and return dialogs' state.
+    Q_PROPERTY(marqen::invoices::InvoiceCorrectionController *corrections READ corrections CONSTANT)
     // The last document built for the preview.
     Q_PROPERTY(QByteArray previewPdf READ previewPdf NOTIFY previewReady)
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
 
 public:
     explicit InvoiceDetailModel(QObject *parent = nullptr);
-    // `arabic`: the language of the failure notices.
+    // `arabic`: the language of the failure notices. Without `corrections` (and its repository) the page offers no
+    // void or return.
     InvoiceDetailModel(std::shared_ptr<InvoiceDocuments> documents, std::function<bool()> arabic = {},
-                       QObject *parent = nullptr);
+                       QObject *parent = nullptr,
+                       std::unique_ptr<invoices::InvoiceCorrectionController> corrections = nullptr,
+                       std::optional<invoices::InvoiceRepository> repository = std::nullopt,
+                       settings::LocaleService *locale = nullptr);
     ~InvoiceDetailModel() override;
 
     [[nodiscard]] const QString &invoiceId() const { return m_invoiceId; }
@@ -66,6 +79,10 @@ public:
     [[nodiscard]] QByteArray previewPdf() const { return m_previewPdf; }
     [[nodiscard]] bool working() const { return m_working; }
     [[nodiscard]] const std::optional<ledger::InvoiceModel> &invoice() const { return m_invoice; }
+    [[nodiscard]] QString statusLabel() const;
+    [[nodiscard]] bool voided() const { return m_invoice && m_invoice->isVoided(); }
+    [[nodiscard]] QVariantList correctionRows() const;
+    [[nodiscard]] invoices::InvoiceCorrectionController *corrections() const { return m_corrections.get(); }
 
     void setInvoiceId(const QString &id);
     QCoro::Task<> load();
@@ -83,9 +100,11 @@ signals:
     void previewReady();
     void workingChanged();
     void documentFailed(const QString &message);
+    void correctionsChanged();
 
 private:
     InvoiceDetailModel(const InvoicesContext &context, QObject *parent);
+    void watchCorrections();
 
     std::shared_ptr<InvoiceDocuments> m_documents;
     std::function<bool()> m_arabic;
@@ -96,6 +115,11 @@ private:
     std::optional<ledger::InvoiceModel> m_invoice;
     std::vector<ledger::InvoiceItemModel> m_lines;
     QByteArray m_previewPdf;
+    std::unique_ptr<invoices::InvoiceCorrectionController> m_corrections;
+    std::optional<invoices::InvoiceRepository> m_repository;
+    settings::LocaleService *m_locale = nullptr;
+    std::vector<ledger::LedgerEntryRow> m_correctionRows;
+    std::unique_ptr<ledger::LocalQueryStream> m_correctionStream;
 };
 
 } // namespace marqen::app

@@ -53,4 +53,27 @@ QCoro::Task<QString> InvoiceRepository::createWithTerms(ledger::NewInvoice invoi
     co_return co_await std::move(task);
 }
 
+QCoro::Task<> InvoiceRepository::voidInvoice(QString id, QString reason, QDateTime at) const
+{
+    ledger::CorrectionDao corrections(dao().database());
+    auto task = corrections.voidInvoice(std::move(id), std::move(reason), std::move(at));
+    co_await std::move(task);
+}
+
+QCoro::Task<QString> InvoiceRepository::recordReturn(QString id, std::int64_t amountMinor, QString reason,
+                                                     QDateTime at) const
+{
+    ledger::CorrectionDao corrections(dao().database());
+    auto task = corrections.recordReturn(std::move(id), amountMinor, std::move(reason), std::move(at));
+    co_return co_await std::move(task);
+}
+
+std::unique_ptr<ledger::LocalQueryStream>
+InvoiceRepository::watchCorrections(QString id, ledger::AppDao::Deliver<std::vector<ledger::LedgerEntryRow>> onData,
+                                    ledger::AppDao::OnError onError) const
+{
+    return ledger::CorrectionDao(dao().database())
+        .watchInvoiceCorrections(std::move(id), std::move(onData), std::move(onError));
+}
+
 } // namespace marqen::invoices

@@ -33,6 +33,15 @@ public:
     QCoro::Task<std::vector<InvoiceItemModel>> getItems(QString id) const;
     QCoro::Task<QString> createWithTerms(ledger::NewInvoice invoice) const;
 
+    // Corrections of a posted invoice, never an edit: a void (status "voided" and a dated reversal) and returns
+    // (dated refunds, at most what the invoice still holds). Reasons are required.
+    QCoro::Task<> voidInvoice(QString id, QString reason, QDateTime at) const;
+    QCoro::Task<QString> recordReturn(QString id, std::int64_t amountMinor, QString reason, QDateTime at) const;
+    // The invoice's reversal and refund entries, oldest first.
+    [[nodiscard]] std::unique_ptr<ledger::LocalQueryStream>
+    watchCorrections(QString id, ledger::AppDao::Deliver<std::vector<ledger::LedgerEntryRow>> onData,
+                     ledger::AppDao::OnError onError) const;
+
 private:
     [[nodiscard]] ledger::AppDao &dao() const;
 

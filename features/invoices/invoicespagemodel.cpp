@@ -9,6 +9,7 @@
 #include "core/documents/excelexportservice.h"
 #include "core/documents/pdfservice.h"
 #include "core/documents/printwords.h"
+#include "core/ledger/correctiondao.h"
 #include "core/ledger/databaseservice.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
@@ -64,6 +65,9 @@ InvoicesPageModel::InvoicesPageModel(const InvoicesContext &context, QObject *pa
     , m_documents(m_ownDocuments.get())
     , m_workbookExport(context.workbookExport)
     , m_sharer(context.sharer)
+    , m_database(context.screen.database)
+    , m_corrections(std::make_unique<invoices::InvoiceCorrectionController>(context.invoiceRepository(), m_notices,
+                                                                           m_locale))
 {
     connect(this, &InvoicesPageModel::changed, this, [this] { m_notifier.notify(); });
     connect(m_data, &accounts::AccountData::changed, this, &InvoicesPageModel::rebuild);
@@ -89,6 +93,19 @@ InvoicesPageModel::InvoicesPageModel(accounts::AccountData &data, settings::Loca
 }
 
 InvoicesPageModel::~InvoicesPageModel() = default;
+
+bool InvoicesPageModel::prepareVoid(const QString &invoiceId)
+{
+    if (!m_corrections)
+        return false;
+    for (const ledger::InvoiceModel &invoice : m_data->invoices()) {
+        if (invoice.id == invoiceId && invoice.isPosted()) {
+            m_corrections->setInvoice(invoice, {});
+            return true;
+        }
+    }
+    return false;
+}
 
 bool InvoicesPageModel::loading() const
 {
@@ -325,8 +342,15 @@ void InvoicesPageModel::exportWorkbook()
     }
     auto task = [](documents::ExcelExportService *service, std::shared_ptr<documents::ExcelExportService> keep,
                    std::vector<ledger::CustomerModel> customers, std::vector<ledger::InvoiceModel> invoices,
-                   accounts::LedgerSnapshot snapshot, QDate today) -> QCoro::Task<> {
+                   accounts::LedgerSnapshot snapshot, QDate today,
+                   std::shared_ptr<ledger::AppDatabase> database) -> QCoro::Task<> {
         try {
+            // Every correction goes with them, each with its date and reason.
+            std::vector<ledger::LedgerEntryRow> corrections;
+            if (database) {
+                auto reading = database->run(&ledger::CorrectionDao::readAllCorrections);
+                corrections = co_await std::move(reading);
+            }
             // The aging worksheet is computed on a worker from a copy of the lists.
             auto aging = co_await QtConcurrent::run([snapshot = std::move(snapshot), today] {
                 const accounts::AgingReport report =
@@ -339,7 +363,8 @@ void InvoicesPageModel::exportWorkbook()
                 sheet.totals = {QString(), QStringLiteral("Total"), report.totals, report.totalMinor};
                 return sheet;
             });
-            auto exporting = service->exportAndShareWorkbook(std::move(customers), std::move(invoices), std::move(aging));
+            auto exporting = service->exportAndShareWorkbook(std::move(customers), std::move(invoices),
+                                                             std::move(corrections), std::move(aging));
             co_await std::move(exporting);
         } catch (const std::exception &e) {
             qCWarning(lcInvoicesPage) << "Workbook export failed:" << e.what();
@@ -347,7 +372,7 @@ void InvoicesPageModel::exportWorkbook()
         keep.reset();
     };
     QCoro::connect(task(service, own, m_data->customers(), matchingInvoices(), accounts::LedgerSnapshot::of(*m_data),
-                        QDate::currentDate()),
+                        QDate::currentDate(), m_database ? m_database->db() : nullptr),
                    this, [] {});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/accounts/propertynotifier.h"
+#include "features/invoices/invoicecorrectioncontroller.h"
 #include "features/invoices/invoicelistrules.h"
 
 #include <QObject>
@@ -21,6 +22,9 @@ class AccountData;
 namespace marqen::documents {
 class DocumentSharer;
 class ExcelExportService;
+}
+namespace marqen::ledger {
+class DatabaseService;
 }
 namespace marqen::settings {
 class LocaleService;
@@ -76,6 +80,8 @@ class InvoicesPageModel : public QObject
     Q_PROPERTY(int narrowShown READ narrowShown NOTIFY narrowShownChanged)
     Q_PROPERTY(int narrowMatching READ narrowMatching NOTIFY narrowMatchingChanged)
     Q_PROPERTY(QString narrowNoun READ narrowNoun NOTIFY narrowNounChanged)
+    // The void offered from a row's menu; `prepareVoid` points it at the row's invoice. None in tests.
+    Q_PROPERTY(marqen::invoices::InvoiceCorrectionController *corrections READ corrections CONSTANT)
 
 public:
     explicit InvoicesPageModel(QObject *parent = nullptr);
@@ -84,6 +90,10 @@ public:
     InvoicesPageModel(accounts::AccountData &data, settings::LocaleService &locale, settings::NoticeService &notices,
                       InvoiceDocuments *documents, QObject *parent = nullptr);
     ~InvoicesPageModel() override;
+
+    [[nodiscard]] invoices::InvoiceCorrectionController *corrections() const { return m_corrections.get(); }
+    // Whether the invoice can be voided (it is posted), and the dialog's state set to it when it can.
+    Q_INVOKABLE bool prepareVoid(const QString &invoiceId);
 
     [[nodiscard]] bool loading() const;
     [[nodiscard]] QString error() const;
@@ -197,6 +207,8 @@ private:
     // Where the workbook export goes; empty for a page made without a context (nothing is exported).
     std::function<documents::ExcelExportService *()> m_workbookExport;
     std::function<std::shared_ptr<documents::DocumentSharer>()> m_sharer;
+    // The open ledger, for the workbook's corrections; null for a page made without a context.
+    ledger::DatabaseService *m_database = nullptr;
     PropertyNotifier m_notifier{*this};
 
     int m_view = 0;
@@ -212,6 +224,7 @@ private:
     QVariantList m_narrowRows;
     QVariantList m_dueRows;
     QVariantList m_narrowDueRows;
+    std::unique_ptr<invoices::InvoiceCorrectionController> m_corrections;
 };
 
 } // namespace marqen::app

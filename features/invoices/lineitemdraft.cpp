@@ -1,5 +1,7 @@
 #include "features/invoices/lineitemdraft.h"
 
+#include "core/ledger/lineamount.h"
+
 #include "core/base/moneyutils.h"
 
 #include <atomic>
@@ -34,12 +36,7 @@ LineItemDraft::LineItemDraft(QString description, std::int64_t quantity, std::in
 
 std::optional<std::int64_t> LineItemDraft::lineTotalMinor() const
 {
-    std::int64_t product = 0;
-    if (__builtin_mul_overflow(m_quantity, m_unitPriceMinor, &product))
-        return std::nullopt;
-    if (product > base::MoneyUtils::kMaxSafeMinor || product < -base::MoneyUtils::kMaxSafeMinor)
-        return std::nullopt;
-    return product;
+    return ledger::lineAmountMinor(m_quantity, m_unitPriceMinor, m_discountMinor);
 }
 
 bool LineItemDraft::isComplete() const

@@ -34,8 +34,8 @@ public:
     [[nodiscard]] std::int64_t unitPriceMinor() const { return m_unitPriceMinor; }
     [[nodiscard]] std::int64_t discountMinor() const { return m_discountMinor; }
 
-    // quantity × unit price; none when the product leaves the range of amounts (beyond 2^53 − 1 in magnitude).
-    // The line discount never takes part.
+    // quantity × unit price − line discount (the ledger's one rule for a line); none when it leaves the range of
+    // amounts (beyond 2^53 − 1 in magnitude).
     [[nodiscard]] std::optional<std::int64_t> lineTotalMinor() const;
     // A line the invoice can be saved with: a description that is not blank, quantity and unit price above 0.
     [[nodiscard]] bool isComplete() const;

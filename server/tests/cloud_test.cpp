@@ -42,6 +42,18 @@ json baseSnapshot()
     })");
 }
 
+// The base snapshot with its invoice voided and, unless told otherwise, the reversal of its net amount.
+json voidedSnapshot(bool withReversal = true)
+{
+    json p = baseSnapshot();
+    p["invoices"][0]["status"] = "voided";
+    p["invoices"][0]["version"] = 2;
+    if (withReversal)
+        p["ledger_entries"].push_back({{"id", "l3"}, {"customer_id", "c1"}, {"source_id", "i1"},
+                                       {"event_type", "reversal"}, {"amount_minor", 99500}, {"notes", "sold by mistake"}});
+    return p;
+}
+
 // A payload whose JSON text is exactly the given number of bytes.
 std::string payloadOfSize(std::size_t bytes)
 {
@@ -193,9 +205,82 @@ INSTANTIATE_TEST_SUITE_P(
                 "IMMUTABLE"},
         Refusal{"posted_invoice_moved_to_another_workspace",
                 [](json &p) { p["invoices"][0]["workspace_id"] = "elsewhere"; }, 1, "IMMUTABLE"},
+        Refusal{"posted_invoice_voided_without_reversal", [](json &p) { p = voidedSnapshot(false); }, 1, "IMMUTABLE"},
+        Refusal{"posted_invoice_voided_with_the_reversal_of_another_customer",
+                [](json &p) {
+                    p = voidedSnapshot();
+                    p["customers"].push_back({{"id", "c2"}, {"workspace_id", "default"}, {"name", "Other"}});
+                    p["ledger_entries"][2]["customer_id"] = "c2";
+                },
+                1, "IMMUTABLE"},
+        Refusal{"posted_invoice_voided_with_a_reversal_above_its_net",
+                [](json &p) {
+                    p = voidedSnapshot();
+                    p["ledger_entries"][2]["amount_minor"] = 99501;
+                },
+                1, "IMMUTABLE"},
+        Refusal{"posted_invoice_voided_with_a_reversal_of_another_type",
+                [](json &p) {
+                    p = voidedSnapshot();
+                    p["ledger_entries"][2]["event_type"] = "refund";
+                },
+                1, "IMMUTABLE"},
+        Refusal{"posted_invoice_voided_and_changed",
+                [](json &p) {
+                    p = voidedSnapshot();
+                    p["invoices"][0]["total_minor"] = 1;
+                },
+                1, "IMMUTABLE"},
+        Refusal{"posted_invoice_archived_with_a_reversal",
+                [](json &p) {
+                    p = voidedSnapshot();
+                    p["invoices"][0]["status"] = "posted";
+                    p["invoices"][0]["deleted_at"] = 1767225600000;
+                },
+                1, "IMMUTABLE"},
         Refusal{"older_schema_version", [](json &p) { p["schema_version"] = 2; }, 1, "INVALID_PAYLOAD"},
         Refusal{"table_not_an_array", [](json &p) { p["payments"] = json::object(); }, 1, "INVALID_PAYLOAD"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The one change a posted invoice may take: voided, in the same commit as its reversal. After that it stays.
+TEST_F(CloudTest, APostedInvoiceIsVoidedOnceWithItsReversalAndNeverChangesAgain)
+{
+    const auto user = backend.createUser();
+    ASSERT_EQ(commit(user, 0, baseSnapshot()).status, 200);
+
+    const json voided = voidedSnapshot();
+    const auto accepted = commit(user, 1, voided);
+    ASSERT_EQ(accepted.status, 200) << accepted.body;
+    EXPECT_EQ(storedRow(user)["data"], voided);
+
+    struct Later
+    {
+        const char *name;
+        std::function<void(json &)> change;
+        bool accepted;
+    };
+    const Later later[] = {
+        {"back_to_posted", [](json &p) { p["invoices"][0]["status"] = "posted"; }, false},
+        {"notes_changed", [](json &p) { p["invoices"][0]["notes"] = "hidden"; }, false},
+        {"dropped", [](json &p) { p["invoices"] = json::array(); }, false},
+        {"reversal_dropped", [](json &p) { p["ledger_entries"].erase(2); }, false},
+        {"bookkeeping_moves", [](json &p) { p["invoices"][0]["version"] = 3; }, true},
+    };
+    long long revision = 2;
+    for (const Later &step : later) {
+        json payload = storedRow(user)["data"];
+        step.change(payload);
+        const auto reply = commit(user, revision, payload);
+        if (step.accepted) {
+            EXPECT_EQ(reply.status, 200) << step.name << ": " << reply.body;
+            ++revision;
+        } else {
+            EXPECT_EQ(reply.status, 400) << step.name;
+            EXPECT_NE(reply.body.find("IMMUTABLE"), std::string::npos) << step.name << ": " << reply.body;
+        }
+    }
+    EXPECT_EQ(storedRow(user)["revision"], revision);
+}
 
 TEST_F(CloudTest, OversizedPayloadIsRefusedAndTheLimitItselfAccepted)
 {

@@ -122,6 +122,12 @@ Rectangle {
                         iconName: "print"
                         onClicked: Navigator.push("/customers/statement", { id: detailModel.customerId })
                     }
+                    DesignAction {
+                        objectName: "detailCorrectBalance"
+                        label: CustomerTexts.t.correct_balance
+                        iconName: "edit"
+                        onClicked: correctionDialog.open()
+                    }
                 }
 
                 DesignStats {
@@ -195,9 +201,9 @@ Rectangle {
                                         visible: detailModel.tab === 0
                                         implicitHeight: 36
                                         model: [CustomerTexts.t.invoice_filter_all, CustomerTexts.t.status_posted,
-                                            CustomerTexts.t.status_draft]
-                                        currentIndex: detailModel.invoiceFilter === "posted" ? 1 : detailModel.invoiceFilter === "draft" ? 2 : 0
-                                        onActivated: index => detailModel.invoiceFilter = ["all", "posted", "draft"][index]
+                                            CustomerTexts.t.status_draft, CustomerTexts.t.status_voided]
+                                        currentIndex: ["all", "posted", "draft", "voided"].indexOf(detailModel.invoiceFilter)
+                                        onActivated: index => detailModel.invoiceFilter = ["all", "posted", "draft", "voided"][index]
                                     }
                                 }
 
@@ -406,4 +412,10 @@ Rectangle {
         }
     }
     // qmllint enable unqualified
+
+    BalanceCorrectionDialog {
+        id: correctionDialog
+
+        correction: detailModel.balanceCorrection
+    }
 }

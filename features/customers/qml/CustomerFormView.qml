@@ -200,9 +200,66 @@ AccountingFormFrame {
         }
     }
 
+    // A new customer's previous balance from the paper ledger, with its day.
+    Row {
+        visible: !formModel.editing
+        width: parent ? parent.width : 0
+        spacing: 12
+
+        LabeledField {
+            width: (parent.width - parent.spacing) * 0.55
+            label: CustomerTexts.t.opening_label
+
+            TextField {
+                id: openingField
+
+                objectName: "customerOpeningField"
+                implicitHeight: 48
+                text: formModel.openingText
+                placeholderText: CustomerTexts.t.opening_hint
+                placeholderTextColor: AppTheme.current.mutedText
+                color: AppTheme.current.text
+                font.pixelSize: 16
+                selectByMouse: true
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                Accessible.role: Accessible.EditableText
+                Accessible.name: CustomerTexts.t.opening_label
+                onTextEdited: formModel.openingText = text
+
+                background: Rectangle {
+                    radius: 8
+                    color: AppTheme.current.inputFill
+                    border.width: openingField.activeFocus || formModel.openingError !== "" ? 1.5 : 1
+                    border.color: formModel.openingError !== "" ? AppTheme.current.error
+                                  : openingField.activeFocus ? AppTheme.current.primary : AppTheme.current.outline
+                }
+            }
+        }
+        LabeledField {
+            width: (parent.width - parent.spacing) * 0.45
+            label: CustomerTexts.t.opening_date
+
+            DatePickerField {
+                objectName: "customerOpeningDate"
+                label: CustomerTexts.t.opening_date
+                minimumDate: "2000-01-01"
+                value: formModel.openingDate
+                onPicked: value => formModel.openingDate = value
+            }
+        }
+    }
+    Label {
+        objectName: "customerOpeningError"
+        visible: !formModel.editing && formModel.openingError !== ""
+        width: parent ? parent.width : 0
+        text: formModel.openingError
+        color: AppTheme.current.error
+        font.pixelSize: 13
+    }
+
     Label {
         width: parent ? parent.width : 0
-        text: CustomerTexts.t.balance_note
+        text: formModel.editing ? CustomerTexts.t.balance_note : CustomerTexts.t.opening_note
         color: AppTheme.current.mutedText
         font.pixelSize: 13
         wrapMode: Text.WordWrap

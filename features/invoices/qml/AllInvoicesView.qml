@@ -470,6 +470,7 @@ Item {
                             }
                             InvoiceMenu {
                                 invoiceId: modelData.id
+                                posted: modelData.posted
                                 page: invoicesPage
                                 narrow: true
                             }
@@ -658,6 +659,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 4
                 invoiceId: invoiceSlot.value ? invoiceSlot.value.id : ""
+                posted: invoiceSlot.value ? invoiceSlot.value.posted === true : false
                 page: invoicesPage
             }
         }

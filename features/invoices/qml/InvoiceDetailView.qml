@@ -82,6 +82,32 @@ Page {
                 toolTipText: LocaleService.text("action_share")
                 onClicked: detail.shareDocument()
             }
+            DesignIconButton {
+                id: correctionsButton
+
+                objectName: "detailMore"
+                visible: detail.found && detail.corrections !== null && detail.corrections.available
+                iconName: "more_vert"
+                toolTipText: InvoiceTexts.t.invoice_menu
+                onClicked: correctionsMenu.open()
+
+                Menu {
+                    id: correctionsMenu
+
+                    y: correctionsButton.height
+
+                    MenuItem {
+                        objectName: "detailReturn"
+                        text: detail.corrections ? detail.corrections.texts.return_action : ""
+                        onTriggered: returnDialog.open()
+                    }
+                    MenuItem {
+                        objectName: "detailVoid"
+                        text: detail.corrections ? detail.corrections.texts.void_action : ""
+                        onTriggered: voidDialog.open()
+                    }
+                }
+            }
         }
     }
 
@@ -166,13 +192,13 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
-                        text: LocaleService.text("invoice_status_posted")
+                        text: InvoiceTexts.t.invoice_status
                         color: AppTheme.current.primaryText
                         font.weight: Font.Bold
                     }
                     DesignPill {
                         objectName: "detailStatus"
-                        label: detail.status
+                        label: detail.statusLabel
                     }
                 }
                 Rectangle {
@@ -276,6 +302,56 @@ Page {
             }
 
             Card {
+                objectName: "detailCorrections"
+                visible: detail.correctionRows.length > 0
+
+                Repeater {
+                    model: detail.correctionRows
+
+                    // qmllint disable unqualified
+                    Column {
+                        required property var modelData
+                        required property int index
+
+                        width: parent ? parent.width : 0
+                        spacing: 2
+
+                        Rectangle {
+                            visible: index > 0
+                            width: parent.width
+                            height: 1
+                            color: AppTheme.current.outline
+                        }
+                        RowLayout {
+                            width: parent.width
+
+                            Label {
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
+                                text: modelData.label + "  ·  " + modelData.date
+                                color: AppTheme.current.text
+                                font.weight: Font.Bold
+                            }
+                            Label {
+                                text: modelData.amount
+                                color: AppTheme.current.text
+                                font.weight: Font.Bold
+                            }
+                        }
+                        Label {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
+                            text: modelData.reason
+                            color: AppTheme.current.mutedText
+                            font.pixelSize: 13
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    // qmllint enable unqualified
+                }
+            }
+
+            Card {
                 AmountRow {
                     objectName: "detailTotal"
                     caption: LocaleService.text("invoice_amount")
@@ -302,6 +378,17 @@ Page {
                 }
             }
         }
+    }
+
+    VoidInvoiceDialog {
+        id: voidDialog
+
+        corrections: detail.corrections
+    }
+    ReturnInvoiceDialog {
+        id: returnDialog
+
+        corrections: detail.corrections
     }
 
     PdfPreviewDialog {

@@ -1,6 +1,10 @@
 // Importing backup files into a ledger database, and exporting one back out.
 #include "core/ledger/appdao.h"
 #include "support/testpaths.h"
+#include "core/ledger/correctiondao.h"
+#include "features/accounts/accountstatement.h"
+#include "features/accounts/dueallocation.h"
+#include "features/accounts/invoiceterms.h"
 #include "core/ledger/catalogdao.h"
 #include "core/ledger/localquerychanges.h"
 #include "core/backup/backupimportplan.h"
@@ -10,9 +14,13 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace marqen::test {
@@ -172,6 +180,90 @@ TEST_F(BackupImportTest, ExportedLedgerImportsIntoAnEmptyOneWithTheSameRowsAndBa
     EXPECT_EQ(imported["import_archives"].size(), 1u);
     EXPECT_EQ(netBalance(fresh), netBalance(m_db));
     fresh->closeBlocking();
+}
+
+TEST_F(BackupImportTest, EveryCorrectionSurvivesTheRoundTrip)
+{
+    const QString customer = run(dao->createCustomer(
+        QStringLiteral("سارة"), std::nullopt, std::nullopt,
+        ledger::OpeningBalance{12000, QDateTime(QDate(2026, 1, 1), QTime(0, 0))}));
+    ledger::NewInvoice in;
+    in.customerId = customer;
+    in.totalMinor = 30000;
+    in.invoiceDate = QDateTime(QDate(2026, 3, 10), QTime(0, 0));
+    in.firstDueDate = QDateTime(QDate(2026, 4, 10), QTime(0, 0));
+    in.method = QStringLiteral("installments");
+    in.months = 3;
+    in.items = {{QStringLiteral("ثلاجة"), 2, 15000, std::nullopt, std::nullopt}};
+    const QString kept = run(dao->createInvoiceWithTerms(in));
+    const QString voided = run(dao->createInvoiceWithTerms(in));
+    run(dao->addPayment(5000, customer, QStringLiteral("key-1"), std::nullopt, QDateTime(QDate(2026, 3, 20), QTime(9, 0))));
+    ledger::CorrectionDao corrections(m_db);
+    const QDateTime later(QDate(2026, 4, 1), QTime(10, 0));
+    run(corrections.voidInvoice(voided, QStringLiteral("بيع بالخطأ"), later));
+    run(corrections.recordReturn(kept, 15000, QStringLiteral("أعاد ثلاجة"), later));
+    run(corrections.adjustBalance(customer, -2000, QStringLiteral("خصم تسوية"), later));
+    const std::int64_t expected = 12000 + 30000 + 30000 - 5000 - 30000 - 15000 - 2000;
+    ASSERT_EQ(netBalance(m_db), expected);
+
+    const Json exported = run(dao->exportLocalSnapshot());
+    const QByteArray bytes = BackupService::backupFileBytes(exported, QStringLiteral("u1"), {});
+    const BackupImportPlan plan =
+        BackupImportPlan::parse(std::string_view(bytes.constData(), bytes.size()), QStringLiteral("u1"));
+    // The confirmation's net balance follows the balance rule, corrections included.
+    EXPECT_EQ(plan.balanceMinor(), expected);
+
+    QTemporaryDir otherDir;
+    auto fresh = run(ledger::AppDatabase::open(otherDir.path(), std::nullopt));
+    AppDao freshDao(fresh);
+    ASSERT_TRUE(run(freshDao.importBackup(plan.document(), plan.identity(), plan.sourceText())));
+    const Json imported = run(freshDao.exportLocalSnapshot());
+    for (const auto &table : ledger::kSnapshotTables) {
+        const std::string name(table.name);
+        EXPECT_EQ(imported[name], exported[name]) << name;
+    }
+    EXPECT_EQ(netBalance(fresh), expected);
+    // Reasons, dates and the opening balance read the same on the imported ledger's statement.
+    const auto rows = fresh->run([customer](SQLite::Database &c) { return AppDao::readCustomerLedger(c, customer); }).result();
+    std::vector<std::string> lines;
+    for (const auto &row : rows) {
+        const auto m = customers::StatementMovement::fromLedger(row);
+        lines.push_back(m.description.toStdString() + "|" + m.notes.value_or(QString()).toStdString() + "|"
+                        + m.occurredAt.date().toString(Qt::ISODate).toStdString());
+    }
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::string> corrected = {"استرداد|أعاد ثلاجة|2026-04-01", "تسوية حساب|خصم تسوية|2026-04-01",
+                                                "رصيد افتتاحي||2026-01-01", "عكس قيد|بيع بالخطأ|2026-04-01"};
+    for (const std::string &line : corrected)
+        EXPECT_TRUE(std::binary_search(lines.begin(), lines.end(), line)) << line;
+    fresh->closeBlocking();
+}
+
+// A voided invoice of an older file keeps its meaning: it charges nothing and has no dues, and it cannot be voided
+// or returned again.
+TEST_F(BackupImportTest, AnOlderFilesVoidedInvoiceChargesNothing)
+{
+    const BackupImportPlan plan = BackupImportPlan::parse(legacyText(), std::nullopt);
+    ASSERT_TRUE(run(dao->importBackup(plan.document(), plan.identity(), plan.sourceText())));
+
+    const auto invoices = m_db->run([](SQLite::Database &c) { return AppDao::readAllInvoices(c); }).result();
+    const auto voided = std::find_if(invoices.begin(), invoices.end(), [](const auto &i) { return i.id == u"inv-3"; });
+    ASSERT_NE(voided, invoices.end());
+    EXPECT_TRUE(voided->isVoided());
+    const auto balance = ledger::CustomerBalanceSummary::fromBalance(
+        m_db->run([](SQLite::Database &c) { return AppDao::readBalance(c, QStringLiteral("c-2")); }).result());
+    EXPECT_EQ(balance.outstanding, 100); // inv-2 alone
+    const auto terms = accounts::InvoiceTerms::fromRows(
+        m_db->run([](SQLite::Database &c) { return AppDao::readInvoiceTerms(c); }).result());
+    std::vector<ledger::InvoiceModel> own;
+    std::copy_if(invoices.begin(), invoices.end(), std::back_inserter(own), [](const auto &i) { return i.customerId == u"c-2"; });
+    for (const auto &due : accounts::allocateCustomerDues(own, balance.outstanding, terms))
+        EXPECT_NE(due.invoiceId, QStringLiteral("inv-3"));
+
+    ledger::CorrectionDao corrections(m_db);
+    const QDateTime later(QDate(2030, 1, 1), QTime(0, 0));
+    EXPECT_THROW(run(corrections.voidInvoice(QStringLiteral("inv-3"), QStringLiteral("أ"), later)), StateError);
+    EXPECT_THROW(run(corrections.recordReturn(QStringLiteral("inv-3"), 100, QStringLiteral("أ"), later)), StateError);
 }
 
 } // namespace

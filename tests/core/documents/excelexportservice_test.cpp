@@ -153,12 +153,12 @@ TEST(ExcelExportService, EmptyListsGiveTheTwoHeaderRows)
                                                         "Discount (EGP)", "Net (EGP)", "Date", "Notes"}));
 }
 
-TEST(ExcelExportService, AgingIsTheThirdWorksheetWithItsTotals)
+TEST(ExcelExportService, AgingIsAWorksheetWithItsTotals)
 {
     documents::AgingSheet aging;
     aging.rows.push_back({QStringLiteral("c-1"), QStringLiteral("كريم"), {10000, 0, 250000, 5000}, 265000});
     aging.totals = {QString(), QStringLiteral("Total"), {10000, 0, 250000, 5000}, 265000};
-    const auto bytes = ExcelExportService::generateAccountingWorkbook({}, {}, aging);
+    const auto bytes = ExcelExportService::generateAccountingWorkbook({}, {}, {}, aging);
     ASSERT_TRUE(bytes);
     const Workbook book = read(*bytes);
     EXPECT_EQ(book.sheetNames,
@@ -169,6 +169,42 @@ TEST(ExcelExportService, AgingIsTheThirdWorksheetWithItsTotals)
                                                         "61-90 days (EGP)", "Over 90 days (EGP)", "Total (EGP)"}));
     EXPECT_EQ(rowTexts(book.sheets[2][1]), (QStringList{"c-1", "كريم", "100.00", "0.00", "2,500.00", "50.00", "2,650.00"}));
     EXPECT_EQ(rowTexts(book.sheets[2][2]), (QStringList{"", "Total", "100.00", "0.00", "2,500.00", "50.00", "2,650.00"}));
+}
+
+// Corrections travel in a third worksheet, each with its date and reason; the amount is how it moved the balance.
+TEST(ExcelExportService, CorrectionsCarryTheirDateAndReason)
+{
+    auto entry = [](const char *customer, const char *source, const char *type, std::int64_t stored, std::int64_t at,
+                    std::optional<QString> notes) {
+        ledger::LedgerEntryRow row;
+        row.id = QStringLiteral("e-") + QLatin1String(source);
+        row.customerId = QLatin1String(customer);
+        row.sourceId = QLatin1String(source);
+        row.eventType = QLatin1String(type);
+        row.amountMinor = stored;
+        row.occurredAtMs = at;
+        row.notes = std::move(notes);
+        return row;
+    };
+    const std::vector<ledger::LedgerEntryRow> corrections{
+        entry("c-1", "c-1", "adjustment", -150000, ms(2024, 1, 1), std::nullopt),
+        entry("c-1", "i-1", "reversal", 99500, ms(2024, 2, 3), QStringLiteral("بيع بالخطأ")),
+        entry("c-1", "i-2/return/r-1", "refund", 2500, ms(2024, 2, 4), QStringLiteral("مرتجع")),
+        entry("c-1", "a-1", "adjustment", 1000, ms(2024, 2, 5), QStringLiteral("خصم")),
+    };
+    const auto bytes = ExcelExportService::generateAccountingWorkbook({}, {}, corrections);
+    ASSERT_TRUE(bytes);
+    const Workbook book = read(*bytes);
+    EXPECT_EQ(book.sheetNames,
+              (QStringList{QStringLiteral("Customers"), QStringLiteral("Invoices"), QStringLiteral("Corrections")}));
+    ASSERT_EQ(book.sheets.size(), 3u);
+    const Sheet &sheet = book.sheets[2];
+    ASSERT_EQ(sheet.size(), 5u);
+    EXPECT_EQ(rowTexts(sheet[0]), (QStringList{"Customer ID", "Type", "Reference", "Amount (EGP)", "Date", "Reason"}));
+    EXPECT_EQ(rowTexts(sheet[1]), (QStringList{"c-1", "opening_balance", "c-1", "1,500.00", "2024-1-1", ""}));
+    EXPECT_EQ(rowTexts(sheet[2]), (QStringList{"c-1", "reversal", "i-1", "-995.00", "2024-2-3", "بيع بالخطأ"}));
+    EXPECT_EQ(rowTexts(sheet[3]), (QStringList{"c-1", "refund", "i-2", "-25.00", "2024-2-4", "مرتجع"}));
+    EXPECT_EQ(rowTexts(sheet[4]), (QStringList{"c-1", "adjustment", "a-1", "-10.00", "2024-2-5", "خصم"}));
 }
 
 TEST(ExcelExportService, RowsAreTextCellsInTheOrderGiven)

@@ -219,6 +219,18 @@ TEST_F(PdfServiceTest, LineTotalsSubtractTheLineDiscount)
     EXPECT_TRUE(text.contains(QStringLiteral("3,653.50"))) << text.toStdString();
 }
 
+// A voided invoice says so at its head; a posted one does not.
+TEST_F(PdfServiceTest, AVoidedInvoiceIsMarkedVoided)
+{
+    InvoiceModel inv = invoice();
+    EXPECT_FALSE(pdf::text(m_service.generateInvoicePdf(inv)).contains(QStringLiteral("VOIDED")));
+    inv.status = QStringLiteral("voided");
+    const QString text = pdf::text(m_service.generateInvoicePdf(inv));
+    EXPECT_TRUE(text.contains(QStringLiteral("Status: VOIDED"))) << text.toStdString();
+    // The status line and the mark at the head.
+    EXPECT_EQ(text.count(QStringLiteral("VOIDED")), 2) << text.toStdString();
+}
+
 TEST_F(PdfServiceTest, ManualAmountPrintsNoTable)
 {
     InvoiceModel inv = invoice();

@@ -74,7 +74,7 @@ protected:
         in.method = QStringLiteral("installments");
         in.months = 3;
         in.upfrontMinor = 4000;
-        in.items = {{QStringLiteral("بند"), 2, 24500, std::nullopt, std::nullopt}};
+        in.items = {{QStringLiteral("بند"), 2, 25000, std::nullopt, std::nullopt}};
         return run(dao->createInvoiceWithTerms(in));
     }
 

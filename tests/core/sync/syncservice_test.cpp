@@ -2,6 +2,7 @@
 #include "support/authtestbackend.h"
 
 #include "core/ledger/appdao.h"
+#include "core/ledger/correctiondao.h"
 #include "core/sync/clouddao.h"
 #include "core/ledger/localquerychanges.h"
 #include "core/network/connectivityservice.h"
@@ -833,6 +834,84 @@ TEST_F(SyncTest, APostedInvoiceConflictIsSettledOnlyByTheCloudsVersion)
     EXPECT_TRUE(b.ledger().at("invoices").at(0).at("notes").is_null());
     EXPECT_EQ(b.sync().conflicts()->count(), 0);
 }
+
+// Two devices correct the same invoice before either syncs. A void and a payment: whichever commits first, both
+// are kept, the backend takes the void with its reversal, and the payment becomes the customer's credit. Two voids:
+// the first to reach the cloud stands, with its reason; the invoice ends with one void and one reversal.
+struct ConcurrentCorrection
+{
+    const char *name;
+    const char *secondReason; // the other device voids too, with this reason; nullptr: it takes a payment
+    bool voidCommitsFirst;
+    std::int64_t outstanding;
+    const char *keptReason;
+};
+
+class ConcurrentCorrectionTest : public SyncTest, public ::testing::WithParamInterface<ConcurrentCorrection>
+{
+};
+
+TEST_P(ConcurrentCorrectionTest, BothDevicesEndAlike)
+{
+    const ConcurrentCorrection &test = GetParam();
+    Device &a = device();
+    Device &b = device();
+    const QString customer = a.addCustomer(QStringLiteral("عميل"));
+    ledger::NewInvoice sale;
+    sale.customerId = customer;
+    sale.totalMinor = 90000;
+    sale.invoiceDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0));
+    sale.firstDueDate = QDateTime(QDate(2026, 2, 5), QTime(0, 0));
+    sale.method = QStringLiteral("installments");
+    sale.months = 3;
+    sale.manualAmount = true;
+    const QString invoice = run(a.dao().createInvoiceWithTerms(sale));
+    ASSERT_TRUE(a.syncNow()) << a.sync().error().toStdString();
+    ASSERT_TRUE(b.syncNow()) << b.sync().error().toStdString();
+
+    const QDateTime later(QDate(2026, 2, 1), QTime(10, 0));
+    ledger::CorrectionDao corrections(a.dao().database());
+    run(corrections.voidInvoice(invoice, QStringLiteral("بيع بالخطأ"), later));
+    if (test.secondReason) {
+        ledger::CorrectionDao other(b.dao().database());
+        run(other.voidInvoice(invoice, QString::fromUtf8(test.secondReason), later.addSecs(60)));
+    } else {
+        run(b.dao().addPayment(30000, customer, QStringLiteral("pay-1"), std::nullopt, later));
+    }
+    Device &first = test.voidCommitsFirst ? a : b;
+    Device &second = test.voidCommitsFirst ? b : a;
+    ASSERT_TRUE(first.syncNow()) << first.sync().error().toStdString();
+    ASSERT_TRUE(second.syncNow()) << second.sync().error().toStdString();
+    ASSERT_TRUE(first.syncNow()) << first.sync().error().toStdString();
+
+    EXPECT_TRUE(CloudSnapshot::same(a.ledger(), b.ledger()));
+    Json cloud = CloudSnapshot::normalize(a.cloudRow().at("data"));
+    cloud.erase("business_profile");
+    EXPECT_TRUE(CloudSnapshot::same(cloud, a.ledger()));
+    for (Device *d : {&a, &b}) {
+        const Json ledger = d->ledger();
+        EXPECT_EQ(ledger.at("invoices").at(0).at("status"), "voided");
+        EXPECT_EQ(ledger.at("payments").size(), test.secondReason ? 0u : 1u);
+        std::vector<std::string> reversals;
+        for (const Json &entry : ledger.at("ledger_entries"))
+            if (entry.at("event_type") == "reversal")
+                reversals.push_back(entry.at("notes").get<std::string>());
+        EXPECT_EQ(reversals, std::vector<std::string>{test.keptReason});
+        const auto balance = ledger::CustomerBalanceSummary::fromBalance(
+            d->dao().database()->run([customer](SQLite::Database &c) { return ledger::AppDao::readBalance(c, customer); }).result());
+        EXPECT_EQ(balance.outstanding, test.outstanding);
+        EXPECT_EQ(balance.invoiced, 0);
+        EXPECT_EQ(d->pendingOutbox(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SyncTest, ConcurrentCorrectionTest,
+    ::testing::Values(ConcurrentCorrection{"void_then_payment", nullptr, true, -30000, "بيع بالخطأ"},
+                      ConcurrentCorrection{"payment_then_void", nullptr, false, -30000, "بيع بالخطأ"},
+                      ConcurrentCorrection{"two_voids_this_first", "مكرر", true, 0, "بيع بالخطأ"},
+                      ConcurrentCorrection{"two_voids_other_first", "مكرر", false, 0, "مكرر"}),
+    [](const ::testing::TestParamInfo<ConcurrentCorrection> &info) { return std::string(info.param.name); });
 
 // The program starts with an edit waiting and the backend reachable: the start-up run, which waits for the first
 // reachability answer, commits it; so does the daily backup's start-up check upload a due backup.

@@ -156,6 +156,8 @@ TEST_P(AccountDataTest, BalancesEqualThePerCustomerAggregate)
     sell(gone, QStringLiteral("installments"), 900, 0, 3, QDate(2026, 2, 1));
     pay(amr, 1500); // more than owed: a credit
     pay(gone, 300);
+    // Only a settled customer may be archived: the rest is forgiven by a correction first.
+    run(ledger::CorrectionDao(m_db).adjustBalance(gone, -600, QStringLiteral("إعفاء"), QDateTime(QDate(2026, 2, 2), QTime(9, 0))));
     run(dao->softDeleteCustomer(gone));
 
     auto data = open(GetParam());
@@ -179,6 +181,8 @@ TEST_P(AccountDataTest, ArchivingDropsTheBalance)
     ASSERT_TRUE(balancesSettle(*data));
     ASSERT_TRUE(data->balances().contains(zaid));
 
+    // The credit is settled first (a customer with a balance is not archived), then the customer goes.
+    run(ledger::CorrectionDao(m_db).adjustBalance(zaid, 100, QStringLiteral("ردّ المبلغ"), QDateTime(QDate(2026, 2, 2), QTime(9, 0))));
     run(dao->softDeleteCustomer(zaid));
     ASSERT_TRUE(waitUntil([&] { return data->customers().size() == 1; }));
     EXPECT_FALSE(data->balances().contains(zaid));

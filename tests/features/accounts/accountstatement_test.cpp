@@ -37,6 +37,16 @@ StatementMovement movement(const char *id, QDateTime when, std::int64_t amount)
     return m;
 }
 
+// A movement of a given ledger type (the order at one instant depends on it).
+StatementMovement typed(const char *id, QDateTime when, std::int64_t amount, const char *eventType,
+                        bool openingBalance = false)
+{
+    StatementMovement m = movement(id, std::move(when), amount);
+    m.eventType = QString::fromLatin1(eventType);
+    m.openingBalance = openingBalance;
+    return m;
+}
+
 // ---- one ledger entry as a movement ----
 
 struct LedgerCase
@@ -88,6 +98,37 @@ INSTANTIATE_TEST_SUITE_P(
                       LedgerCase{"adjustment", "adjustment", -250, "تسوية حساب", 250},
                       LedgerCase{"unknown_type_unchanged", "write_off", 400, "تسوية حساب", 400}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The customer's own adjustment is the opening balance; a return names the invoice it belongs to; only
+// corrections carry their notes as the reason.
+TEST(StatementMovementCorrections, OpeningBalanceReturnsAndReasons)
+{
+    ledger::LedgerEntryRow row;
+    row.id = QStringLiteral("e1");
+    row.customerId = QStringLiteral("c-1");
+    row.sourceId = QStringLiteral("c-1");
+    row.eventType = QStringLiteral("adjustment");
+    row.amountMinor = -150000;
+    StatementMovement m = StatementMovement::fromLedger(row);
+    EXPECT_EQ(m.description, QStringLiteral("رصيد افتتاحي"));
+    EXPECT_TRUE(m.openingBalance);
+    EXPECT_EQ(m.amountMinor, 150000);
+
+    row.sourceId = QStringLiteral("a-9");
+    row.notes = QStringLiteral("فرق سعر");
+    m = StatementMovement::fromLedger(row);
+    EXPECT_EQ(m.description, QStringLiteral("تسوية حساب"));
+    EXPECT_FALSE(m.openingBalance);
+    EXPECT_EQ(m.notes, QStringLiteral("فرق سعر"));
+
+    row.eventType = QStringLiteral("refund");
+    row.sourceId = QStringLiteral("i-1/return/r-1");
+    EXPECT_EQ(StatementMovement::fromLedger(row).reference, QStringLiteral("i-1"));
+
+    row.eventType = QStringLiteral("payment_receipt");
+    row.notes = QStringLiteral("دفعة مقدمة للفاتورة i-1");
+    EXPECT_EQ(StatementMovement::fromLedger(row).notes, std::nullopt);
+}
 
 TEST(StatementMovementReference, InvoiceNumberWhenThereIsOneElseSourceId)
 {
@@ -172,6 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"same_instant_ordered_by_entry_id",
                       {movement("b", at(2024, 3, 5, 10), -300), movement("a", at(2024, 3, 5, 10), 1000)},
                       at(2024, 3, 31), 0, 1000, 300, 700, {{"a", 1000}, {"b", 700}}},
+        // An installment invoice and its upfront payment share one instant: the charge comes first, whatever the
+        // ids, so the running balance never dips below zero; the opening balance precedes both.
+        StatementCase{"same_instant_charge_before_its_payment",
+                      {typed("a", at(2024, 3, 5), -300, "payment_receipt"),
+                       typed("b", at(2024, 3, 5), 1000, "invoice_charge")},
+                      at(2024, 3, 31), 0, 1000, 300, 700, {{"b", 1000}, {"a", 700}}},
+        StatementCase{"same_instant_corrections_after_the_charge",
+                      {typed("a", at(2024, 3, 5), -1000, "reversal"), typed("b", at(2024, 3, 5), -200, "adjustment"),
+                       typed("c", at(2024, 3, 5), 1000, "invoice_charge"),
+                       typed("d", at(2024, 3, 5), 500, "adjustment", true)},
+                      at(2024, 3, 31), 0, 1500, 1200, 300, {{"d", 500}, {"c", 1500}, {"a", 500}, {"b", 300}}},
         StatementCase{"unsorted_input_sorted_by_time",
                       {movement("c", at(2024, 3, 20), -200), movement("z", at(2024, 3, 2), 1000)}, at(2024, 3, 31),
                       0, 1000, 200, 800, {{"z", 1000}, {"c", 800}}},

@@ -11,6 +11,9 @@
 
 #include <QTemporaryDir>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -118,6 +121,57 @@ TEST_F(CustomerFormModelTest, AddingTrimsAndStoresEmptyOptionalsAsNone)
     ASSERT_EQ(notices().history().size(), 1);
     EXPECT_EQ(notices().history().front().kind, settings::NoticeService::Kind::Success);
 }
+
+// The previous balance a new customer brings from the paper ledger: one opening entry written with the customer
+// (stored with the sign that lowers what is owed, dated the chosen day), none for an empty or zero field, and a
+// field that is not an amount keeps the form from saving.
+struct OpeningCase
+{
+    const char *name;
+    const char *typed;
+    QDate day;                     // invalid: left at its default
+    bool saved;
+    const char *entry;             // "amount|day" of the opening entry; nullptr: none
+};
+
+class CustomerFormOpening : public CustomerFormModelTest, public ::testing::WithParamInterface<OpeningCase>
+{};
+
+TEST_P(CustomerFormOpening, WritesOneOpeningEntryWithTheCustomer)
+{
+    const OpeningCase &c = GetParam();
+    auto model = form();
+    model->setName(QStringLiteral("Nadia"));
+    model->setOpeningText(QString::fromUtf8(c.typed));
+    if (c.day.isValid())
+        model->setOpeningDate(QDateTime(c.day, QTime(15, 30)));
+    EXPECT_EQ(run(model->saveTask()), c.saved);
+    EXPECT_EQ(model->openingError().isEmpty(), c.saved);
+    EXPECT_EQ(stored().size(), c.saved ? 1U : 0U);
+    const auto entries = database().db()->run([](SQLite::Database &db) {
+        std::vector<std::string> out;
+        SQLite::Statement s(db, "SELECT e.amount_minor, e.occurred_at, e.event_type, e.source_id = c.id "
+                                "FROM ledger_entries e JOIN customers c ON c.id = e.customer_id");
+        while (s.executeStep())
+            out.push_back(std::to_string(s.getColumn(0).getInt64()) + "|"
+                          + QDateTime::fromMSecsSinceEpoch(s.getColumn(1).getInt64()).toString(u"yyyy-MM-dd HH:mm").toStdString()
+                          + "|" + s.getColumn(2).getString() + "|" + std::to_string(s.getColumn(3).getInt()));
+        return out;
+    }).result();
+    if (c.entry)
+        EXPECT_EQ(entries, std::vector<std::string>{std::string(c.entry) + "|adjustment|1"});
+    else
+        EXPECT_TRUE(entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CustomerFormOpening,
+    ::testing::Values(OpeningCase{"Debt", "1,500", QDate(2025, 12, 31), true, "-150000|2025-12-31 00:00"},
+                      OpeningCase{"Credit", "-20.50", QDate(2026, 1, 2), true, "2050|2026-01-02 00:00"},
+                      OpeningCase{"Empty", "  ", QDate(), true, nullptr},
+                      OpeningCase{"Zero", "0", QDate(), true, nullptr},
+                      OpeningCase{"NotAnAmount", "abc", QDate(), false, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CustomerFormModelTest, EditingLoadsTheCustomerAndUpdatesIt)
 {

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 StatementMovement movement(const char *id, QDateTime when, std::int64_t amount, const char *label = "فاتورة بيع")
 {
     return {QString::fromLatin1(id), QStringLiteral("REF-") + QString::fromLatin1(id), std::move(when),
-            QString::fromUtf8(label), amount};
+            QString::fromUtf8(label), amount, QString(), false, std::nullopt};
 }
 
 TEST(StatementTableTest, EachLineWritesOneSideAndTheRunningBalance)

@@ -3,12 +3,15 @@
 #include "features/invoices/invoiceformcontroller.h"
 
 #include "core/ledger/databaseservice.h"
+#include "core/ledger/ledgerdocument.h"
 #include "core/settings/noticeservice.h"
 #include "features/customers/customerrepository.h"
 #include "support/testsupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+
+#include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 
@@ -111,13 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                        f.setAmountText(QStringLiteral("abc"));
                    },
                    0, 0, 0, 0, 0},
-        TotalsCase{"lines_sum_quantity_times_price_without_line_discounts",
+        // A line is worth quantity × price − its discount, as the ledger document check counts it.
+        TotalsCase{"lines_sum_their_amounts_after_line_discounts",
                    [](auto &f) {
                        f.addItem(LineItemDraft(QStringLiteral("a"), 3, 250, 100));
                        f.addItem(LineItemDraft(QStringLiteral("b"), 1, 1000));
                        f.setAmountText(QStringLiteral("5")); // ignored in lines mode
                    },
-                   1750, 0, 1750, 0, 1750},
+                   1650, 0, 1650, 0, 1650},
         TotalsCase{"discount_not_an_amount_counts_as_none",
                    [](auto &f) {
                        f.setManualAmount(true);
@@ -482,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{"SELECT COUNT(*) FROM invoice_items", "0"},
                   {"SELECT is_manual_amount || '/' || total_minor FROM invoices", "1/5000"}}},
-        SaveCase{"lines_are_stored_in_order_as_typed_and_line_discount_stays_out_of_the_total",
+        SaveCase{"lines_are_stored_in_order_as_typed_and_the_total_is_their_amounts",
                  [](auto &f) {
                      f.setMethod(QStringLiteral("credit"));
                      f.addItem(LineItemDraft(QStringLiteral(" شاي "), 2, 1000, 300));
@@ -490,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(
                      f.setNotesText(QStringLiteral("  بدون  "));
                  },
                  {},
-                 {{"SELECT total_minor || '/' || is_manual_amount || '/' || notes FROM invoices", "2250/0/بدون"},
+                 {{"SELECT total_minor || '/' || is_manual_amount || '/' || notes FROM invoices", "1950/0/بدون"},
                   {"SELECT group_concat(description || ':' || quantity || ':' || unit_price_minor || ':' || "
                    "discount_minor, '|') FROM (SELECT * FROM invoice_items ORDER BY rowid)",
                    " شاي :2:1000:300|سكر:1:250:0"}}},
@@ -574,6 +578,44 @@ TEST_F(InvoiceFormTest, NoticesCarryTheirTitleAndDuration)
     EXPECT_EQ(n.kind, NoticeService::Kind::Error);
     EXPECT_EQ(n.title, QStringLiteral("حدث خطأ"));
     EXPECT_EQ(n.durationMs, 4000);
+}
+
+// Every kind of invoice the form writes (lines with and without their discounts, a typed amount, each method,
+// an invoice discount, an upfront payment) passes the ledger document check that backup imports and every sync
+// merge apply.
+TEST_F(InvoiceFormTest, EveryInvoiceTheFormWritesPassesTheLedgerDocumentCheck)
+{
+    const std::vector<std::function<void(InvoiceFormController &)>> forms = {
+        [](auto &f) {
+            f.setMethod(QStringLiteral("credit"));
+            f.addItem(LineItemDraft(QStringLiteral("شاي"), 2, 1000, 300));
+            f.addItem(LineItemDraft(QStringLiteral("سكر"), 1, 250));
+        },
+        [](auto &f) {
+            f.setMethod(QStringLiteral("installments"));
+            f.setMonths(4);
+            f.addItem(LineItemDraft(QStringLiteral("غسالة"), 1, 900000, 25000));
+            f.setDiscountText(QStringLiteral("50"));
+            f.setUpfrontText(QStringLiteral("100"));
+        },
+        [](auto &f) {
+            f.setMethod(QStringLiteral("cash"));
+            f.addItem(LineItemDraft(QStringLiteral("كوب"), 3, 1500, 500));
+            f.setUpfrontText(QStringLiteral("40"));
+        },
+        [](auto &f) { manual(f, "1234.56", "installments", "34.56", "0", 12); },
+        [](auto &f) { manual(f, "80", "cash", "75", "5"); },
+    };
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        InvoiceFormController form(InvoiceRepository(database()), m_notices);
+        form.setInvoiceDate(at(2024, 5, 15, 14, 30));
+        forms[i](form);
+        EXPECT_TRUE(run(form.save(m_customer))) << "form " << i << ": " << lastError().toStdString();
+    }
+    EXPECT_EQ(count("invoices"), static_cast<std::int64_t>(forms.size()));
+    const auto exported =
+        m_db->run([](SQLite::Database &c) { return ledger::AppDao::exportLocalSnapshotIn(c); }).result();
+    EXPECT_NO_THROW((void)ledger::LedgerDocument::parse(exported));
 }
 
 } // namespace
