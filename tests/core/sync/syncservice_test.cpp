@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <random>
 #include <set>
@@ -846,6 +848,11 @@ struct ConcurrentCorrection
     std::int64_t outstanding;
     const char *keptReason;
 };
+
+void PrintTo(const ConcurrentCorrection &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ConcurrentCorrectionTest : public SyncTest, public ::testing::WithParamInterface<ConcurrentCorrection>
 {

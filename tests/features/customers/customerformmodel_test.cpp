@@ -134,6 +134,11 @@ struct OpeningCase
     const char *entry;             // "amount|day" of the opening entry; nullptr: none
 };
 
+void PrintTo(const OpeningCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CustomerFormOpening : public CustomerFormModelTest, public ::testing::WithParamInterface<OpeningCase>
 {};
 

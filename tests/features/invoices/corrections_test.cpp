@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -131,6 +133,11 @@ struct Scenario
     std::int64_t invoiced;
     std::int64_t adjustments;      // as stored: negative raises what is owed
 };
+
+void PrintTo(const Scenario &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const std::vector<Scenario> kScenarios = {
     {"opening_balance_alone",
@@ -303,6 +310,11 @@ struct Refusal
     const char *message;
 };
 
+void PrintTo(const Refusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CorrectionRefusalTest : public CorrectionsTest, public ::testing::WithParamInterface<Refusal>
 {
 };
@@ -421,6 +433,11 @@ struct Removal
     std::function<void(CorrectionsTest &)> before;
     bool refused;
 };
+
+void PrintTo(const Removal &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CustomerRemovalTest : public CorrectionsTest, public ::testing::WithParamInterface<Removal>
 {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace marqen::test {
 namespace {
 
@@ -32,6 +34,11 @@ struct DialogRun
     DialogCase dialog;
     QSize size;
 };
+
+void PrintTo(const DialogRun &c, std::ostream *os)
+{
+    *os << c.dialog.name << ' ' << c.size.width();
+}
 
 class CorrectionDialogTest : public WindowFixture, public ::testing::WithParamInterface<DialogRun>
 {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -77,6 +79,11 @@ struct ReturnCase
     std::optional<std::int64_t> amount;
     const char *problem; // Arabic; nullptr: offered
 };
+
+void PrintTo(const ReturnCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ReturnChoiceTest : public CorrectionFormTest, public ::testing::WithParamInterface<ReturnCase>
 {
@@ -209,6 +216,11 @@ struct BalanceCase
     const char *reason;
     std::optional<std::int64_t> change; // written when set
 };
+
+void PrintTo(const BalanceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BalanceCorrectionTest : public CorrectionFormTest, public ::testing::WithParamInterface<BalanceCase>
 {
