@@ -6,7 +6,9 @@
 # As a script (cmake -P), run after the build: writes the add_test calls for the suites of TEST_EXECUTABLE.
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${TEST_ENVIRONMENT} ${TEST_EXECUTABLE} --gtest_list_tests
+  # Listing is no test run: a leak report at its exit would only stop the build.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${TEST_ENVIRONMENT} ${TEST_EXECUTABLE}
+                          --gtest_list_tests
                   WORKING_DIRECTORY ${TEST_WORKING_DIRECTORY}
                   OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 120)
   if(NOT status EQUAL 0)
