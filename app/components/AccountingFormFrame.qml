@@ -145,15 +145,22 @@ FocusScope {
                 color: AppTheme.current.outline
             }
 
-            RowLayout {
-                id: footerRow
-
+            // The buttons never widen the sheet: on a narrow window they share the width there is instead of
+            // pushing the whole form past the window's edge.
+            Item {
                 Layout.fillWidth: true
-                Layout.leftMargin: root.fullPage ? 16 : 24
-                Layout.rightMargin: root.fullPage ? 16 : 24
-                Layout.topMargin: 12
-                Layout.bottomMargin: 16
-                spacing: 12
+                implicitHeight: footerRow.implicitHeight + 12 + 16
+
+                RowLayout {
+                    id: footerRow
+
+                    anchors.fill: parent
+                    anchors.leftMargin: root.fullPage ? 16 : 24
+                    anchors.rightMargin: root.fullPage ? 16 : 24
+                    anchors.topMargin: 12
+                    anchors.bottomMargin: 16
+                    spacing: 12
+                }
             }
         }
     }

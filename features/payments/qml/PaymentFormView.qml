@@ -239,6 +239,8 @@ AccountingFormFrame {
         DesignAction {
             objectName: "cancelPayment"
             label: PaymentTexts.t.cancel
+            // A full page has its back arrow; the two saves need the narrow footer's width.
+            visible: !root.fullPage
             enabled: !session.busy
             onClicked: root.backRequested()
         }
