@@ -247,9 +247,10 @@ std::vector<LedgerEntryRow> collectEntries(SQLite::Statement &s)
 std::vector<LedgerEntryRow> CorrectionDao::readInvoiceCorrections(SQLite::Database &c, const QString &invoiceId)
 {
     const QString prefix = invoiceId + cx::kReturnMark;
+    // Two corrections written in the same millisecond keep the order they were recorded in (rowid), not their ids'.
     SQLite::Statement s(c, "SELECT * FROM ledger_entries WHERE workspace_id = ? AND ((source_id = ? AND "
                            "event_type = 'reversal') OR (source_id > ? AND source_id < ? AND event_type = 'refund')) "
-                           "ORDER BY occurred_at, created_at, id");
+                           "ORDER BY occurred_at, created_at, rowid");
     s.bind(1, kWorkspace);
     s.bind(2, invoiceId.toStdString());
     s.bind(3, prefix.toStdString());
@@ -260,7 +261,7 @@ std::vector<LedgerEntryRow> CorrectionDao::readInvoiceCorrections(SQLite::Databa
 std::vector<LedgerEntryRow> CorrectionDao::readAllCorrections(SQLite::Database &c)
 {
     SQLite::Statement s(c, "SELECT * FROM ledger_entries WHERE workspace_id = ? AND event_type IN "
-                           "('adjustment', 'reversal', 'refund') ORDER BY occurred_at, created_at, id");
+                           "('adjustment', 'reversal', 'refund') ORDER BY occurred_at, created_at, rowid");
     s.bind(1, kWorkspace);
     return collectEntries(s);
 }

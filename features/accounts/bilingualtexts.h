@@ -16,11 +16,6 @@ class LocaleService;
 
 namespace marqen::app {
 
-// The text of `key` in one language; the key itself when the table has no such key.
-[[nodiscard]] QString bilingualText(std::span<const BilingualText> table, const QString &key, bool arabic);
-// Every key of the table with its text in one language: what QML reads as `t.some_key`.
-[[nodiscard]] QVariantMap bilingualTexts(std::span<const BilingualText> table, bool arabic);
-
 // A table of words in the language now shown, rebuilt when the language changes.
 class LiveTexts : public QObject
 {

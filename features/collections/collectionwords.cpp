@@ -128,11 +128,7 @@ std::span<const app::BilingualText> collectionWords()
 
 QString collectionText(const QString &key, bool arabic)
 {
-    for (const Row &row : kRows) {
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(arabic ? row.arabic : row.english);
-    }
-    return key;
+    return app::bilingualText(kRows, key, arabic);
 }
 
 } // namespace marqen::collections

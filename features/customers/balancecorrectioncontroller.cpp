@@ -3,6 +3,7 @@
 #include "core/base/moneyutils.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
+#include "features/accounts/bilingualtext.h"
 
 #include <QPointer>
 
@@ -14,12 +15,7 @@ namespace {
 
 using base::MoneyUtils;
 
-struct Text
-{
-    const char *key;
-    const char *arabic;
-    const char *english;
-};
+using Text = app::BilingualText;
 
 // clang-format off
 constexpr std::array kTexts{
@@ -59,11 +55,7 @@ BalanceCorrectionController::BalanceCorrectionController(CustomerRepository repo
 
 QString BalanceCorrectionController::text(const QString &key, bool arabic)
 {
-    for (const Text &row : kTexts) {
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(arabic ? row.arabic : row.english);
-    }
-    return key;
+    return app::bilingualText(kTexts, key, arabic);
 }
 
 QString BalanceCorrectionController::t(const char *key) const
@@ -129,10 +121,7 @@ QString BalanceCorrectionController::confirmation() const
 
 QVariantMap BalanceCorrectionController::texts() const
 {
-    QVariantMap out;
-    for (const Text &row : kTexts)
-        out.insert(QLatin1String(row.key), QString::fromUtf8(m_locale.isArabic() ? row.arabic : row.english));
-    return out;
+    return app::bilingualTexts(kTexts, m_locale.isArabic());
 }
 
 void BalanceCorrectionController::reset()

@@ -4,6 +4,7 @@
 #include "core/ledger/lineamount.h"
 #include "core/settings/localeservice.h"
 #include "core/settings/noticeservice.h"
+#include "features/accounts/bilingualtext.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -18,12 +19,7 @@ namespace {
 
 using base::MoneyUtils;
 
-struct Text
-{
-    const char *key;
-    const char *arabic;
-    const char *english;
-};
+using Text = app::BilingualText;
 
 // clang-format off
 constexpr std::array kTexts{
@@ -72,11 +68,7 @@ InvoiceCorrectionController::InvoiceCorrectionController(InvoiceRepository repos
 
 QString InvoiceCorrectionController::text(const QString &key, bool arabic)
 {
-    for (const Text &row : kTexts) {
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(arabic ? row.arabic : row.english);
-    }
-    return key;
+    return app::bilingualText(kTexts, key, arabic);
 }
 
 bool InvoiceCorrectionController::arabic() const
@@ -231,10 +223,7 @@ QString InvoiceCorrectionController::returnProblem() const
 
 QVariantMap InvoiceCorrectionController::texts() const
 {
-    QVariantMap out;
-    for (const Text &row : kTexts)
-        out.insert(QLatin1String(row.key), QString::fromUtf8(arabic() ? row.arabic : row.english));
-    return out;
+    return app::bilingualTexts(kTexts, arabic());
 }
 
 void InvoiceCorrectionController::setBusy(bool busy)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Marqen.App
 
 // In settings: the reminder's text in the interface's language, its named fields, and "restore default".
