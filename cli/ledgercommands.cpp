@@ -201,15 +201,11 @@ int paymentAdd(CommandContext &ctx)
 } // namespace
 
 // Waits until every query the bundle started has delivered its first result.
-void settle(CommandContext &ctx, const accounts::AccountData &data)
+void settle(CommandContext &, const accounts::AccountData &data)
 {
-    // Jobs run in submission order: once this one is done, the first runs of every stream are done too.
-    auto &database = *ctx.registry().get<ledger::DatabaseService>().db();
-    database.run([](SQLite::Database &) {}).waitForFinished();
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    // The first read ends loading, its dues allocated on a worker thread included, or a failure does.
+    while (data.loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (data.hasError())
         throw CliError(data.error());
 }

@@ -1,20 +1,23 @@
-// AccountData after one payment, on a ledger of 5,000 customers, 50,000 invoices (a third of them in 12
-// installments) and 100,000 payments.
+// AccountData on a ledger of 5,000 customers, 50,000 invoices (a third of them in 12 installments) and 100,000
+// payments.
 //
-// Ours: from calling AppDao::addPayment until every query of the bundle has delivered its new result and dues()
-// has been computed from it. Reference, in the same run: raw SQLite on one connection stepping through the same
-// four lists and the balance aggregate (the same statements), touching every column. Medians of several rounds.
-// The per-customer variant (one watched balance query per customer) is measured the same way, for comparison.
+// One payment: from calling AppDao::addPayment until the data holds it, its customer's balance and dues included
+// (the write names its customer, so only that customer's rows are read again). A whole refresh: from a change that
+// names no customers (a sync's) until everything has been read again and every due allocated, as every write did
+// before. Reference, in the same run: raw SQLite on one connection stepping through the same four lists and the
+// balance aggregate, touching every column. Medians (and the payments' 95th percentile) of several rounds, with the
+// longest time the UI thread's event loop stood still during each.
 
 #include "core/ledger/appdao.h"
 #include "core/ledger/databaseservice.h"
-#include "core/ledger/databaseservice.h"
+#include "core/ledger/localquerychanges.h"
 #include "core/base/ids.h"
 #include "core/base/waitfor.h"
 #include "features/accounts/accountdata.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -46,7 +49,7 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::ordered_json;
 
 constexpr int kRounds = 7;
-constexpr int kPerCustomerRounds = 3;
+constexpr int kPaymentsPerRound = 5;
 
 double msSince(Clock::time_point start)
 {
@@ -127,35 +130,54 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-// Counts deliveries so that a round ends exactly when every query of the bundle has answered the write.
+// Counts deliveries so that a round ends exactly when the account data has answered the write, and measures the
+// longest time the UI thread went without turning its event loop meanwhile (a timer ticks every millisecond).
 class Bundle
 {
 public:
-    Bundle(marqen::ledger::DatabaseService &database, AccountData::BalanceSource source, int customers)
-        : m_data(database, source)
-        , m_perRound(4 + (source == AccountData::BalanceSource::OneQuery ? 1 : customers))
+    explicit Bundle(marqen::ledger::DatabaseService &database)
+        : m_data(database)
     {
         QObject::connect(&m_data, &AccountData::changed, [this] { ++m_deliveries; });
-        waitFor(m_perRound);
+        m_ticker.setInterval(1);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            m_longestGap = std::max(m_longestGap, std::chrono::duration<double, std::milli>(now - m_lastTick).count());
+            m_lastTick = now;
+        });
+        waitForRound();
     }
 
     AccountData &data() { return m_data; }
 
-    // Ends when every query has delivered its run after the write.
-    void waitForRound() { waitFor(m_perRound); }
-
-private:
-    void waitFor(int deliveries)
+    void startWatching()
     {
-        while (m_deliveries < deliveries)
+        m_longestGap = 0;
+        m_lastTick = Clock::now();
+        m_ticker.start();
+    }
+    // The longest gap between two ticks since startWatching(), in ms.
+    double stopWatching()
+    {
+        m_ticker.stop();
+        return m_longestGap;
+    }
+
+    // Ends when the data has delivered once more.
+    void waitForRound()
+    {
+        while (m_deliveries < 1)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        m_deliveries -= deliveries;
+        m_deliveries = 0;
         if (m_data.hasError())
             throw std::runtime_error("account data failed");
     }
 
+private:
     AccountData m_data;
-    const int m_perRound;
+    QTimer m_ticker;
+    Clock::time_point m_lastTick;
+    double m_longestGap = 0;
     int m_deliveries = 0;
 };
 
@@ -164,10 +186,12 @@ struct Round
     double total = 0;
     double write = 0;
     double dues = 0;
+    double longestGap = 0;
     std::size_t dueCount = 0;
 };
 
-Round measureRound(Bundle &bundle, marqen::ledger::AppDao &dao, const std::string &customerId, int key)
+// From the write until the data holds it, its dues included.
+Round measurePayment(Bundle &bundle, marqen::ledger::AppDao &dao, const std::string &customerId, int key)
 {
     AccountData &data = bundle.data();
     const std::size_t paymentsBefore = data.payments().size();
@@ -175,21 +199,43 @@ Round measureRound(Bundle &bundle, marqen::ledger::AppDao &dao, const std::strin
     const std::int64_t outstandingBefore = data.balances().value(customer).outstanding;
 
     Round round;
+    bundle.startWatching();
     const auto start = Clock::now();
     marqen::waitFor(dao.addPayment(1234, customer, QStringLiteral("bench-%1").arg(key), std::nullopt,
                                    QDateTime::currentDateTime()));
     round.write = msSince(start);
     bundle.waitForRound();
-    const auto duesStart = Clock::now();
-    const std::vector<marqen::accounts::ScheduledDue> dues = data.dues();
-    round.dues = msSince(duesStart);
     round.total = msSince(start);
-    round.dueCount = dues.size();
+    round.longestGap = bundle.stopWatching();
+    // What a page that reads every due in one list pays on top, on its own thread.
+    const auto duesStart = Clock::now();
+    round.dueCount = data.dues().size();
+    round.dues = msSince(duesStart);
 
     if (data.payments().size() != paymentsBefore + 1
         || data.balances().value(customer).outstanding != outstandingBefore - 1234)
         throw std::runtime_error("the round did not see its payment");
     return round;
+}
+
+// A change that names no customers (a sync, an import): everything is read again, as every write once did.
+Round measureWholeRefresh(Bundle &bundle, marqen::ledger::DatabaseService &service)
+{
+    Round round;
+    bundle.startWatching();
+    const auto start = Clock::now();
+    service.dao().database()->changes()->notify();
+    bundle.waitForRound();
+    round.dueCount = bundle.data().dues().size();
+    round.total = msSince(start);
+    round.longestGap = bundle.stopWatching();
+    return round;
+}
+
+double percentile95(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 95 / 100)];
 }
 
 } // namespace
@@ -220,56 +266,51 @@ int main(int argc, char **argv)
 
     int key = 0;
     std::vector<double> reference;
-    std::vector<Round> ours;
+    std::vector<Round> payments;
+    std::vector<Round> whole;
     {
         started = Clock::now();
-        Bundle bundle(service, AccountData::BalanceSource::OneQuery, kCustomers);
-        std::printf("  first load (one balance query): %.0f ms\n", msSince(started));
-        measureRound(bundle, dao, ledger.planCustomers[0], key++); // warm-up
+        Bundle bundle(service);
+        std::printf("  first load: %.0f ms\n", msSince(started));
+        measurePayment(bundle, dao, ledger.planCustomers[0], key++); // warm-up
         for (int i = 0; i < kRounds; ++i) {
-            // Alternate the two sides so that both see the same machine.
+            // Alternate the sides so that all see the same machine.
             started = Clock::now();
             checksum += raw.readAll();
             reference.push_back(msSince(started));
-            ours.push_back(measureRound(bundle, dao, ledger.planCustomers[std::size_t(i + 1) * 97], key++));
-        }
-    }
-    const long peakOneQuery = peakRssMb();
-
-    std::vector<double> perCustomer;
-    std::vector<double> perCustomerReference;
-    {
-        started = Clock::now();
-        Bundle bundle(service, AccountData::BalanceSource::PerCustomer, kCustomers);
-        std::printf("  first load (one balance query per customer): %.0f ms\n", msSince(started));
-        for (int i = 0; i < kPerCustomerRounds; ++i) {
-            started = Clock::now();
-            checksum += raw.readAll();
-            perCustomerReference.push_back(msSince(started));
-            perCustomer.push_back(measureRound(bundle, dao, ledger.planCustomers[std::size_t(i) * 31], key++).total);
+            whole.push_back(measureWholeRefresh(bundle, service));
+            for (int k = 0; k < kPaymentsPerRound; ++k)
+                payments.push_back(measurePayment(
+                    bundle, dao, ledger.planCustomers[(std::size_t(i) * kPaymentsPerRound + std::size_t(k) + 1) * 7],
+                    key++));
         }
     }
 
-    const auto pick = [&](double Round::*field) {
+    const auto pick = [](const std::vector<Round> &rounds, double Round::*field) {
         std::vector<double> v;
-        for (const Round &r : ours)
+        for (const Round &r : rounds)
             v.push_back(r.*field);
-        return median(v);
+        return v;
     };
     const double ref = median(reference);
-    const double total = pick(&Round::total);
+    const double wholeTotal = median(pick(whole, &Round::total));
+    const double paymentTotal = median(pick(payments, &Round::total));
+    const double paymentP95 = percentile95(pick(payments, &Round::total));
     std::printf("  reference, raw SQLite reading the four lists and the balance aggregate: %8.1f ms (median of %d)\n",
                 ref, kRounds);
-    std::printf("  AccountData, addPayment to complete state (one balance query):         %8.1f ms (median of %d)\n",
-                total, kRounds);
-    std::printf("      of which the write %.1f ms, dues() %.1f ms for %zu installment dues\n", pick(&Round::write),
-                pick(&Round::dues), ours.front().dueCount);
-    std::printf("  ratio: %.2fx (target <= 2x) %s\n", total / ref, total / ref <= 2.0 ? "met" : "MISSED");
-    std::printf("  AccountData with one balance query per customer:                       %8.1f ms (median of %d), "
-                "%.2fx its reference of %.1f ms in the same rounds\n",
-                median(perCustomer), kPerCustomerRounds, median(perCustomer) / median(perCustomerReference),
-                median(perCustomerReference));
-    std::printf("  peak RSS: %ld MB after the one-query rounds, %ld MB at the end (checksum %lld)\n", peakOneQuery,
-                peakRssMb(), static_cast<long long>(checksum % 1000));
+    std::printf("  whole refresh (a sync's change), to complete state with dues:          %8.1f ms (median of %d), "
+                "%.2fx the reference; longest UI-thread gap %.1f ms\n",
+                wholeTotal, kRounds, wholeTotal / ref, median(pick(whole, &Round::longestGap)));
+    std::printf("  one payment, addPayment to complete state with its customer's dues:    %8.1f ms median, %.1f ms "
+                "p95 (%zu payments; target 20 / 50 ms) %s\n",
+                paymentTotal, paymentP95, payments.size(), paymentTotal <= 20 && paymentP95 <= 50 ? "met" : "MISSED");
+    std::printf("      of which the write %.1f ms; the whole refresh takes %.0fx as long; after it, dues() as one list "
+                "in list order (what the pages read today) %.1f ms for %zu installment dues\n",
+                median(pick(payments, &Round::write)), wholeTotal / paymentTotal, median(pick(payments, &Round::dues)),
+                payments.front().dueCount);
+    const std::vector<double> gaps = pick(payments, &Round::longestGap);
+    std::printf("  longest UI-thread gap during a payment's refresh: %.1f ms median, %.1f ms at most (target 16)\n",
+                median(gaps), *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("  peak RSS: %ld MB (checksum %lld)\n", peakRssMb(), static_cast<long long>(checksum % 1000));
     return 0;
 }

@@ -146,8 +146,9 @@ QCoro::Task<QString> AppDao::createCustomer(QString name, std::optional<QString>
             CorrectionDao::insertOpeningBalanceIn(c, id, *opening, now);
     });
     co_await done;
-    changes->notify();
-    co_return QString::fromStdString(id);
+    const QString created = QString::fromStdString(id);
+    changes->notify(ChangeScope::of(created));
+    co_return created;
 }
 
 QCoro::Task<> AppDao::updateCustomer(QString id, QString name, std::optional<QString> phone,
@@ -175,7 +176,7 @@ QCoro::Task<> AppDao::updateCustomer(QString id, QString name, std::optional<QSt
         enqueueOutbox(c, id, "customer", "update", payload, now);
     });
     co_await done;
-    changes->notify();
+    changes->notify(ChangeScope::of(id));
 }
 
 QCoro::Task<> AppDao::softDeleteCustomer(QString id)
@@ -197,7 +198,7 @@ QCoro::Task<> AppDao::softDeleteCustomer(QString id)
         enqueueOutbox(c, id, "customer", "delete", payload, now);
     });
     co_await done;
-    changes->notify();
+    changes->notify(ChangeScope::of(id));
 }
 
 void AppDao::validateInvoiceTerms(const NewInvoice &in)
@@ -342,9 +343,10 @@ QCoro::Task<QString> AppDao::createInvoiceWithTerms(NewInvoice invoice)
     });
     const std::string id = co_await done;
     // The upfront payment announces itself as the nested write it is, then the invoice after its commit.
+    const ChangeScope scope = ChangeScope::of(invoice.customerId);
     if (recordedUpfront)
-        changes->notify();
-    changes->notify();
+        changes->notify(scope);
+    changes->notify(scope);
     co_return QString::fromStdString(id);
 }
 
@@ -426,7 +428,7 @@ QCoro::Task<> AppDao::addPayment(std::int64_t amountMinor, QString customerId, Q
         });
     const bool recorded = co_await done;
     if (recorded)
-        changes->notify();
+        changes->notify(ChangeScope::of(customerId));
 }
 
 void AppDao::markOutboxAcknowledgedIn(SQLite::Database &c, const QStringList &operationIds)

@@ -7,6 +7,7 @@
 #include "core/ledger/localquerystream.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -129,6 +130,13 @@ public:
     static std::vector<CustomerBalance> readAllBalances(SQLite::Database &c);
     static std::vector<LedgerEntryRow> readCustomerLedger(SQLite::Database &c, const QString &customerId);
     static std::vector<InvoiceItemModel> readInvoiceItems(SQLite::Database &c, const QString &invoiceId);
+    // The customers', invoices', payments', terms' and balances' rows of the named customers only, in the order and
+    // with the columns of the whole reads above (customers listed live only, as readCustomers lists them).
+    static std::vector<CustomerModel> readCustomersOf(SQLite::Database &c, const QSet<QString> &customerIds);
+    static std::vector<InvoiceModel> readInvoicesOf(SQLite::Database &c, const QSet<QString> &customerIds);
+    static std::vector<PaymentModel> readPaymentsOf(SQLite::Database &c, const QSet<QString> &customerIds);
+    static SqlRows readInvoiceTermsOf(SQLite::Database &c, const QSet<QString> &customerIds);
+    static std::vector<CustomerBalance> readBalancesOf(SQLite::Database &c, const QSet<QString> &customerIds);
 
     // The whole local ledger as one JSON map (the body of a backup file), read in one transaction.
     [[nodiscard]] QCoro::Task<nlohmann::ordered_json> exportLocalSnapshot() const;

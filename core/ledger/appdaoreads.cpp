@@ -7,6 +7,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -83,6 +86,7 @@ InvoiceModel mapInvoice(const Reader &r, bool withCustomerName)
     m.invoiceDateMs = r.integer("invoice_date");
     m.dueDateMs = r.optInteger("due_date");
     m.returnedMinor = r.optInteger("returned_minor").value_or(0);
+    m.createdAtMs = r.optInteger("created_at").value_or(0);
     return m;
 }
 
@@ -95,6 +99,7 @@ PaymentModel mapPayment(const Reader &r)
     m.amountMinor = r.integer("amount_minor");
     m.notes = r.optText("notes");
     m.paymentDateMs = r.integer("payment_date");
+    m.createdAtMs = r.optInteger("created_at").value_or(0);
     return m;
 }
 
@@ -119,15 +124,71 @@ const std::string kReturnedColumn =
 // A voided invoice was never a sale: its charge leaves "invoiced" and is netted against the corrections that cancel
 // it (its reversal, its returns), so the adjustments show only what corrects beyond the void. The balance is the
 // same sum of entries either way.
+std::string balanceColumns(const std::string &voidedCharge)
+{
+    return "COALESCE(SUM(CASE WHEN " + voidedCharge + " THEN 0 WHEN event_type = 'invoice_charge' THEN amount_minor "
+           "END), 0) AS invoiced, "
+           "COALESCE(SUM(CASE WHEN event_type = 'discount' THEN ABS(amount_minor) END), 0) AS discounts, "
+           "COALESCE(SUM(CASE WHEN event_type = 'payment_receipt' THEN ABS(amount_minor) END), 0) AS payments, "
+           "COALESCE(SUM(CASE WHEN event_type IN ('refund', 'adjustment', 'reversal') THEN amount_minor "
+           "WHEN " + voidedCharge + " THEN -amount_minor END), 0) AS adjustments ";
+}
 const std::string kVoidedCharge =
     "event_type = 'invoice_charge' AND source_id IN (SELECT id FROM invoices WHERE status = 'voided')";
-const std::string kBalanceColumns =
-    "COALESCE(SUM(CASE WHEN " + kVoidedCharge + " THEN 0 WHEN event_type = 'invoice_charge' THEN amount_minor END), "
-    "0) AS invoiced, "
-    "COALESCE(SUM(CASE WHEN event_type = 'discount' THEN ABS(amount_minor) END), 0) AS discounts, "
-    "COALESCE(SUM(CASE WHEN event_type = 'payment_receipt' THEN ABS(amount_minor) END), 0) AS payments, "
-    "COALESCE(SUM(CASE WHEN event_type IN ('refund', 'adjustment', 'reversal') THEN amount_minor "
-    "WHEN " + kVoidedCharge + " THEN -amount_minor END), 0) AS adjustments ";
+const std::string kBalanceColumns = balanceColumns(kVoidedCharge);
+
+// A set of ids bound as one JSON array value: any number of ids, and none of them ever part of the statement.
+const std::string kIdList = "(SELECT value FROM json_each(?))";
+
+std::string idListJson(const QSet<QString> &ids)
+{
+    QJsonArray array;
+    for (const QString &id : ids)
+        array.append(id);
+    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::vector<InvoiceModel> readInvoices(SQLite::Database &c, const QSet<QString> *only)
+{
+    SQLite::Statement s(c, "SELECT i.*, c.name AS customer_name, " + kReturnedColumn + " FROM invoices i "
+                           "LEFT JOIN customers c ON c.id = i.customer_id "
+                           "WHERE i.workspace_id = ? AND i.deleted_at IS NULL "
+                           + (only ? "AND i.customer_id IN " + kIdList + " " : std::string())
+                           + "ORDER BY i.invoice_date DESC, i.created_at DESC, i.id");
+    s.bind(1, kWorkspace);
+    if (only)
+        s.bind(2, idListJson(*only));
+    std::vector<InvoiceModel> out;
+    const Reader r(s);
+    while (s.executeStep())
+        out.push_back(mapInvoice(r, true));
+    return out;
+}
+
+std::vector<PaymentModel> readPayments(SQLite::Database &c, const std::optional<QString> &search,
+                                       const QSet<QString> *only)
+{
+    const bool searching = search && !search->isEmpty();
+    SQLite::Statement s(c, std::string("SELECT p.*, c.name AS customer_name FROM payments p "
+                                       "LEFT JOIN customers c ON c.id = p.customer_id "
+                                       "WHERE p.workspace_id = ? AND p.deleted_at IS NULL ")
+                               + (searching ? "AND (LOWER(c.name) LIKE ? OR LOWER(p.notes) LIKE ?) " : "")
+                               + (only ? "AND p.customer_id IN " + kIdList + " " : std::string())
+                               + "ORDER BY p.payment_date DESC, p.created_at DESC, p.id");
+    int bind = 1;
+    s.bind(bind++, kWorkspace);
+    if (searching) {
+        s.bind(bind++, likeLower(*search));
+        s.bind(bind++, likeLower(*search));
+    }
+    if (only)
+        s.bind(bind, idListJson(*only));
+    std::vector<PaymentModel> out;
+    const Reader r(s);
+    while (s.executeStep())
+        out.push_back(mapPayment(r));
+    return out;
+}
 
 template <typename T>
 std::unique_ptr<LocalQueryStream> watchWith(const std::shared_ptr<AppDatabase> &database,
@@ -148,8 +209,8 @@ std::vector<CustomerModel> AppDao::readCustomers(SQLite::Database &c, const std:
     const bool searching = search && !search->isEmpty();
     SQLite::Statement s(c, std::string("SELECT * FROM customers ")
                                + (searching ? "WHERE workspace_id = ? AND deleted_at IS NULL AND (LOWER(name) LIKE ? "
-                                              "OR phone LIKE ?) ORDER BY name"
-                                            : "WHERE workspace_id = ? AND deleted_at IS NULL ORDER BY name"));
+                                              "OR phone LIKE ?) ORDER BY name, id"
+                                            : "WHERE workspace_id = ? AND deleted_at IS NULL ORDER BY name, id"));
     s.bind(1, kWorkspace);
     if (searching) {
         s.bind(2, likeLower(*search));
@@ -164,36 +225,22 @@ std::vector<CustomerModel> AppDao::readCustomers(SQLite::Database &c, const std:
 
 std::vector<InvoiceModel> AppDao::readAllInvoices(SQLite::Database &c)
 {
-    SQLite::Statement s(c, "SELECT i.*, c.name AS customer_name, " + kReturnedColumn + " FROM invoices i "
-                           "LEFT JOIN customers c ON c.id = i.customer_id "
-                           "WHERE i.workspace_id = ? AND i.deleted_at IS NULL "
-                           "ORDER BY i.invoice_date DESC, i.created_at DESC, i.id");
-    s.bind(1, kWorkspace);
-    std::vector<InvoiceModel> out;
-    const Reader r(s);
-    while (s.executeStep())
-        out.push_back(mapInvoice(r, true));
-    return out;
+    return readInvoices(c, nullptr);
+}
+
+std::vector<InvoiceModel> AppDao::readInvoicesOf(SQLite::Database &c, const QSet<QString> &customerIds)
+{
+    return readInvoices(c, &customerIds);
 }
 
 std::vector<PaymentModel> AppDao::readAllPayments(SQLite::Database &c, const std::optional<QString> &search)
 {
-    const bool searching = search && !search->isEmpty();
-    SQLite::Statement s(c, std::string("SELECT p.*, c.name AS customer_name FROM payments p "
-                                       "LEFT JOIN customers c ON c.id = p.customer_id "
-                                       "WHERE p.workspace_id = ? AND p.deleted_at IS NULL ")
-                               + (searching ? "AND (LOWER(c.name) LIKE ? OR LOWER(p.notes) LIKE ?) " : "")
-                               + "ORDER BY p.payment_date DESC, p.created_at DESC, p.id");
-    s.bind(1, kWorkspace);
-    if (searching) {
-        s.bind(2, likeLower(*search));
-        s.bind(3, likeLower(*search));
-    }
-    std::vector<PaymentModel> out;
-    const Reader r(s);
-    while (s.executeStep())
-        out.push_back(mapPayment(r));
-    return out;
+    return readPayments(c, search, nullptr);
+}
+
+std::vector<PaymentModel> AppDao::readPaymentsOf(SQLite::Database &c, const QSet<QString> &customerIds)
+{
+    return readPayments(c, std::nullopt, &customerIds);
 }
 
 SqlRows AppDao::readInvoiceTerms(SQLite::Database &c)
@@ -201,6 +248,48 @@ SqlRows AppDao::readInvoiceTerms(SQLite::Database &c)
     SQLite::Statement s(c, "SELECT * FROM invoice_terms WHERE workspace_id = ?");
     s.bind(1, kWorkspace);
     return collectRows(s);
+}
+
+SqlRows AppDao::readInvoiceTermsOf(SQLite::Database &c, const QSet<QString> &customerIds)
+{
+    // Found through their invoices: terms have no index by customer.
+    SQLite::Statement s(c, "SELECT * FROM invoice_terms WHERE invoice_id IN (SELECT id FROM invoices WHERE customer_id "
+                           "IN (SELECT value FROM json_each(?1))) AND customer_id IN (SELECT value FROM json_each(?1)) "
+                           "AND workspace_id = ?2");
+    s.bind(1, idListJson(customerIds));
+    s.bind(2, kWorkspace);
+    return collectRows(s);
+}
+
+std::vector<CustomerModel> AppDao::readCustomersOf(SQLite::Database &c, const QSet<QString> &customerIds)
+{
+    // "+workspace_id" keeps the planner on the primary key rather than the workspace's index.
+    SQLite::Statement s(c, "SELECT * FROM customers WHERE +workspace_id = ? AND deleted_at IS NULL AND id IN " + kIdList
+                               + " ORDER BY name, id");
+    s.bind(1, kWorkspace);
+    s.bind(2, idListJson(customerIds));
+    std::vector<CustomerModel> out;
+    const Reader r(s);
+    while (s.executeStep())
+        out.push_back(mapCustomer(r));
+    return out;
+}
+
+std::vector<CustomerBalance> AppDao::readBalancesOf(SQLite::Database &c, const QSet<QString> &customerIds)
+{
+    // A charge's invoice is looked up by its key rather than by listing every voided invoice of the table.
+    static const std::string columns = balanceColumns(
+        "event_type = 'invoice_charge' AND EXISTS (SELECT 1 FROM invoices v WHERE v.id = ledger_entries.source_id "
+        "AND v.status = 'voided')");
+    SQLite::Statement s(c, "SELECT customer_id, " + columns
+                               + "FROM ledger_entries WHERE customer_id IN (SELECT value FROM json_each(?1)) "
+                                 "GROUP BY customer_id");
+    s.bind(1, idListJson(customerIds));
+    std::vector<CustomerBalance> out;
+    const Reader r(s);
+    while (s.executeStep())
+        out.push_back(mapBalance(r));
+    return out;
 }
 
 CustomerBalance AppDao::readBalance(SQLite::Database &c, const QString &customerId)

@@ -163,7 +163,7 @@ QCoro::Task<QString> CatalogDao::saveCategory(std::optional<QString> id, QString
     });
     auto writing = refusingDuplicates(std::move(done), kDuplicateCategoryMessage);
     co_await std::move(writing);
-    changes->notify();
+    changes->notify(ChangeScope::none());
     co_return QString::fromStdString(categoryId);
 }
 
@@ -233,7 +233,7 @@ QCoro::Task<QString> CatalogDao::saveProduct(CatalogProductInput input)
     });
     auto writing = refusingDuplicates(std::move(done), kDuplicateBarcodeMessage);
     co_await std::move(writing);
-    changes->notify();
+    changes->notify(ChangeScope::none());
     co_return QString::fromStdString(productId);
 }
 
@@ -266,7 +266,7 @@ QCoro::Task<> CatalogDao::archiveCatalog(QString id, bool isCategory)
         AppDao::enqueueOutbox(c, id, isCategory ? "product_category" : "catalog_product", "delete", payload, now);
     });
     co_await done;
-    changes->notify();
+    changes->notify(ChangeScope::none());
 }
 
 std::unique_ptr<LocalQueryStream> CatalogDao::watchCategories(Deliver<std::vector<ProductCategory>> onData,

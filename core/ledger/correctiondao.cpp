@@ -174,9 +174,10 @@ QCoro::Task<> CorrectionDao::voidInvoice(QString invoiceId, QString reason, QDat
         insertEntry(c,
                     {invoice.customerId, id, cx::kReversal, invoice.netMinor - invoice.returnedMinor, notes, occurredAt},
                     now, reversalIdOf(id));
+        return invoice.customerId;
     });
-    co_await done;
-    changes->notify();
+    const std::string customer = co_await done;
+    changes->notify(ChangeScope::of(QString::fromStdString(customer)));
 }
 
 QCoro::Task<QString> CorrectionDao::recordReturn(QString invoiceId, std::int64_t amountMinor, QString reason,
@@ -196,9 +197,10 @@ QCoro::Task<QString> CorrectionDao::recordReturn(QString invoiceId, std::int64_t
         if (amountMinor > invoice.netMinor - invoice.returnedMinor)
             throw ArgumentError("Return exceeds what the invoice still holds");
         insertEntry(c, {invoice.customerId, source, cx::kRefund, amountMinor, notes, occurredAt}, nowMs());
+        return invoice.customerId;
     });
-    co_await done;
-    changes->notify();
+    const std::string customer = co_await done;
+    changes->notify(ChangeScope::of(QString::fromStdString(customer)));
     co_return sourceId;
 }
 
@@ -217,7 +219,7 @@ QCoro::Task<QString> CorrectionDao::adjustBalance(QString customerId, std::int64
         insertEntry(c, {customer, sourceId, cx::kAdjustment, cx::storedAmount(changeMinor), notes, occurredAt}, nowMs());
     });
     co_await done;
-    changes->notify();
+    changes->notify(ChangeScope::of(customerId));
     co_return QString::fromStdString(sourceId);
 }
 

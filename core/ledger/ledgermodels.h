@@ -43,6 +43,7 @@ struct InvoiceModel
     std::optional<std::int64_t> dueDateMs;
     // The sum of the returns recorded against the invoice (its "refund" entries), minor units.
     std::int64_t returnedMinor = 0;
+    std::int64_t createdAtMs = 0; // the second sort key of invoice lists, after the invoice date
 
     [[nodiscard]] bool isDraft() const { return status == u"draft"; }
     [[nodiscard]] bool isPosted() const { return status == u"posted"; }
@@ -80,6 +81,7 @@ struct PaymentModel
     std::int64_t amountMinor = 0;
     std::optional<QString> notes;
     std::int64_t paymentDateMs = 0;
+    std::int64_t createdAtMs = 0; // the second sort key of payment lists, after the payment date
 
     [[nodiscard]] QDateTime paymentDate() const { return localTime(paymentDateMs); }
     [[nodiscard]] QString formattedAmount() const { return base::MoneyUtils::formatMinor(amountMinor); }

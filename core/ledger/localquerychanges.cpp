@@ -4,12 +4,16 @@
 
 namespace marqen::ledger {
 
-void LocalQueryChanges::notify()
+void LocalQueryChanges::notify(ChangeScope scope)
 {
-    if (QThread::currentThread() == thread())
+    auto deliver = [this, scope = std::move(scope)] {
+        emit changedIn(scope);
         emit changed();
+    };
+    if (QThread::currentThread() == thread())
+        deliver();
     else
-        QMetaObject::invokeMethod(this, [this] { emit changed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, std::move(deliver), Qt::QueuedConnection);
 }
 
 } // namespace marqen::ledger

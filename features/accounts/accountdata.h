@@ -1,26 +1,35 @@
 #pragma once
 
-#include "core/ledger/ledgermodels.h"
-#include "core/ledger/localquerystream.h"
 #include "core/ledger/databaseservice.h"
+#include "core/ledger/ledgermodels.h"
+#include "core/ledger/localquerychanges.h"
 #include "features/accounts/invoiceterms.h"
 #include "features/accounts/scheduleddue.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
-#include <map>
 #include <memory>
-#include <unordered_map>
+#include <optional>
 #include <vector>
+
+namespace marqen::ledger {
+class AppDatabase;
+}
 
 namespace marqen::accounts {
 
-// The live ledger lists one page works from: customers, invoices, payments, terms and every listed customer's
-// balance, each replaced by the latest delivery of its watched query, and the installment dues derived from them.
-// Every delivery emits changed(). Lives on the UI thread, as long as the page that made it.
+struct AccountPart;
+
+// The live ledger lists one page works from: customers, invoices, payments, terms, every listed customer's balance
+// and installment dues. A write that names the customers it touched refreshes only those customers' rows (one
+// read of their rows on the connection thread, their dues allocated on a worker thread, then patched into the
+// lists here); a change that names no customers (a sync, an import) reads everything again. Each refresh is
+// delivered whole, lists, balances and dues together, with one changed(). Lives on the UI thread, as long as the
+// page that made it.
 class AccountData final : public QObject
 {
     Q_OBJECT
@@ -28,42 +37,39 @@ class AccountData final : public QObject
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
-    // Where the balances come from. Both give every listed customer's summary (all zero without ledger entries)
-    // once its balance has been read, and drop the balance of a customer who leaves the list.
-    enum class BalanceSource {
-        OneQuery, // one grouped query over all customers
-        PerCustomer, // one watched query per listed customer
-    };
-
     static inline const QString kLoadError = QStringLiteral("تعذر تحميل البيانات");
 
-    // Starts listening at once, through the repositories over the ledger open in `database`.
-    explicit AccountData(ledger::DatabaseService &database, BalanceSource source = BalanceSource::OneQuery,
-                         QObject *parent = nullptr);
+    // Starts listening at once, to the ledger open in `database`.
+    explicit AccountData(ledger::DatabaseService &database, QObject *parent = nullptr);
     ~AccountData() override;
 
-    // True until the customers, invoices, payments and terms have each arrived once, or a query failed.
+    // True until the first whole read has arrived, or it failed.
     [[nodiscard]] bool loading() const { return m_loading; }
-    // Empty, or "تعذر تحميل البيانات" once any query failed (it stays; later deliveries still update the lists).
+    // Empty, or "تعذر تحميل البيانات" once any read failed (it stays; later refreshes still update the lists).
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] bool hasError() const { return !m_error.isEmpty(); }
-    [[nodiscard]] BalanceSource balanceSource() const { return m_source; }
 
     [[nodiscard]] const std::vector<ledger::CustomerModel> &customers() const { return m_customers; }
     [[nodiscard]] const std::vector<ledger::InvoiceModel> &invoices() const { return m_invoices; }
     [[nodiscard]] const std::vector<ledger::PaymentModel> &payments() const { return m_payments; }
     [[nodiscard]] const std::vector<InvoiceTerms> &terms() const { return m_terms; }
-    // Customer id → balance, for listed customers whose balance has arrived.
+    // Customer id → balance, for every listed customer (all zero without ledger entries).
     [[nodiscard]] const QHash<QString, ledger::CustomerBalanceSummary> &balances() const { return m_balances; }
 
-    // The installment dues of all listed customers, computed now from the current lists: customer by customer
-    // in list order, each allocated oldest due first; only invoices whose terms are "installments" are listed,
-    // though credit and cash invoices absorb payments. Throws ArgumentError "Invalid installment plan".
-    [[nodiscard]] std::vector<ScheduledDue> dues() const;
+    // The installment dues of all listed customers: customer by customer in list order, each allocated oldest due
+    // first; only invoices whose terms are "installments" are listed, though credit and cash invoices absorb
+    // payments. A customer whose terms cannot be scheduled has none (and a warning in the log).
+    [[nodiscard]] const std::vector<ScheduledDue> &dues() const;
+    // One customer's share of dues(); empty for a customer not listed.
+    [[nodiscard]] const std::vector<ScheduledDue> &duesOf(const QString &customerId) const;
 
-    // Stops every query; nothing is delivered afterwards. The destructor does the same.
+    // What the latest delivery refreshed: everything, or the named customers' rows.
+    [[nodiscard]] const ledger::ChangeScope &lastScope() const { return m_lastScope; }
+
+    // Stops listening; nothing is delivered afterwards, not even a refresh already under way. The destructor does
+    // the same.
     void dispose();
-    [[nodiscard]] bool isListening() const { return m_customersStream != nullptr; }
+    [[nodiscard]] bool isListening() const { return m_listening; }
 
 signals:
     void changed();
@@ -71,41 +77,30 @@ signals:
     void errorChanged();
 
 private:
-    void listen();
-    void onCustomers(std::vector<ledger::CustomerModel> customers);
-    void onAllBalances(std::map<QString, ledger::CustomerBalanceSummary> balances);
-    void syncBalanceStreams();
-    void rebuildBalances();
+    void schedule(const ledger::ChangeScope &scope);
+    void pump();
+    void apply(AccountPart &part);
     void fail(const QString &message);
     void setLoading(bool loading);
-    // The data is loaded once each list has delivered its first result: a page that showed its lists as loaded
-    // with the customers alone would show "no invoices" for a moment, and a count read then would be wrong.
-    enum Arrived : unsigned { TermsArrived = 1, CustomersArrived = 2, InvoicesArrived = 4, PaymentsArrived = 8 };
-    void arrived(Arrived list);
 
-    ledger::DatabaseService &m_database;
-    const BalanceSource m_source;
+    std::shared_ptr<ledger::AppDatabase> m_database;
+    bool m_listening = false;
     bool m_loading = true;
-    unsigned m_arrived = 0;
     QString m_error;
+
+    // One refresh at a time, in the order of the changes; changes during a refresh gather into the next one.
+    bool m_running = false;
+    std::optional<ledger::ChangeScope> m_pending;
+    QPointer<QObject> m_inFlight; // the watcher of the refresh under way
+    ledger::ChangeScope m_lastScope;
 
     std::vector<ledger::CustomerModel> m_customers;
     std::vector<ledger::InvoiceModel> m_invoices;
     std::vector<ledger::PaymentModel> m_payments;
     std::vector<InvoiceTerms> m_terms;
     QHash<QString, ledger::CustomerBalanceSummary> m_balances;
-
-    // One query: its latest result, and the customers that were listed when it arrived (a customer listed
-    // since has no balance until the next result).
-    std::map<QString, ledger::CustomerBalanceSummary> m_allBalances;
-    QSet<QString> m_coveredCustomers;
-
-    std::unique_ptr<ledger::LocalQueryStream> m_termsStream;
-    std::unique_ptr<ledger::LocalQueryStream> m_customersStream;
-    std::unique_ptr<ledger::LocalQueryStream> m_invoicesStream;
-    std::unique_ptr<ledger::LocalQueryStream> m_paymentsStream;
-    std::unique_ptr<ledger::LocalQueryStream> m_allBalancesStream;
-    std::unordered_map<QString, std::unique_ptr<ledger::LocalQueryStream>> m_balanceStreams;
+    QHash<QString, std::vector<ScheduledDue>> m_duesOf;
+    mutable std::optional<std::vector<ScheduledDue>> m_allDues; // dues() in list order, made when first asked
 };
 
 } // namespace marqen::accounts

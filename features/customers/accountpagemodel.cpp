@@ -3,13 +3,8 @@
 #include "features/customers/customertexts.h"
 #include "core/settings/localeservice.h"
 
-#include <QLoggingCategory>
 
 namespace marqen::app::screens {
-
-namespace {
-Q_LOGGING_CATEGORY(lcPages, "marqen.screens")
-} // namespace
 
 AccountPageModel::AccountPageModel(QObject *parent)
     : AccountPageModel(ContextSource<CustomersContext>::current(), parent)
@@ -83,19 +78,12 @@ void AccountPageModel::refresh()
     static const std::vector<ledger::InvoiceModel> noInvoices;
     static const std::vector<ledger::PaymentModel> noPayments;
     static const QHash<QString, ledger::CustomerBalanceSummary> noBalances;
-    std::vector<accounts::ScheduledDue> dues;
+    static const std::vector<accounts::ScheduledDue> noDues;
     const accounts::AccountData *data = m_session ? m_session->data() : nullptr;
-    if (data) {
-        try {
-            dues = data->dues();
-        } catch (const std::exception &error) {
-            // Only terms the database refuses can get here; the page still shows everything else.
-            qCWarning(lcPages) << "Installment dues not computed:" << error.what();
-        }
-        recompute({data->customers(), data->invoices(), data->payments(), data->balances(), dues}, now);
-    } else {
-        recompute({noCustomers, noInvoices, noPayments, noBalances, dues}, now);
-    }
+    if (data)
+        recompute({data->customers(), data->invoices(), data->payments(), data->balances(), data->dues()}, now);
+    else
+        recompute({noCustomers, noInvoices, noPayments, noBalances, noDues}, now);
     emit changed();
 }
 

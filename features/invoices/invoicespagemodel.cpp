@@ -382,12 +382,7 @@ void InvoicesPageModel::rebuild()
     const auto &invoices = m_data->invoices();
     const TermsIndex terms = indexTerms(m_data->terms());
     const NameIndex names = indexNames(m_data->customers());
-    std::vector<accounts::ScheduledDue> dues;
-    try {
-        dues = m_data->dues();
-    } catch (const std::exception &e) {
-        qCWarning(lcInvoicesPage) << "Dues not computed:" << e.what();
-    }
+    const std::vector<accounts::ScheduledDue> &dues = m_data->dues();
     const QDateTime now = QDateTime::currentDateTime();
 
     m_monthList = invoicelist::monthList(invoices);
