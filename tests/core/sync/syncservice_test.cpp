@@ -943,8 +943,9 @@ TEST_P(ConcurrentCorrectionTest, BothDevicesEndAlike)
         EXPECT_EQ(statement.closingMinor(), test.outstanding);
         std::int64_t givenBack = 0;
         for (const auto &line : statement.lines()) {
-            if (line.movement.eventType == u"refund")
+            if (line.movement.eventType == u"refund") {
                 EXPECT_EQ(line.movement.amountMinor, -test.returnCounts);
+            }
             if (line.movement.eventType == u"refund" || line.movement.eventType == u"reversal")
                 givenBack -= line.movement.amountMinor;
         }
