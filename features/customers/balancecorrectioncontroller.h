@@ -16,7 +16,7 @@ namespace marqen::customers {
 // A balance correction of one customer from the customer's page: a positive amount that raises or lowers what the
 // customer owes, with its reason (required). It is a dated "adjustment"; no earlier entry changes. Words follow
 // the current language; amounts are minor units.
-class BalanceCorrectionController final : public accounts::CorrectionController
+class BalanceCorrectionController final : public marqen::accounts::CorrectionController
 {
     Q_OBJECT
     Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY changed)

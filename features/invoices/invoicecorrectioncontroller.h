@@ -20,7 +20,8 @@ namespace marqen::invoices {
 // amount of a return (chosen lines or a typed amount), what the confirmation says will happen, and the notices of
 // the outcome. Nothing is edited or deleted: a void is a dated reversal, a return a dated refund. Words follow the
 // current language; amounts are minor units, formatted for display.
-class InvoiceCorrectionController final : public accounts::CorrectionController
+// The base named in full: the QML type registrar reads it as written.
+class InvoiceCorrectionController final : public marqen::accounts::CorrectionController
 {
     Q_OBJECT
     Q_PROPERTY(QString invoiceId READ invoiceId NOTIFY changed)
