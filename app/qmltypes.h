@@ -426,6 +426,14 @@ struct InvoiceFormControllerForeign
     QML_UNCREATABLE("Created by the route's binding")
 };
 
+// What the correction dialogs share (the reason, the words, the busy state), read through each area's controller.
+struct CorrectionControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(marqen::accounts::CorrectionController)
+    QML_ANONYMOUS
+};
+
 struct InvoiceCorrectionControllerForeign
 {
     Q_GADGET

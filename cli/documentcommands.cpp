@@ -15,6 +15,7 @@
 #include "core/base/waitfor.h"
 #include "features/accounts/accountdata.h"
 #include "features/accounts/agingreport.h"
+#include "features/accounts/agingsheet.h"
 #include "features/collections/collectiondocuments.h"
 #include "features/customers/customerrepository.h"
 #include "features/customers/statementpdfservice.h"
@@ -145,7 +146,14 @@ int agingPdf(CommandContext &ctx)
 
 int workbook(CommandContext &ctx)
 {
-    ctx.parse({}, {QStringLiteral("OUT.xlsx")});
+    ctx.parse({{QStringLiteral("at"), QString(), QStringLiteral("YYYY-MM-DD")}}, {QStringLiteral("OUT.xlsx")});
+    // The aging worksheet as the program's export computes it, as of today unless told otherwise.
+    const QDate at = ctx.optDate(QStringLiteral("at")).value_or(QDate::currentDate());
+    accounts::AccountData data(ctx.database());
+    settle(ctx, data);
+    const accounts::LedgerSnapshot ledger = accounts::LedgerSnapshot::of(data);
+    const documents::AgingSheet aging =
+        accounts::agingSheet(ledger, accounts::AgingReport::build(ledger, accounts::customerAccounts(ledger), at));
     customers::CustomerRepository customerRepository(ctx.database());
     invoices::InvoiceRepository invoiceRepository(ctx.database());
     const auto customerList = firstDelivery<std::vector<ledger::CustomerModel>>(
@@ -153,7 +161,7 @@ int workbook(CommandContext &ctx)
     const auto invoiceList = firstDelivery<std::vector<ledger::InvoiceModel>>(
         [&](auto onData, auto onError) { return invoiceRepository.watchAll(onData, onError); });
     const auto corrections = ctx.database().db()->run(&ledger::CorrectionDao::readAllCorrections).result();
-    const auto bytes = documents::ExcelExportService::generateAccountingWorkbook(customerList, invoiceList, corrections);
+    const auto bytes = documents::ExcelExportService::generateAccountingWorkbook(customerList, invoiceList, corrections, aging);
     if (!bytes)
         throw CliError(QStringLiteral("Could not encode the workbook"));
     writeDocument(ctx, ctx.positional(0), *bytes);
@@ -322,7 +330,7 @@ void addDocumentCommands(Commands &commands)
                                                  statementPdf};
     commands[QStringLiteral("receipt-pdf")] = {QStringLiteral("PAYMENT_ID OUT.pdf"), receiptPdf};
     commands[QStringLiteral("aging-pdf")] = {QStringLiteral("OUT.pdf [--at YYYY-MM-DD]"), agingPdf};
-    commands[QStringLiteral("workbook")] = {QStringLiteral("OUT.xlsx"), workbook};
+    commands[QStringLiteral("workbook")] = {QStringLiteral("OUT.xlsx [--at YYYY-MM-DD]"), workbook};
     commands[QStringLiteral("printers")] = {QString(), printers};
     commands[QStringLiteral("print")] = {QStringLiteral("FILE.pdf [--printer ID] [--copies N]"), print};
     commands[QStringLiteral("profile show")] = {QString(), profileShow};

@@ -6,6 +6,10 @@ import Marqen.App
 ComboBox {
     id: root
 
+    // A control inside a dialog does not take the page's mirroring: the language puts the arrow at the end, on the
+    // left in Arabic.
+    LayoutMirroring.enabled: LocaleService.isArabic
+    LayoutMirroring.childrenInherit: true
     implicitHeight: 44
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.ComboBox

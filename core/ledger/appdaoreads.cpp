@@ -1,5 +1,6 @@
 // The read side of AppDao: every query the screens and services watch.
 #include "core/ledger/appdao.h"
+#include "core/ledger/corrections.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
@@ -190,6 +191,21 @@ std::vector<PaymentModel> readPayments(SQLite::Database &c, const std::optional<
     return out;
 }
 
+// What the returns and reversals of the customers' invoices give back beyond their charges (corrections.h): it
+// counts nothing, so it leaves the adjustments. Per customer; `filter` narrows the entries read.
+std::string creditExcess(const std::string &filter)
+{
+    return "SELECT customer_id, SUM(MAX(0, credits - MAX(charged, 0))) AS excess FROM ("
+           "SELECT r.customer_id, SUM(MAX(r.amount_minor, 0)) AS credits, "
+           "(SELECT SUM(c.amount_minor) FROM ledger_entries c WHERE c.workspace_id = r.workspace_id "
+           "AND c.source_id = r.invoice_id AND c.event_type = 'invoice_charge' AND c.customer_id = r.customer_id) "
+           "AS charged FROM (SELECT workspace_id, customer_id, amount_minor, CASE WHEN instr(source_id, '/return/') > 0 "
+           "THEN substr(source_id, 1, instr(source_id, '/return/') - 1) ELSE source_id END AS invoice_id "
+           "FROM ledger_entries WHERE event_type IN ('refund', 'reversal') "
+           + filter + ") r GROUP BY r.workspace_id, r.customer_id, r.invoice_id) WHERE charged IS NOT NULL "
+           "GROUP BY customer_id";
+}
+
 template <typename T>
 std::unique_ptr<LocalQueryStream> watchWith(const std::shared_ptr<AppDatabase> &database,
                                             std::function<T(SQLite::Database &)> read, std::function<void(T)> onData,
@@ -294,18 +310,23 @@ std::vector<CustomerBalance> AppDao::readBalancesOf(SQLite::Database &c, const Q
 
 CustomerBalance AppDao::readBalance(SQLite::Database &c, const QString &customerId)
 {
-    SQLite::Statement s(c, std::string("SELECT ? AS customer_id, ") + kBalanceColumns
-                               + "FROM ledger_entries WHERE customer_id = ?");
+    SQLite::Statement s(c, "SELECT b.customer_id, b.invoiced, b.discounts, b.payments, "
+                           "b.adjustments - COALESCE(x.excess, 0) AS adjustments FROM (SELECT ? AS customer_id, "
+                               + kBalanceColumns + "FROM ledger_entries WHERE customer_id = ?) b LEFT JOIN ("
+                               + creditExcess("AND customer_id = ?") + ") x ON x.customer_id = b.customer_id");
     s.bind(1, customerId.toStdString());
     s.bind(2, customerId.toStdString());
+    s.bind(3, customerId.toStdString());
     s.executeStep(); // an aggregate without GROUP BY always gives one row
     return mapBalance(Reader(s));
 }
 
 std::vector<CustomerBalance> AppDao::readAllBalances(SQLite::Database &c)
 {
-    SQLite::Statement s(c, std::string("SELECT customer_id, ") + kBalanceColumns
-                               + "FROM ledger_entries GROUP BY customer_id");
+    SQLite::Statement s(c, "SELECT b.customer_id, b.invoiced, b.discounts, b.payments, "
+                           "b.adjustments - COALESCE(x.excess, 0) AS adjustments FROM (SELECT customer_id, "
+                               + kBalanceColumns + "FROM ledger_entries GROUP BY customer_id) b LEFT JOIN ("
+                               + creditExcess("") + ") x ON x.customer_id = b.customer_id");
     std::vector<CustomerBalance> out;
     const Reader r(s);
     while (s.executeStep())
@@ -327,6 +348,7 @@ std::vector<LedgerEntryRow> AppDao::readCustomerLedger(SQLite::Database &c, cons
                        r.integer("amount_minor"), r.integer("occurred_at"), r.text("customer_id"), r.optText("notes"),
                        r.integer("created_at")});
     }
+    corrections::countInvoiceCredits(out, corrections::chargesIn(out));
     return out;
 }
 

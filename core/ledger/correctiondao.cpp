@@ -9,6 +9,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -244,6 +246,68 @@ std::vector<LedgerEntryRow> collectEntries(SQLite::Statement &s)
     return out;
 }
 
+// The charges of the ledger, or of one invoice.
+cx::InvoiceCharges readCharges(SQLite::Database &c, const std::optional<QString> &invoiceId)
+{
+    SQLite::Statement s(c, std::string("SELECT customer_id, source_id, SUM(amount_minor) AS charged FROM ledger_entries "
+                                       "WHERE workspace_id = ? AND event_type = 'invoice_charge' ")
+                               + (invoiceId ? "AND source_id = ? " : "") + "GROUP BY customer_id, source_id");
+    s.bind(1, kWorkspace);
+    if (invoiceId)
+        s.bind(2, invoiceId->toStdString());
+    cx::InvoiceCharges out;
+    while (s.executeStep())
+        out.emplace(std::pair(QString::fromStdString(s.getColumn(0).getString()),
+                              QString::fromStdString(s.getColumn(1).getString())),
+                    s.getColumn(2).getInt64());
+    return out;
+}
+
+} // namespace
+
+cx::InvoiceCharges cx::chargesIn(const std::vector<LedgerEntryRow> &rows)
+{
+    InvoiceCharges out;
+    for (const LedgerEntryRow &row : rows)
+        if (row.eventType == u"invoice_charge")
+            out[{row.customerId, row.sourceId}] += row.amountMinor;
+    return out;
+}
+
+void cx::countInvoiceCredits(std::vector<LedgerEntryRow> &rows, const InvoiceCharges &charges)
+{
+    std::vector<LedgerEntryRow *> credits;
+    for (LedgerEntryRow &row : rows)
+        if (isInvoiceCredit(row.eventType) && row.amountMinor > 0)
+            credits.push_back(&row);
+    std::stable_sort(credits.begin(), credits.end(), [](const LedgerEntryRow *a, const LedgerEntryRow *b) {
+        return a->occurredAtMs != b->occurredAtMs ? a->occurredAtMs < b->occurredAtMs : a->id < b->id;
+    });
+    std::map<std::pair<QString, QString>, std::int64_t> left;
+    for (LedgerEntryRow *row : credits) {
+        const std::pair<QString, QString> key(row->customerId, invoiceOfSource(row->sourceId));
+        auto room = left.find(key);
+        if (room == left.end()) {
+            const auto charge = charges.find(key);
+            if (charge == charges.end())
+                continue; // not an invoice's: counts as stored
+            room = left.emplace(key, std::max<std::int64_t>(charge->second, 0)).first;
+        }
+        row->amountMinor = std::min(row->amountMinor, room->second);
+        room->second -= row->amountMinor;
+    }
+}
+
+namespace {
+
+std::vector<LedgerEntryRow> countedCorrections(SQLite::Database &c, SQLite::Statement &s,
+                                               const std::optional<QString> &invoiceId)
+{
+    std::vector<LedgerEntryRow> rows = collectEntries(s);
+    cx::countInvoiceCredits(rows, readCharges(c, invoiceId));
+    return rows;
+}
+
 } // namespace
 
 std::vector<LedgerEntryRow> CorrectionDao::readInvoiceCorrections(SQLite::Database &c, const QString &invoiceId)
@@ -257,7 +321,7 @@ std::vector<LedgerEntryRow> CorrectionDao::readInvoiceCorrections(SQLite::Databa
     s.bind(2, invoiceId.toStdString());
     s.bind(3, prefix.toStdString());
     s.bind(4, (prefix.chopped(1) + QLatin1Char('0')).toStdString());
-    return collectEntries(s);
+    return countedCorrections(c, s, invoiceId);
 }
 
 std::vector<LedgerEntryRow> CorrectionDao::readAllCorrections(SQLite::Database &c)
@@ -265,7 +329,7 @@ std::vector<LedgerEntryRow> CorrectionDao::readAllCorrections(SQLite::Database &
     SQLite::Statement s(c, "SELECT * FROM ledger_entries WHERE workspace_id = ? AND event_type IN "
                            "('adjustment', 'reversal', 'refund') ORDER BY occurred_at, created_at, rowid");
     s.bind(1, kWorkspace);
-    return collectEntries(s);
+    return countedCorrections(c, s, std::nullopt);
 }
 
 std::unique_ptr<LocalQueryStream>

@@ -5,8 +5,11 @@
 #include "core/ledger/lineamount.h"
 #include "core/ledger/snapshottables.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -266,20 +269,39 @@ void LedgerDocument::validate() const
 std::int64_t LedgerDocument::balanceMinor() const
 {
     // By the balance rule: charges − discounts − receipts − refunds, adjustments and reversals (these three are
-    // stored with the sign that lowers what is owed). Types the rule does not know count for nothing.
+    // stored with the sign that lowers what is owed). Types the rule does not know count for nothing. What an
+    // invoice's returns and reversal give back beyond its charge counts nothing (corrections.h).
     std::int64_t sum = 0;
+    using Key = std::pair<std::string, std::string>; // customer, invoice
+    std::map<Key, std::int64_t> charged;
+    std::map<Key, std::int64_t> credited;
+    const auto keyOf = [](const Json &entry, bool credit) {
+        const std::string *customer = textOf(member(entry, "customer_id"));
+        const std::string *source = textOf(member(entry, "source_id"));
+        std::string invoice = source ? *source : std::string();
+        if (const std::size_t mark = invoice.find("/return/"); credit && mark != std::string::npos)
+            invoice.resize(mark);
+        return Key(customer ? *customer : std::string(), std::move(invoice));
+    };
     if (const Json *entries = member(m_tables, "ledger_entries"); entries && entries->is_array()) {
         for (const Json &entry : *entries) {
             const std::int64_t amount = integerOf(member(entry, "amount_minor")).value_or(0);
             const Json *type = member(entry, "event_type");
-            if (sameText(type, "invoice_charge"))
+            if (sameText(type, "invoice_charge")) {
                 sum += amount;
-            else if (sameText(type, "discount") || sameText(type, "payment_receipt"))
+                charged[keyOf(entry, false)] += amount;
+            } else if (sameText(type, "discount") || sameText(type, "payment_receipt")) {
                 sum -= amount < 0 ? -amount : amount;
-            else if (sameText(type, "refund") || sameText(type, "adjustment") || sameText(type, "reversal"))
+            } else if (sameText(type, "refund") || sameText(type, "adjustment") || sameText(type, "reversal")) {
                 sum -= amount;
+                if (!sameText(type, "adjustment") && amount > 0)
+                    credited[keyOf(entry, true)] += amount;
+            }
         }
     }
+    for (const auto &[key, credits] : credited)
+        if (const auto charge = charged.find(key); charge != charged.end())
+            sum += std::max<std::int64_t>(0, credits - std::max<std::int64_t>(charge->second, 0));
     return sum;
 }
 

@@ -1,4 +1,5 @@
 #include "features/accounts/agingreport.h"
+#include "features/accounts/agingsheet.h"
 
 #include <algorithm>
 
@@ -50,6 +51,17 @@ AgingReport AgingReport::build(const LedgerSnapshot &ledger, const std::vector<C
         return order != 0 ? order < 0 : ca.id < cb.id;
     });
     return report;
+}
+
+documents::AgingSheet agingSheet(const LedgerSnapshot &ledger, const AgingReport &report)
+{
+    documents::AgingSheet out;
+    for (const AgingReport::Row &row : report.rows) {
+        const ledger::CustomerModel &c = ledger.customers[row.customer];
+        out.rows.push_back({c.id, c.name, row.buckets, row.totalMinor});
+    }
+    out.totals = {QString(), QStringLiteral("Total"), report.totals, report.totalMinor};
+    return out;
 }
 
 } // namespace marqen::accounts

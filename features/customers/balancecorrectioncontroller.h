@@ -1,40 +1,31 @@
 #pragma once
 
+#include "features/accounts/correctioncontroller.h"
 #include "features/customers/customerrepository.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
 #include <optional>
 
-namespace marqen::settings {
-class LocaleService;
-class NoticeService;
-}
-
 namespace marqen::customers {
 
 // A balance correction of one customer from the customer's page: a positive amount that raises or lowers what the
 // customer owes, with its reason (required). It is a dated "adjustment"; no earlier entry changes. Words follow
 // the current language; amounts are minor units.
-class BalanceCorrectionController final : public QObject
+class BalanceCorrectionController final : public marqen::accounts::CorrectionController
 {
     Q_OBJECT
     Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY changed)
     Q_PROPERTY(QString amountText READ amountText WRITE setAmountText NOTIFY changed)
     // True: the customer owes more; false: the customer owes less.
     Q_PROPERTY(bool raises READ raises WRITE setRaises NOTIFY changed)
-    Q_PROPERTY(QString reasonText READ reasonText WRITE setReasonText NOTIFY changed)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(QString confirmation READ confirmation NOTIFY changed)
-    Q_PROPERTY(QVariant texts READ textsValue NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
 public:
     BalanceCorrectionController(CustomerRepository repository, settings::NoticeService &notices,
@@ -46,40 +37,25 @@ public:
     void setAmountText(const QString &text);
     [[nodiscard]] bool raises() const { return m_raises; }
     void setRaises(bool raises);
-    [[nodiscard]] const QString &reasonText() const { return m_reason; }
-    void setReasonText(const QString &text);
-    [[nodiscard]] bool canSubmit() const { return problem().isEmpty() && !m_busy; }
+    [[nodiscard]] bool canSubmit() const { return problem().isEmpty() && !busy(); }
     [[nodiscard]] QString problem() const;
     [[nodiscard]] QString confirmation() const;
-    [[nodiscard]] QVariantMap texts() const;
-    [[nodiscard]] QVariant textsValue() const { return texts(); }
-    [[nodiscard]] bool busy() const { return m_busy; }
 
     // The signed change of the balance (positive: owes more); none when the amount is not above 0.
     [[nodiscard]] std::optional<std::int64_t> changeMinor() const;
 
-    Q_INVOKABLE void reset();
+    Q_INVOKABLE void reset() override;
     Q_INVOKABLE void submit();
     // Dated `at`. True when written; a refusal shows an error notice and changes nothing.
     QCoro::Task<bool> submitAt(QDateTime at);
 
     [[nodiscard]] static QString text(const QString &key, bool arabic);
 
-signals:
-    void changed();
-    void corrected();
-
 private:
-    [[nodiscard]] QString t(const char *key) const;
-
     CustomerRepository m_repository;
-    settings::NoticeService &m_notices;
-    settings::LocaleService &m_locale;
     QString m_customerId;
     QString m_amountText;
-    QString m_reason;
     bool m_raises = false;
-    bool m_busy = false;
 };
 
 } // namespace marqen::customers

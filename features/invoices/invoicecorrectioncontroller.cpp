@@ -2,16 +2,11 @@
 
 #include "core/base/moneyutils.h"
 #include "core/ledger/lineamount.h"
-#include "core/settings/localeservice.h"
-#include "core/settings/noticeservice.h"
-#include "features/accounts/bilingualtext.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 
 namespace marqen::invoices {
 
@@ -27,8 +22,6 @@ constexpr std::array kTexts{
     Text{"void_title", "إلغاء الفاتورة", "Void this invoice"},
     Text{"return_action", "مرتجع", "Return goods"},
     Text{"return_title", "مرتجع من الفاتورة", "Return part of the invoice"},
-    Text{"reason_label", "سبب التصحيح", "Reason"},
-    Text{"reason_hint", "اكتب السبب (مطلوب)", "Write the reason (required)"},
     Text{"by_lines", "بنود مختارة", "Chosen lines"},
     Text{"by_amount", "مبلغ", "An amount"},
     Text{"amount_label", "قيمة المرتجع", "Return amount"},
@@ -36,49 +29,41 @@ constexpr std::array kTexts{
     Text{"return_total", "إجمالي المرتجع: %1", "Return total: %1"},
     Text{"confirm_void", "تأكيد الإلغاء", "Confirm void"},
     Text{"confirm_return", "تسجيل المرتجع", "Record return"},
-    Text{"cancel", "تراجع", "Cancel"},
     Text{"void_confirmation",
          "سيُسجَّل قيد عكسي بقيمة %1 بتاريخ اليوم وتصبح الفاتورة ملغاة. الأقساط المتبقية لا تعود مستحقة، وما دُفع يبقى رصيدًا للعميل. لا يُحذف أي شيء.",
          "A reversal of %1 is recorded today and the invoice becomes voided. Its remaining installments are no longer due; what was paid stays as the customer's credit. Nothing is deleted."},
     Text{"return_confirmation",
          "سيُسجَّل استرداد بقيمة %1 بتاريخ اليوم. تقل الأقساط المتبقية بدءًا من آخر قسط، وما يزيد عن المستحق يصبح رصيدًا للعميل.",
          "A refund of %1 is recorded today. The remaining installments shrink from the last one; anything beyond what is still due becomes the customer's credit."},
-    Text{"reason_required", "اكتب سبب التصحيح", "Write the reason for the correction"},
     Text{"choose_lines", "اختر بندًا واحدًا على الأقل", "Choose at least one line"},
     Text{"amount_invalid", "أدخل مبلغًا أكبر من صفر لا يزيد عن المتاح للإرجاع",
          "Enter an amount above zero, no larger than what can still be returned"},
     Text{"not_posted", "الفاتورة ليست مرحّلة؛ لا يمكن تصحيحها", "The invoice is not posted; it cannot be corrected"},
     Text{"voided", "تم إلغاء الفاتورة", "Invoice voided"},
     Text{"returned", "تم تسجيل المرتجع", "Return recorded"},
-    Text{"failed", "تعذر حفظ التصحيح", "Could not save the correction"},
 };
 // clang-format on
+
+// The return, on copies: the dialog may close while it runs.
+QCoro::Task<> returnPart(InvoiceRepository repository, QString invoiceId, std::int64_t amount, QString reason,
+                         QDateTime at)
+{
+    auto returning = repository.recordReturn(invoiceId, amount, reason, at);
+    co_await std::move(returning);
+}
 
 } // namespace
 
 InvoiceCorrectionController::InvoiceCorrectionController(InvoiceRepository repository, settings::NoticeService &notices,
                                                          settings::LocaleService &locale, QObject *parent)
-    : QObject(parent)
+    : CorrectionController(kTexts, notices, locale, parent)
     , m_repository(std::move(repository))
-    , m_notices(notices)
-    , m_locale(locale)
 {
-    connect(&m_locale, &settings::LocaleService::localeChanged, this, &InvoiceCorrectionController::changed);
 }
 
 QString InvoiceCorrectionController::text(const QString &key, bool arabic)
 {
-    return app::bilingualText(kTexts, key, arabic);
-}
-
-bool InvoiceCorrectionController::arabic() const
-{
-    return m_locale.isArabic();
-}
-
-QString InvoiceCorrectionController::t(const char *key) const
-{
-    return text(QLatin1String(key), arabic());
+    return textIn(kTexts, key, arabic);
 }
 
 void InvoiceCorrectionController::setInvoice(const ledger::InvoiceModel &invoice,
@@ -89,7 +74,7 @@ void InvoiceCorrectionController::setInvoice(const ledger::InvoiceModel &invoice
     m_lines = invoice.manualAmount ? std::vector<ledger::InvoiceItemModel>{} : std::move(lines);
     m_checked.assign(m_lines.size(), false);
     m_byLines = !m_lines.empty();
-    m_reason.clear();
+    clearReason();
     m_amountText.clear();
     emit changed();
 }
@@ -102,14 +87,6 @@ QString InvoiceCorrectionController::invoiceId() const
 bool InvoiceCorrectionController::available() const
 {
     return m_invoice && m_invoice->isPosted();
-}
-
-void InvoiceCorrectionController::setReasonText(const QString &text)
-{
-    if (m_reason == text)
-        return;
-    m_reason = text;
-    emit changed();
 }
 
 void InvoiceCorrectionController::setAmountText(const QString &text)
@@ -131,7 +108,7 @@ void InvoiceCorrectionController::setByLines(bool byLines)
 
 void InvoiceCorrectionController::reset()
 {
-    m_reason.clear();
+    clearReason();
     m_amountText.clear();
     m_checked.assign(m_lines.size(), false);
     m_byLines = !m_lines.empty();
@@ -202,9 +179,7 @@ QString InvoiceCorrectionController::voidProblem() const
 {
     if (!available())
         return t("not_posted");
-    if (m_reason.trimmed().isEmpty())
-        return t("reason_required");
-    return {};
+    return reasonProblem();
 }
 
 QString InvoiceCorrectionController::returnProblem() const
@@ -216,22 +191,7 @@ QString InvoiceCorrectionController::returnProblem() const
         return t("choose_lines");
     if (!amount || *amount <= 0 || *amount > returnableMinor())
         return t("amount_invalid");
-    if (m_reason.trimmed().isEmpty())
-        return t("reason_required");
-    return {};
-}
-
-QVariantMap InvoiceCorrectionController::texts() const
-{
-    return app::bilingualTexts(kTexts, arabic());
-}
-
-void InvoiceCorrectionController::setBusy(bool busy)
-{
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    emit changed();
+    return reasonProblem();
 }
 
 void InvoiceCorrectionController::voidInvoice()
@@ -246,50 +206,23 @@ void InvoiceCorrectionController::recordReturn()
 
 QCoro::Task<bool> InvoiceCorrectionController::submitVoid(QDateTime at)
 {
-    if (m_busy)
-        co_return false;
-    if (const QString problem = voidProblem(); !problem.isEmpty()) {
-        m_notices.showErrorSnack(problem);
-        co_return false;
-    }
-    setBusy(true);
-    // The dialog's page may close while the write runs: what comes after it checks that this is still there.
-    QPointer<InvoiceCorrectionController> self(this);
-    settings::NoticeService &notices = m_notices;
-    const QString notPosted = t("not_posted");
-    const QString failed = t("failed");
-    bool done = false;
-    try {
-        // GCC 12 destroys temporaries of a co_await expression twice: the task gets a statement of its own.
-        auto voiding = m_repository.voidInvoice(m_invoice->id, m_reason, at);
-        co_await std::move(voiding);
-        done = true;
-    } catch (const std::exception &e) {
-        notices.showErrorSnack(std::string_view(e.what()) == "Invoice is not posted" ? notPosted : failed);
-    }
-    if (!self)
-        co_return done;
-    setBusy(false);
-    if (done) {
-        m_invoice->status = QStringLiteral("voided");
-        m_notices.showSuccessSnack(t("voided"));
-        reset();
-        emit corrected();
-    }
-    co_return done;
+    const QString invoiceId = this->invoiceId();
+    auto writing = submitCorrection(
+        voidProblem(),
+        // The write holds its own copies: the dialog may close while it runs.
+        [repository = m_repository, invoiceId, reason = reasonText(), at] {
+            return repository.voidInvoice(invoiceId, reason, at);
+        },
+        {{"Invoice is not posted", t("not_posted")}}, "voided",
+        [this] { m_invoice->status = QStringLiteral("voided"); });
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<bool> InvoiceCorrectionController::submitReturn(QDateTime at)
 {
-    if (m_busy)
-        co_return false;
-    if (const QString problem = returnProblem(); !problem.isEmpty()) {
-        m_notices.showErrorSnack(problem);
-        co_return false;
-    }
-    const std::int64_t amount = *returnAmountMinor();
+    const std::int64_t amount = returnAmountMinor().value_or(0);
     // The chosen lines go with the reason, so the statement says what came back.
-    QString reason = m_reason.trimmed();
+    QString reason = reasonText().trimmed();
     if (m_byLines) {
         QStringList chosen;
         for (std::size_t i = 0; i < m_lines.size(); ++i)
@@ -297,33 +230,16 @@ QCoro::Task<bool> InvoiceCorrectionController::submitReturn(QDateTime at)
                 chosen.append(m_lines[i].description);
         reason += QStringLiteral(" (") + chosen.join(QStringLiteral("، ")) + QLatin1Char(')');
     }
-    setBusy(true);
-    QPointer<InvoiceCorrectionController> self(this);
-    settings::NoticeService &notices = m_notices;
-    const QString notPosted = t("not_posted");
-    const QString tooMuch = t("amount_invalid");
-    const QString failed = t("failed");
-    bool done = false;
-    try {
-        auto returning = m_repository.recordReturn(m_invoice->id, amount, reason, at);
-        co_await std::move(returning);
-        done = true;
-    } catch (const std::exception &e) {
-        const std::string_view message(e.what());
-        notices.showErrorSnack(message == "Invoice is not posted"                          ? notPosted
-                               : message == "Return exceeds what the invoice still holds" ? tooMuch
-                                                                                          : failed);
-    }
-    if (!self)
-        co_return done;
-    setBusy(false);
-    if (done) {
-        m_invoice->returnedMinor += amount;
-        m_notices.showSuccessSnack(t("returned"));
-        reset();
-        emit corrected();
-    }
-    co_return done;
+    const QString invoiceId = this->invoiceId();
+    auto writing = submitCorrection(
+        returnProblem(),
+        [repository = m_repository, invoiceId, amount, reason, at] {
+            return returnPart(repository, invoiceId, amount, reason, at);
+        },
+        {{"Invoice is not posted", t("not_posted")},
+         {"Return exceeds what the invoice still holds", t("amount_invalid")}},
+        "returned", [this, amount] { m_invoice->returnedMinor += amount; });
+    co_return co_await std::move(writing);
 }
 
 } // namespace marqen::invoices

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/ledger/ledgermodels.h"
+#include "features/accounts/correctioncontroller.h"
 #include "features/invoices/invoicerepository.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -15,24 +14,19 @@
 #include <optional>
 #include <vector>
 
-namespace marqen::settings {
-class LocaleService;
-class NoticeService;
-}
-
 namespace marqen::invoices {
 
 // The void and the return of one posted invoice, as their dialogs read and write them: the reason (required), the
 // amount of a return (chosen lines or a typed amount), what the confirmation says will happen, and the notices of
 // the outcome. Nothing is edited or deleted: a void is a dated reversal, a return a dated refund. Words follow the
 // current language; amounts are minor units, formatted for display.
-class InvoiceCorrectionController final : public QObject
+// The base named in full: the QML type registrar reads it as written.
+class InvoiceCorrectionController final : public marqen::accounts::CorrectionController
 {
     Q_OBJECT
     Q_PROPERTY(QString invoiceId READ invoiceId NOTIFY changed)
     // The invoice is posted: it may be voided or returned.
     Q_PROPERTY(bool available READ available NOTIFY changed)
-    Q_PROPERTY(QString reasonText READ reasonText WRITE setReasonText NOTIFY changed)
     Q_PROPERTY(QString amountText READ amountText WRITE setAmountText NOTIFY changed)
     // A return of chosen lines (true) or of a typed amount.
     Q_PROPERTY(bool byLines READ byLines WRITE setByLines NOTIFY changed)
@@ -49,9 +43,6 @@ class InvoiceCorrectionController final : public QObject
     // Why the action is not offered yet: an empty reason, an amount out of range; empty when it is.
     Q_PROPERTY(QString voidProblem READ voidProblem NOTIFY changed)
     Q_PROPERTY(QString returnProblem READ returnProblem NOTIFY changed)
-    // Every fixed label of both dialogs, by key.
-    Q_PROPERTY(QVariant texts READ textsValue NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
 public:
     InvoiceCorrectionController(InvoiceRepository repository, settings::NoticeService &notices,
@@ -62,8 +53,6 @@ public:
 
     [[nodiscard]] QString invoiceId() const;
     [[nodiscard]] bool available() const;
-    [[nodiscard]] const QString &reasonText() const { return m_reason; }
-    void setReasonText(const QString &text);
     [[nodiscard]] const QString &amountText() const { return m_amountText; }
     void setAmountText(const QString &text);
     [[nodiscard]] bool byLines() const { return m_byLines; }
@@ -72,15 +61,12 @@ public:
     [[nodiscard]] bool hasLines() const { return !m_lines.empty(); }
     [[nodiscard]] QString returnAmountText() const;
     [[nodiscard]] QString returnableText() const;
-    [[nodiscard]] bool canVoid() const { return available() && voidProblem().isEmpty() && !m_busy; }
-    [[nodiscard]] bool canReturn() const { return available() && returnProblem().isEmpty() && !m_busy; }
+    [[nodiscard]] bool canVoid() const { return available() && voidProblem().isEmpty() && !busy(); }
+    [[nodiscard]] bool canReturn() const { return available() && returnProblem().isEmpty() && !busy(); }
     [[nodiscard]] QString voidConfirmation() const;
     [[nodiscard]] QString returnConfirmation() const;
     [[nodiscard]] QString voidProblem() const;
     [[nodiscard]] QString returnProblem() const;
-    [[nodiscard]] QVariantMap texts() const;
-    [[nodiscard]] QVariant textsValue() const { return texts(); }
-    [[nodiscard]] bool busy() const { return m_busy; }
 
     // What is left to return: net − earlier returns.
     [[nodiscard]] std::int64_t returnableMinor() const;
@@ -89,7 +75,7 @@ public:
     [[nodiscard]] std::optional<std::int64_t> returnAmountMinor() const;
 
     // Clears the reason, the amount and the choice of lines (a dialog opens).
-    Q_INVOKABLE void reset();
+    Q_INVOKABLE void reset() override;
     Q_INVOKABLE void setLineChecked(int index, bool checked);
     Q_INVOKABLE void voidInvoice();
     Q_INVOKABLE void recordReturn();
@@ -100,26 +86,13 @@ public:
     // A label in the given language.
     [[nodiscard]] static QString text(const QString &key, bool arabic);
 
-signals:
-    void changed();
-    // A correction was written (the page reads the invoice again).
-    void corrected();
-
 private:
-    [[nodiscard]] bool arabic() const;
-    [[nodiscard]] QString t(const char *key) const;
-    void setBusy(bool busy);
-
     InvoiceRepository m_repository;
-    settings::NoticeService &m_notices;
-    settings::LocaleService &m_locale;
     std::optional<ledger::InvoiceModel> m_invoice;
     std::vector<ledger::InvoiceItemModel> m_lines;
     std::vector<bool> m_checked;
-    QString m_reason;
     QString m_amountText;
     bool m_byLines = false;
-    bool m_busy = false;
 };
 
 } // namespace marqen::invoices

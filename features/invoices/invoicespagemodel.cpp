@@ -15,6 +15,7 @@
 #include "core/settings/noticeservice.h"
 #include "features/accounts/accountdata.h"
 #include "features/accounts/agingreport.h"
+#include "features/accounts/agingsheet.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -353,15 +354,8 @@ void InvoicesPageModel::exportWorkbook()
             }
             // The aging worksheet is computed on a worker from a copy of the lists.
             auto aging = co_await QtConcurrent::run([snapshot = std::move(snapshot), today] {
-                const accounts::AgingReport report =
-                    accounts::AgingReport::build(snapshot, accounts::customerAccounts(snapshot), today);
-                documents::AgingSheet sheet;
-                for (const accounts::AgingReport::Row &row : report.rows) {
-                    const ledger::CustomerModel &c = snapshot.customers[row.customer];
-                    sheet.rows.push_back({c.id, c.name, row.buckets, row.totalMinor});
-                }
-                sheet.totals = {QString(), QStringLiteral("Total"), report.totals, report.totalMinor};
-                return sheet;
+                return accounts::agingSheet(
+                    snapshot, accounts::AgingReport::build(snapshot, accounts::customerAccounts(snapshot), today));
             });
             auto exporting = service->exportAndShareWorkbook(std::move(customers), std::move(invoices),
                                                              std::move(corrections), std::move(aging));

@@ -348,6 +348,14 @@ TEST_P(PrintDialogScreenTest, AsksInTheProgramsLookAndAnswersByKeyboard)
     QQuickItem *first = shown(c.printers ? QStringLiteral("printerChoice") : QStringLiteral("printSavePdf"));
     ASSERT_TRUE(first);
     ASSERT_TRUE(waitUntil([&] { return first->hasActiveFocus(); }));
+    if (c.printers) {
+        // The drop-down's arrow sits at the end of the field: on the left in Arabic, on the right in English.
+        auto *arrow = first->property("indicator").value<QQuickItem *>();
+        ASSERT_TRUE(arrow);
+        ASSERT_GT(first->width(), 2 * arrow->width());
+        const qreal arrowMiddle = arrow->x() + arrow->width() / 2;
+        EXPECT_EQ(arrowMiddle < first->width() / 2, c.arabic) << "arrow at " << arrowMiddle << " of " << first->width();
+    }
     const QString dir = qEnvironmentVariable("MARQEN_GALLERY_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);

@@ -1,6 +1,7 @@
 // marqen-cli's collecting commands (remind, aging, collections), run as the separate program they are.
 #include "support/pdftestsupport.h"
 #include "support/testsupport.h"
+#include "support/workbookreader.h"
 
 #include <QFile>
 
@@ -144,6 +145,52 @@ TEST_F(CollectionsCliTest, AgingDocumentHoldsTheSameFigures)
     EXPECT_TRUE(text.contains(QStringLiteral("450.00"))) << text.toStdString();
     EXPECT_EQ(run({"aging-pdf"}).exitCode, 2);
 }
+
+// The workbook's aging worksheet is the aging command's report of the same day: a row per late customer in the
+// same order, then the totals; a day when nobody is late leaves only the heading and the totals.
+class CollectionsCliWorkbookTest : public CollectionsCliTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(CollectionsCliWorkbookTest, AgingSheetHoldsTheAgingReport)
+{
+    const char *at = GetParam();
+    const json aging = ok({"aging", "--at", at});
+    const QString out = dir.filePath(QStringLiteral("book.xlsx"));
+    const QByteArray path = out.toUtf8();
+    ok({"workbook", path.constData(), "--at", at});
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Workbook book = readWorkbook(file.readAll());
+    EXPECT_EQ(book.sheetNames, (QStringList{QStringLiteral("Customers"), QStringLiteral("Invoices"), QStringLiteral("Aging")}));
+    ASSERT_EQ(book.sheets.size(), 3U);
+    const Sheet &sheet = book.sheets[2];
+    ASSERT_EQ(sheet.size(), aging["rows"].size() + 2) << "heading, rows, totals";
+    EXPECT_EQ(sheet[0].at(QStringLiteral("C")).text, QStringLiteral("1-30 days (EGP)"));
+
+    const auto amount = [](const json &minor) { return QString::number(minor.get<std::int64_t>() / 100.0, 'f', 2); };
+    const auto expectRow = [&](const std::map<QString, Cell> &row, const json &figures, const QString &id,
+                               const QString &name) {
+        EXPECT_EQ(row.count(QStringLiteral("A")) ? row.at(QStringLiteral("A")).text : QString(), id);
+        EXPECT_EQ(row.at(QStringLiteral("B")).text, name);
+        const char *keys[] = {"days_1_30", "days_31_60", "days_61_90", "days_over_90", "total"};
+        const char *columns[] = {"C", "D", "E", "F", "G"};
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(row.at(QLatin1String(columns[k])).text, amount(figures[keys[k]])) << name.toStdString() << " " << keys[k];
+    };
+    for (std::size_t i = 0; i < aging["rows"].size(); ++i) {
+        const json &row = aging["rows"][i];
+        expectRow(sheet[i + 1], row, QString::fromStdString(row["customer_id"].get<std::string>()),
+                  QString::fromStdString(row["name"].get<std::string>()));
+    }
+    expectRow(sheet.back(), aging["totals"], QString(), QStringLiteral("Total"));
+}
+
+// Both customers late, only Ahmed late, nobody late yet.
+INSTANTIATE_TEST_SUITE_P(Days, CollectionsCliWorkbookTest, ::testing::Values("2026-04-20", "2026-02-20", "2026-01-10"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return "at_" + QString::fromLatin1(info.param).remove(QLatin1Char('-')).toStdString();
+                         });
 
 TEST_F(CollectionsCliTest, CollectionsByMonth)
 {

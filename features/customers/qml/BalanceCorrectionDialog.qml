@@ -66,24 +66,16 @@ AppDialog {
         }
     }
 
-    footer: Row {
-        spacing: 8
-        padding: 16
-
-        DesignAction {
-            objectName: "correctionCancel"
-            label: root.correction.texts.cancel
-            onClicked: root.reject()
-        }
-        DesignAction {
-            objectName: "correctionConfirm"
-            primary: true
-            enabled: root.correction.canSubmit
-            label: root.correction.texts.confirm
-            onClicked: {
-                root.correction.submit();
-                root.close();
-            }
+    footer: DialogActions {
+        cancelName: "correctionCancel"
+        confirmName: "correctionConfirm"
+        cancelLabel: root.correction.texts.cancel
+        confirmLabel: root.correction.texts.confirm
+        confirmEnabled: root.correction.canSubmit
+        onCancelled: root.reject()
+        onConfirmed: {
+            root.correction.submit();
+            root.close();
         }
     }
 }

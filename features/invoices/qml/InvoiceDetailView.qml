@@ -52,7 +52,7 @@ Page {
                 objectName: "detailTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignLeft
-                text: LocaleService.text("invoice_title") + (detail.found ? " #" + detail.displayNumber : "")
+                text: InvoiceTexts.t.view_invoices + (detail.found ? " #" + detail.displayNumber : "")
                 color: AppTheme.current.text
                 font.pixelSize: 18
                 font.weight: Font.Bold
@@ -71,7 +71,7 @@ Page {
                 visible: detail.found
                 enabled: !detail.working
                 iconName: "print"
-                toolTipText: LocaleService.text("action_print")
+                toolTipText: InvoiceTexts.t.print
                 onClicked: detail.printDocument()
             }
             DesignIconButton {
@@ -79,7 +79,7 @@ Page {
                 visible: detail.found
                 enabled: !detail.working
                 iconName: "share"
-                toolTipText: LocaleService.text("action_share")
+                toolTipText: InvoiceTexts.t.share
                 onClicked: detail.shareDocument()
             }
             DesignIconButton {
@@ -120,7 +120,7 @@ Page {
         objectName: "detailNotFound"
         anchors.centerIn: parent
         visible: !detail.loading && !detail.found
-        text: LocaleService.text("status_empty")
+        text: InvoiceTexts.t.not_found
         color: AppTheme.current.mutedText
         font.pixelSize: 16
     }
@@ -210,9 +210,10 @@ Page {
                     width: parent.width
 
                     Label {
+                        objectName: "detailDateLabel"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
-                        text: LocaleService.text("invoice_date")
+                        text: InvoiceTexts.t.detail_date
                         color: AppTheme.current.text
                     }
                     Label {
@@ -225,8 +226,9 @@ Page {
             }
 
             Label {
+                objectName: "detailItemsLabel"
                 visible: detail.lines.length > 0
-                text: LocaleService.text("invoice_items")
+                text: InvoiceTexts.t.detail_items
                 color: AppTheme.current.text
                 font.pixelSize: 16
                 font.weight: Font.Bold
@@ -287,7 +289,7 @@ Page {
                 visible: detail.notes !== ""
 
                 Label {
-                    text: LocaleService.text("invoice_notes")
+                    text: InvoiceTexts.t.detail_notes
                     color: AppTheme.current.mutedText
                     font.pixelSize: 12
                 }
@@ -354,13 +356,13 @@ Page {
             Card {
                 AmountRow {
                     objectName: "detailTotal"
-                    caption: LocaleService.text("invoice_amount")
+                    caption: InvoiceTexts.t.detail_amount
                     amount: detail.totalText
                 }
                 AmountRow {
                     objectName: "detailDiscount"
                     visible: detail.hasDiscount
-                    caption: LocaleService.text("invoice_discount")
+                    caption: InvoiceTexts.t.detail_discount
                     amount: detail.discountText
                     tint: AppTheme.current.settled
                 }
@@ -371,7 +373,7 @@ Page {
                 }
                 AmountRow {
                     objectName: "detailNet"
-                    caption: LocaleService.text("customer_outstanding")
+                    caption: InvoiceTexts.t.detail_net
                     amount: detail.netText
                     tint: AppTheme.current.primaryText
                     bold: true
@@ -397,7 +399,7 @@ Page {
         title: InvoiceTexts.t.preview
         closeText: FrameTexts.t.close
         printText: InvoiceTexts.t.print
-        shareText: LocaleService.text("action_share")
+        shareText: InvoiceTexts.t.share
         pdf: detail.previewPdf
         onPrintRequested: detail.printDocument()
         onShareRequested: detail.shareDocument()

@@ -101,24 +101,16 @@ AppDialog {
         }
     }
 
-    footer: Row {
-        spacing: 8
-        padding: 16
-
-        DesignAction {
-            objectName: "returnCancel"
-            label: root.corrections.texts.cancel
-            onClicked: root.reject()
-        }
-        DesignAction {
-            objectName: "returnConfirm"
-            primary: true
-            enabled: root.corrections.canReturn
-            label: root.corrections.texts.confirm_return
-            onClicked: {
-                root.corrections.recordReturn();
-                root.close();
-            }
+    footer: DialogActions {
+        cancelName: "returnCancel"
+        confirmName: "returnConfirm"
+        cancelLabel: root.corrections.texts.cancel
+        confirmLabel: root.corrections.texts.confirm_return
+        confirmEnabled: root.corrections.canReturn
+        onCancelled: root.reject()
+        onConfirmed: {
+            root.corrections.recordReturn();
+            root.close();
         }
     }
 }

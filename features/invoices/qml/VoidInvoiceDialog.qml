@@ -41,30 +41,22 @@ AppDialog {
             text: root.corrections.reasonText
             Accessible.name: root.corrections.texts.reason_label
             onEdited: value => root.corrections.reasonText = value
-            onAccepted: if (root.corrections.canVoid) confirmButton.clicked()
+            onAccepted: if (root.corrections.canVoid) actions.confirmed()
         }
     }
 
-    footer: Row {
-        spacing: 8
-        padding: 16
+    footer: DialogActions {
+        id: actions
 
-        DesignAction {
-            objectName: "voidCancel"
-            label: root.corrections.texts.cancel
-            onClicked: root.reject()
-        }
-        DesignAction {
-            id: confirmButton
-
-            objectName: "voidConfirm"
-            primary: true
-            enabled: root.corrections.canVoid
-            label: root.corrections.texts.confirm_void
-            onClicked: {
-                root.corrections.voidInvoice();
-                root.close();
-            }
+        cancelName: "voidCancel"
+        confirmName: "voidConfirm"
+        cancelLabel: root.corrections.texts.cancel
+        confirmLabel: root.corrections.texts.confirm_void
+        confirmEnabled: root.corrections.canVoid
+        onCancelled: root.reject()
+        onConfirmed: {
+            root.corrections.voidInvoice();
+            root.close();
         }
     }
 }

@@ -1,15 +1,11 @@
 // The accounting workbook, unzipped and read back from its XML.
 #include "core/documents/documentsharer.h"
 #include "support/testsupport.h"
+#include "support/workbookreader.h"
 #include "core/documents/excelexportservice.h"
 #include "core/base/waitfor.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -20,111 +16,10 @@ namespace {
 
 using ledger::CustomerModel;
 using ledger::InvoiceModel;
-
-struct Cell
-{
-    QString text;
-    QString type; // the cell's t attribute: "s" for a shared text
-    int style = 0;
-};
-
-// One worksheet as rows of cells keyed by column letter.
-using Sheet = std::vector<std::map<QString, Cell>>;
-
-struct Workbook
-{
-    QStringList sheetNames;
-    std::vector<Sheet> sheets;
-    // Number format of each cell style index.
-    std::vector<int> styleNumberFormats;
-};
-
-QByteArray unzip(const QString &zip, const QString &member)
-{
-    QProcess process;
-    process.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0) << member.toStdString();
-    return process.readAllStandardOutput();
-}
-
-QStringList sharedStrings(const QByteArray &xml)
-{
-    QStringList strings;
-    QXmlStreamReader reader(xml);
-    QString current;
-    bool inItem = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == u"si") {
-            inItem = true;
-            current.clear();
-        } else if (reader.isStartElement() && reader.name() == u"t" && inItem) {
-            current += reader.readElementText();
-        } else if (reader.isEndElement() && reader.name() == u"si") {
-            strings << current;
-            inItem = false;
-        }
-    }
-    return strings;
-}
-
-Workbook read(const QByteArray &bytes)
-{
-    QTemporaryDir dir;
-    const QString zip = dir.filePath(QStringLiteral("book.xlsx"));
-    QFile file(zip);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-
-    Workbook book;
-    QXmlStreamReader workbook(unzip(zip, QStringLiteral("xl/workbook.xml")));
-    while (!workbook.atEnd())
-        if (workbook.readNext() == QXmlStreamReader::StartElement && workbook.name() == u"sheet")
-            book.sheetNames << workbook.attributes().value(QStringLiteral("name")).toString();
-
-    QXmlStreamReader styles(unzip(zip, QStringLiteral("xl/styles.xml")));
-    bool inCellXfs = false;
-    while (!styles.atEnd()) {
-        styles.readNext();
-        if (styles.isStartElement() && styles.name() == u"cellXfs")
-            inCellXfs = true;
-        else if (styles.isEndElement() && styles.name() == u"cellXfs")
-            inCellXfs = false;
-        else if (inCellXfs && styles.isStartElement() && styles.name() == u"xf")
-            book.styleNumberFormats.push_back(styles.attributes().value(QStringLiteral("numFmtId")).toInt());
-    }
-
-    const QStringList strings = sharedStrings(unzip(zip, QStringLiteral("xl/sharedStrings.xml")));
-    for (qsizetype s = 0; s < book.sheetNames.size(); ++s) {
-        Sheet sheet;
-        QXmlStreamReader xml(unzip(zip, QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1)));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"row") {
-                sheet.emplace_back();
-            } else if (xml.isStartElement() && xml.name() == u"c") {
-                const QString ref = xml.attributes().value(QStringLiteral("r")).toString();
-                Cell cell;
-                cell.type = xml.attributes().value(QStringLiteral("t")).toString();
-                cell.style = xml.attributes().value(QStringLiteral("s")).toInt();
-                QString value;
-                while (!(xml.isEndElement() && xml.name() == u"c") && !xml.atEnd()) {
-                    xml.readNext();
-                    if (xml.isStartElement() && xml.name() == u"v")
-                        value = xml.readElementText();
-                }
-                cell.text = cell.type == u"s" ? strings.value(value.toInt()) : value;
-                QString column = ref;
-                column.remove(QRegularExpression(QStringLiteral("[0-9]")));
-                sheet.back()[column] = cell;
-            }
-        }
-        book.sheets.push_back(std::move(sheet));
-    }
-    return book;
-}
+using test::Cell;
+using test::Sheet;
+using test::Workbook;
+using test::readWorkbook;
 
 std::int64_t ms(int y, int m, int d)
 {
@@ -143,7 +38,7 @@ TEST(ExcelExportService, EmptyListsGiveTheTwoHeaderRows)
 {
     const auto bytes = ExcelExportService::generateAccountingWorkbook({}, {});
     ASSERT_TRUE(bytes);
-    const Workbook book = read(*bytes);
+    const Workbook book = readWorkbook(*bytes);
     EXPECT_EQ(book.sheetNames, (QStringList{QStringLiteral("Customers"), QStringLiteral("Invoices")}));
     ASSERT_EQ(book.sheets.size(), 2u);
     ASSERT_EQ(book.sheets[0].size(), 1u);
@@ -160,7 +55,7 @@ TEST(ExcelExportService, AgingIsAWorksheetWithItsTotals)
     aging.totals = {QString(), QStringLiteral("Total"), {10000, 0, 250000, 5000}, 265000};
     const auto bytes = ExcelExportService::generateAccountingWorkbook({}, {}, {}, aging);
     ASSERT_TRUE(bytes);
-    const Workbook book = read(*bytes);
+    const Workbook book = readWorkbook(*bytes);
     EXPECT_EQ(book.sheetNames,
               (QStringList{QStringLiteral("Customers"), QStringLiteral("Invoices"), QStringLiteral("Aging")}));
     ASSERT_EQ(book.sheets.size(), 3u);
@@ -194,7 +89,7 @@ TEST(ExcelExportService, CorrectionsCarryTheirDateAndReason)
     };
     const auto bytes = ExcelExportService::generateAccountingWorkbook({}, {}, corrections);
     ASSERT_TRUE(bytes);
-    const Workbook book = read(*bytes);
+    const Workbook book = readWorkbook(*bytes);
     EXPECT_EQ(book.sheetNames,
               (QStringList{QStringLiteral("Customers"), QStringLiteral("Invoices"), QStringLiteral("Corrections")}));
     ASSERT_EQ(book.sheets.size(), 3u);
@@ -234,7 +129,7 @@ TEST(ExcelExportService, RowsAreTextCellsInTheOrderGiven)
 
     const auto bytes = ExcelExportService::generateAccountingWorkbook(customers, {first, second, refund});
     ASSERT_TRUE(bytes);
-    const Workbook book = read(*bytes);
+    const Workbook book = readWorkbook(*bytes);
     ASSERT_EQ(book.sheets.size(), 2u);
     const Sheet &cs = book.sheets[0];
     const Sheet &is = book.sheets[1];
@@ -292,7 +187,7 @@ TEST(ExcelExportService, SharesOneFileWithItsNameTypeAndSubject)
     EXPECT_EQ(sharer->fileName, QStringLiteral("Marqen_Export.xlsx"));
     EXPECT_EQ(sharer->mimeType, QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
     EXPECT_EQ(sharer->subject, QStringLiteral("Marqen Accounting Export"));
-    const Workbook book = read(sharer->bytes);
+    const Workbook book = readWorkbook(sharer->bytes);
     EXPECT_EQ(book.sheetNames, (QStringList{QStringLiteral("Customers"), QStringLiteral("Invoices")}));
     EXPECT_EQ(book.sheets.at(0).size(), 2u);
 }

@@ -3,6 +3,7 @@
 
 #include "core/ledger/appdao.h"
 #include "core/ledger/correctiondao.h"
+#include "features/accounts/accountstatement.h"
 #include "core/sync/clouddao.h"
 #include "core/ledger/localquerychanges.h"
 #include "core/network/connectivityservice.h"
@@ -839,14 +840,25 @@ TEST_F(SyncTest, APostedInvoiceConflictIsSettledOnlyByTheCloudsVersion)
 
 // Two devices correct the same invoice before either syncs. A void and a payment: whichever commits first, both
 // are kept, the backend takes the void with its reversal, and the payment becomes the customer's credit. Two voids:
-// the first to reach the cloud stands, with its reason; the invoice ends with one void and one reversal.
+// the first to reach the cloud stands, with its reason; the invoice ends with one void and one reversal. A void and
+// a return: both entries are kept, and together they give back the invoice once: the return dated before the void
+// counts and the reversal the rest, a return dated after it counts nothing.
+enum class Second
+{
+    Payment,
+    Void,
+    Return,
+};
+
 struct ConcurrentCorrection
 {
     const char *name;
-    const char *secondReason; // the other device voids too, with this reason; nullptr: it takes a payment
+    Second second;        // what the other device does meanwhile
+    qint64 secondAfter;   // its date, in seconds after this device's void (negative: before)
     bool voidCommitsFirst;
     std::int64_t outstanding;
     const char *keptReason;
+    std::int64_t returnCounts; // what the other device's return gives back on the statement
 };
 
 void PrintTo(const ConcurrentCorrection &c, std::ostream *os)
@@ -877,13 +889,20 @@ TEST_P(ConcurrentCorrectionTest, BothDevicesEndAlike)
     ASSERT_TRUE(b.syncNow()) << b.sync().error().toStdString();
 
     const QDateTime later(QDate(2026, 2, 1), QTime(10, 0));
+    const QDateTime secondAt = later.addSecs(test.secondAfter);
     ledger::CorrectionDao corrections(a.dao().database());
     run(corrections.voidInvoice(invoice, QStringLiteral("بيع بالخطأ"), later));
-    if (test.secondReason) {
-        ledger::CorrectionDao other(b.dao().database());
-        run(other.voidInvoice(invoice, QString::fromUtf8(test.secondReason), later.addSecs(60)));
-    } else {
-        run(b.dao().addPayment(30000, customer, QStringLiteral("pay-1"), std::nullopt, later));
+    ledger::CorrectionDao other(b.dao().database());
+    switch (test.second) {
+    case Second::Void:
+        run(other.voidInvoice(invoice, QStringLiteral("مكرر"), secondAt));
+        break;
+    case Second::Payment:
+        run(b.dao().addPayment(30000, customer, QStringLiteral("pay-1"), std::nullopt, secondAt));
+        break;
+    case Second::Return:
+        run(other.recordReturn(invoice, 20000, QStringLiteral("مرتجع"), secondAt));
+        break;
     }
     Device &first = test.voidCommitsFirst ? a : b;
     Device &second = test.voidCommitsFirst ? b : a;
@@ -898,26 +917,53 @@ TEST_P(ConcurrentCorrectionTest, BothDevicesEndAlike)
     for (Device *d : {&a, &b}) {
         const Json ledger = d->ledger();
         EXPECT_EQ(ledger.at("invoices").at(0).at("status"), "voided");
-        EXPECT_EQ(ledger.at("payments").size(), test.secondReason ? 0u : 1u);
+        EXPECT_EQ(ledger.at("payments").size(), test.second == Second::Payment ? 1u : 0u);
         std::vector<std::string> reversals;
-        for (const Json &entry : ledger.at("ledger_entries"))
+        std::size_t refunds = 0;
+        for (const Json &entry : ledger.at("ledger_entries")) {
             if (entry.at("event_type") == "reversal")
                 reversals.push_back(entry.at("notes").get<std::string>());
+            refunds += entry.at("event_type") == "refund" ? 1 : 0;
+        }
         EXPECT_EQ(reversals, std::vector<std::string>{test.keptReason});
+        EXPECT_EQ(refunds, test.second == Second::Return ? 1u : 0u); // kept, never deleted
         const auto balance = ledger::CustomerBalanceSummary::fromBalance(
             d->dao().database()->run([customer](SQLite::Database &c) { return ledger::AppDao::readBalance(c, customer); }).result());
         EXPECT_EQ(balance.outstanding, test.outstanding);
         EXPECT_EQ(balance.invoiced, 0);
         EXPECT_EQ(d->pendingOutbox(), 0);
+
+        // The statement reads the same: the invoice given back once, in date order.
+        std::vector<accounts::StatementMovement> movements;
+        for (const auto &row : d->dao().database()->run([customer](SQLite::Database &c) {
+                 return ledger::AppDao::readCustomerLedger(c, customer);
+             }).result())
+            movements.push_back(accounts::StatementMovement::fromLedger(row));
+        const accounts::AccountStatement statement(sale.invoiceDate, std::move(movements), later.addDays(30));
+        EXPECT_EQ(statement.closingMinor(), test.outstanding);
+        std::int64_t givenBack = 0;
+        for (const auto &line : statement.lines()) {
+            if (line.movement.eventType == u"refund") {
+                EXPECT_EQ(line.movement.amountMinor, -test.returnCounts);
+            }
+            if (line.movement.eventType == u"refund" || line.movement.eventType == u"reversal")
+                givenBack -= line.movement.amountMinor;
+        }
+        EXPECT_EQ(givenBack, 90000);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SyncTest, ConcurrentCorrectionTest,
-    ::testing::Values(ConcurrentCorrection{"void_then_payment", nullptr, true, -30000, "بيع بالخطأ"},
-                      ConcurrentCorrection{"payment_then_void", nullptr, false, -30000, "بيع بالخطأ"},
-                      ConcurrentCorrection{"two_voids_this_first", "مكرر", true, 0, "بيع بالخطأ"},
-                      ConcurrentCorrection{"two_voids_other_first", "مكرر", false, 0, "مكرر"}),
+    ::testing::Values(
+        ConcurrentCorrection{"void_then_payment", Second::Payment, 0, true, -30000, "بيع بالخطأ", 0},
+        ConcurrentCorrection{"payment_then_void", Second::Payment, 0, false, -30000, "بيع بالخطأ", 0},
+        ConcurrentCorrection{"two_voids_this_first", Second::Void, 60, true, 0, "بيع بالخطأ", 0},
+        ConcurrentCorrection{"two_voids_other_first", Second::Void, 60, false, 0, "مكرر", 0},
+        ConcurrentCorrection{"void_then_return_dated_after_it", Second::Return, 86400, true, 0, "بيع بالخطأ", 0},
+        ConcurrentCorrection{"return_dated_after_then_void", Second::Return, 86400, false, 0, "بيع بالخطأ", 0},
+        ConcurrentCorrection{"void_then_return_dated_before_it", Second::Return, -86400, true, 0, "بيع بالخطأ", 20000},
+        ConcurrentCorrection{"return_dated_before_then_void", Second::Return, -86400, false, 0, "بيع بالخطأ", 20000}),
     [](const ::testing::TestParamInfo<ConcurrentCorrection> &info) { return std::string(info.param.name); });
 
 // The program starts with an edit waiting and the backend reachable: the start-up run, which waits for the first

@@ -68,6 +68,32 @@ public:
                             QDateTime(QDate(2026, 2, 20), QTime(9, 0))));
     }
 
+    // A correction of the current invoice written on another device, as the sync brings it in: the entry as that
+    // device stored it (a return under its own source, a void as the status and the reversal of what it knew).
+    void arrive(const char *eventType, std::int64_t amount, const QDateTime &at, const QString &reason)
+    {
+        const bool refund = QLatin1String(eventType) == QLatin1String("refund");
+        const std::string source = (refund ? invoice + QStringLiteral("/return/other-%1").arg(++keys) : invoice).toStdString();
+        const std::vector<std::string> values{QStringLiteral("other-%1").arg(++keys).toStdString(), customer.toStdString(),
+                                              source, eventType, std::to_string(amount), reason.toStdString(),
+                                              std::to_string(at.toMSecsSinceEpoch())};
+        const std::string id = invoice.toStdString();
+        m_db->run([values, refund, id](SQLite::Database &c) {
+                SQLite::Statement s(c, "INSERT INTO ledger_entries (id, workspace_id, customer_id, source_id, event_type, "
+                                       "amount_minor, notes, occurred_at, created_at) VALUES (?, 'default', ?, ?, ?, ?, ?, ?, ?)");
+                for (int i = 0; i < 7; ++i)
+                    s.bind(i + 1, values[std::size_t(i)]);
+                s.bind(8, values[6]);
+                s.exec();
+                if (!refund) {
+                    SQLite::Statement u(c, "UPDATE invoices SET status = 'voided' WHERE id = ?");
+                    u.bind(1, id);
+                    u.exec();
+                }
+            })
+            .waitForFinished();
+    }
+
     [[nodiscard]] ledger::CustomerBalance balance()
     {
         const QString id = customer;
@@ -232,6 +258,52 @@ const std::vector<Scenario> kScenarios = {
          run(t.corrections->voidInvoice(t.invoice, QStringLiteral("إلغاء"), kLater.addDays(1)));
      },
      0, {}, {{"فاتورة بيع", 3000, nullptr}, {"استرداد", -1000, "مرتجع"}, {"عكس قيد", -2000, "إلغاء"}}, "voided", 1, 0, 0},
+    // Two devices correct the same invoice unseen by each other; the sync keeps both entries. What the invoice gives
+    // back never exceeds its charge, in whichever order the entries arrived, and the earlier by date counts first.
+    {"return_elsewhere_dated_after_the_void_counts_nothing",
+     [](CorrectionsTest &t) {
+         t.addCustomer();
+         t.sell(QStringLiteral("installments"), 3000, 0, 3);
+         run(t.corrections->voidInvoice(t.invoice, QStringLiteral("إلغاء"), kLater));
+         t.arrive("refund", 1000, kLater.addDays(1), QStringLiteral("مرتجع"));
+     },
+     0, {}, {{"فاتورة بيع", 3000, nullptr}, {"عكس قيد", -3000, "إلغاء"}, {"استرداد", 0, "مرتجع"}}, "voided", 1, 0, 0},
+    {"return_elsewhere_dated_before_the_void_leaves_the_reversal_the_rest",
+     [](CorrectionsTest &t) {
+         t.addCustomer();
+         t.sell(QStringLiteral("installments"), 3000, 0, 3);
+         run(t.corrections->voidInvoice(t.invoice, QStringLiteral("إلغاء"), kLater));
+         t.arrive("refund", 1000, kLater.addDays(-1), QStringLiteral("مرتجع"));
+     },
+     0, {}, {{"فاتورة بيع", 3000, nullptr}, {"استرداد", -1000, "مرتجع"}, {"عكس قيد", -2000, "إلغاء"}}, "voided", 1, 0, 0},
+    {"void_elsewhere_of_the_whole_invoice_after_a_return",
+     [](CorrectionsTest &t) {
+         t.addCustomer();
+         t.sell(QStringLiteral("installments"), 3000, 0, 3);
+         t.pay(800);
+         run(t.corrections->recordReturn(t.invoice, 1000, QStringLiteral("مرتجع"), kLater));
+         t.arrive("reversal", 3000, kLater.addDays(1), QStringLiteral("إلغاء"));
+     },
+     -800, {},
+     {{"فاتورة بيع", 3000, nullptr},
+      {"دفعة نقدية", -800, nullptr},
+      {"استرداد", -1000, "مرتجع"},
+      {"عكس قيد", -2000, "إلغاء"}},
+     "voided", 1, 0, 0},
+    {"two_returns_on_two_devices_give_back_at_most_the_invoice",
+     [](CorrectionsTest &t) {
+         t.addCustomer();
+         t.sell(QStringLiteral("installments"), 3000, 0, 3);
+         t.pay(1000);
+         run(t.corrections->recordReturn(t.invoice, 2000, QStringLiteral("أ"), kLater));
+         t.arrive("refund", 2500, kLater.addDays(2), QStringLiteral("ب"));
+     },
+     -1000, {},
+     {{"فاتورة بيع", 3000, nullptr},
+      {"دفعة نقدية", -1000, nullptr},
+      {"استرداد", -2000, "أ"},
+      {"استرداد", -1000, "ب"}},
+     "posted", 1, 3000, 3000},
     {"everything_mixed",
      [](CorrectionsTest &t) {
          t.addCustomer(ledger::OpeningBalance{500, QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
@@ -295,9 +367,22 @@ TEST_P(CorrectionScenarioTest, BalanceDuesAndStatementAgree)
         EXPECT_EQ(it->status, QString::fromUtf8(s.status));
     }
 
+    // Every reader of the balance agrees: the list of all customers' balances and a backup's summary.
+    const auto all = m_db->run([](SQLite::Database &c) { return ledger::AppDao::readAllBalances(c); }).result();
+    const auto own = std::find_if(all.begin(), all.end(), [&](const auto &b) { return b.customerId == customer; });
+    if (own != all.end()) {
+        EXPECT_EQ(ledger::CustomerBalanceSummary::fromBalance(*own).outstanding, s.outstanding);
+        EXPECT_EQ(own->adjustments, s.adjustments);
+    } else {
+        EXPECT_EQ(s.outstanding, 0);
+    }
+
     // Whatever was written passes the ledger document check every backup import and sync merge applies.
     const auto exported = m_db->run([](SQLite::Database &c) { return ledger::AppDao::exportLocalSnapshotIn(c); }).result();
-    EXPECT_NO_THROW((void)ledger::LedgerDocument::parse(exported));
+    EXPECT_NO_THROW({
+        const ledger::LedgerDocument document = ledger::LedgerDocument::parse(exported);
+        EXPECT_EQ(document.balanceMinor(), s.outstanding);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CorrectionScenarioTest, ::testing::ValuesIn(kScenarios),
