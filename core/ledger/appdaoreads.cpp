@@ -297,9 +297,12 @@ std::vector<CustomerBalance> AppDao::readBalancesOf(SQLite::Database &c, const Q
     static const std::string columns = balanceColumns(
         "event_type = 'invoice_charge' AND EXISTS (SELECT 1 FROM invoices v WHERE v.id = ledger_entries.source_id "
         "AND v.status = 'voided')");
-    SQLite::Statement s(c, "SELECT customer_id, " + columns
+    SQLite::Statement s(c, "SELECT b.customer_id, b.invoiced, b.discounts, b.payments, "
+                           "b.adjustments - COALESCE(x.excess, 0) AS adjustments FROM (SELECT customer_id, " + columns
                                + "FROM ledger_entries WHERE customer_id IN (SELECT value FROM json_each(?1)) "
-                                 "GROUP BY customer_id");
+                                 "GROUP BY customer_id) b LEFT JOIN ("
+                               + creditExcess("AND customer_id IN (SELECT value FROM json_each(?1))")
+                               + ") x ON x.customer_id = b.customer_id");
     s.bind(1, idListJson(customerIds));
     std::vector<CustomerBalance> out;
     const Reader r(s);
