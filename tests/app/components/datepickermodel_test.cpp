@@ -286,9 +286,7 @@ void PrintTo(const PickerWordsCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class DatePickerWordsTest : public ::testing::TestWithParam<PickerWordsCase>
-{
-};
+using DatePickerWordsTest = ::testing::TestWithParam<PickerWordsCase>;
 
 // Every month's and weekday's name, the cells' spoken labels and the buttons, in the picker's language.
 TEST_P(DatePickerWordsTest, NamesTheMonthDaysAndButtons)

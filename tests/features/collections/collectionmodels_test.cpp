@@ -257,9 +257,7 @@ void PrintTo(const CollectionTableCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class CollectionTableTest : public ::testing::TestWithParam<CollectionTableCase>
-{
-};
+using CollectionTableTest = ::testing::TestWithParam<CollectionTableCase>;
 
 TEST_P(CollectionTableTest, CellsFollowTheRowsValues)
 {

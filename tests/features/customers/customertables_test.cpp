@@ -47,9 +47,7 @@ void PrintTo(const CustomerTableCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class CustomerTableTest : public ::testing::TestWithParam<CustomerTableCase>
-{
-};
+using CustomerTableTest = ::testing::TestWithParam<CustomerTableCase>;
 
 TEST_P(CustomerTableTest, CellsFollowTheRowsValues)
 {
