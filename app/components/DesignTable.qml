@@ -4,7 +4,8 @@ import Marqen.App
 
 // Rows of cells under column labels: a data table from 600 wide, stacked label/value blocks below.
 //
-// `rows` is a list of rows, each a list of cell values, one per column. A cell is drawn by `cell`: by default
+// `rows` is a list of rows, each a list of cell values, one per column, or a view model's TableRows (whose one
+// role is such a row). A cell is drawn by `cell`: by default
 // its value as text; a screen hands in its own Component (pills, buttons) whose root declares
 // `property var value`, `property int row`, `property int column` and `property bool stacked`.
 Item {
@@ -182,6 +183,8 @@ Item {
         visible: root.stacked
 
         Repeater {
+            id: stackedRepeater
+
             model: root.rows
 
             Column {
@@ -232,7 +235,7 @@ Item {
                     width: parent.width
                     height: 1
                     color: AppTheme.current.outline
-                    opacity: block.index < root.rows.length - 1 ? 1 : 0
+                    opacity: block.index < stackedRepeater.count - 1 ? 1 : 0
                 }
             }
         }

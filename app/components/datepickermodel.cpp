@@ -1,22 +1,38 @@
 #include "app/components/datepickermodel.h"
 
 #include "app/designrules.h"
+#include "core/base/bilingualtext.h"
 
 #include <QVariantMap>
-
-#include <array>
 
 namespace marqen::app {
 
 namespace {
 
-// ISO order: Monday first.
-constexpr std::array<const char *, 7> kArabicDays{"اثنين", "ثلاثاء", "أربعاء", "خميس", "جمعة", "سبت", "أحد"};
-constexpr std::array<const char *, 7> kEnglishDays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr std::array<const char *, 12> kArabicMonths{"يناير", "فبراير", "مارس", "أبريل", "مايو", "يونيو",
-                                                     "يوليو", "أغسطس", "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
-constexpr std::array<const char *, 12> kEnglishMonths{"January", "February", "March",     "April",   "May",      "June",
-                                                      "July",    "August",   "September", "October", "November", "December"};
+// clang-format off
+constexpr base::BilingualText kWords[] = {
+    // Days in ISO order, Monday first: "day_1" … "day_7".
+    {"day_1", "اثنين", "Mon"}, {"day_2", "ثلاثاء", "Tue"}, {"day_3", "أربعاء", "Wed"}, {"day_4", "خميس", "Thu"},
+    {"day_5", "جمعة", "Fri"}, {"day_6", "سبت", "Sat"}, {"day_7", "أحد", "Sun"},
+    {"month_1", "يناير", "January"}, {"month_2", "فبراير", "February"}, {"month_3", "مارس", "March"},
+    {"month_4", "أبريل", "April"}, {"month_5", "مايو", "May"}, {"month_6", "يونيو", "June"},
+    {"month_7", "يوليو", "July"}, {"month_8", "أغسطس", "August"}, {"month_9", "سبتمبر", "September"},
+    {"month_10", "أكتوبر", "October"}, {"month_11", "نوفمبر", "November"}, {"month_12", "ديسمبر", "December"},
+    {"previous_month", "الشهر السابق", "Previous month"},
+    {"next_month", "الشهر التالي", "Next month"},
+    {"close", "إغلاق", "Close"},
+};
+// clang-format on
+
+QString word(const QString &key, bool arabic)
+{
+    return base::bilingualText(kWords, key, arabic);
+}
+
+QString monthName(int month, bool arabic)
+{
+    return word(QStringLiteral("month_") + QString::number(month), arabic);
+}
 
 } // namespace
 
@@ -109,17 +125,15 @@ QDateTime DatePickerModel::onDay(const QDateTime &current, QDate day)
 
 QString DatePickerModel::monthTitle() const
 {
-    const auto &names = m_arabic ? kArabicMonths : kEnglishMonths;
-    return QString::fromUtf8(names[static_cast<std::size_t>(m_month - 1)]) + QLatin1Char(' ') + QString::number(m_year);
+    return monthName(m_month, m_arabic) + QLatin1Char(' ') + QString::number(m_year);
 }
 
 QStringList DatePickerModel::weekdayNames() const
 {
-    const auto &names = m_arabic ? kArabicDays : kEnglishDays;
     QStringList result;
     const int first = firstDayOfWeek(m_arabic);
     for (int i = 0; i < 7; ++i)
-        result << QString::fromUtf8(names[static_cast<std::size_t>((first - 1 + i) % 7)]);
+        result << word(QStringLiteral("day_") + QString::number((first - 1 + i) % 7 + 1), m_arabic);
     return result;
 }
 
@@ -129,11 +143,10 @@ QVariantList DatePickerModel::days() const
     cells.reserve(kCells);
     const QDate today = QDate::currentDate();
     const QDate start = gridStart(m_year, m_month, firstDayOfWeek(m_arabic));
-    const auto &months = m_arabic ? kArabicMonths : kEnglishMonths;
     for (int i = 0; i < kCells; ++i) {
         const QDate date = start.addDays(i);
         const QString label = QString::number(date.day()) + QLatin1Char(' ')
-                              + QString::fromUtf8(months[static_cast<std::size_t>(date.month() - 1)])
+                              + monthName(date.month(), m_arabic)
                               + QLatin1Char(' ') + QString::number(date.year());
         cells.append(QVariantMap{
             {QStringLiteral("date"), date},
@@ -151,17 +164,17 @@ QVariantList DatePickerModel::days() const
 
 QString DatePickerModel::previousMonthText() const
 {
-    return m_arabic ? QStringLiteral("الشهر السابق") : QStringLiteral("Previous month");
+    return word(QStringLiteral("previous_month"), m_arabic);
 }
 
 QString DatePickerModel::nextMonthText() const
 {
-    return m_arabic ? QStringLiteral("الشهر التالي") : QStringLiteral("Next month");
+    return word(QStringLiteral("next_month"), m_arabic);
 }
 
 QString DatePickerModel::closeText() const
 {
-    return m_arabic ? QStringLiteral("إغلاق") : QStringLiteral("Close");
+    return word(QStringLiteral("close"), m_arabic);
 }
 
 bool DatePickerModel::canGoPrevious() const

@@ -48,6 +48,27 @@ constexpr BilingualText kTexts[] = {
     {"choose_file", "اختيار ملف", "Choose a file"},
     {"backup_filter", "نسخ مارقن (*.json)", "Marqen backups (*.json)"},
     {"kept_label", "الملف التالف محفوظ باسم:", "The damaged file is kept as:"},
+    {"explanation",
+     "ملف الدفتر على هذا الجهاز تالف ولا يمكن قراءته (ربما بسبب انقطاع الكهرباء أو عطل في القرص). لم يُحذف شيء: "
+     "احتفظنا به جانبًا في نفس المجلد باسم %1، ولن يُكتب فوقه.",
+     "The ledger file on this device is damaged and cannot be read (perhaps a power cut or a disk fault). Nothing "
+     "was deleted: it is kept aside in the same folder as %1 and will not be written over."},
+    {"cloud_detail_signed_out", "يعيد آخر نسخة مزامنة من حسابك؛ تسجّل الدخول أولًا ويلزم اتصال بالإنترنت.",
+     "Brings back the last synced copy of your account; you sign in first, and a connection is needed."},
+    {"cloud_detail", "يعيد آخر نسخة مزامنة من الحساب %1؛ يلزم اتصال بالإنترنت.",
+     "Brings back the last synced copy of %1; a connection is needed."},
+    // What a recovery ended in.
+    {"restored", "تمت استعادة نسخة الكلاود للحساب.", "The account's cloud copy was restored."},
+    {"cloud_empty", "لا توجد بيانات في نسخة الكلاود لهذا الحساب؛ بدأ دفتر فارغ.",
+     "The account has no data in the cloud; an empty ledger was started."},
+    {"imported", "تم الاستيراد وحفظ الملف الأصلي محليًا", "Imported; the original file is kept on this device."},
+    {"already_imported", "هذه النسخة مستوردة بالفعل؛ لم تتكرر البيانات",
+     "This backup was already imported; nothing was repeated."},
+    {"started_empty", "بدأ دفتر فارغ؛ الملف التالف محفوظ جانبًا.",
+     "An empty ledger was started; the damaged file is kept aside."},
+    {"needs_sign_in", "سجّل الدخول أولًا لاستعادة نسخة الكلاود.", "Sign in first to restore the cloud copy."},
+    {"failed", "لم تكتمل الاستعادة ولم يتغير شيء. أعد المحاولة أو اختر طريقة أخرى.",
+     "The recovery did not complete and nothing changed. Try again or choose another way."},
 };
 
 QString word(const char *key, bool arabic)
@@ -59,6 +80,12 @@ QString word(const char *key, bool arabic)
 QString isolated(const QString &text)
 {
     return QChar(0x2066) + text + QChar(0x2069);
+}
+
+// Only Arabic sentences need the marks.
+QString isolated(const QString &text, bool arabic)
+{
+    return arabic ? isolated(text) : text;
 }
 
 } // namespace
@@ -89,15 +116,7 @@ void LedgerRecoveryModel::follow()
 
 QString LedgerRecoveryModel::explanation(const QString &keptPath, bool arabic)
 {
-    const QString name = arabic ? isolated(QFileInfo(keptPath).fileName()) : QFileInfo(keptPath).fileName();
-    if (arabic)
-        return QStringLiteral("ملف الدفتر على هذا الجهاز تالف ولا يمكن قراءته (ربما بسبب انقطاع الكهرباء أو عطل في "
-                              "القرص). لم يُحذف شيء: احتفظنا به جانبًا في نفس المجلد باسم %1، ولن يُكتب فوقه.")
-            .arg(name);
-    return QStringLiteral("The ledger file on this device is damaged and cannot be read (perhaps a power cut or a disk "
-                          "fault). Nothing was deleted: it is kept aside in the same folder as %1 and will not be "
-                          "written over.")
-        .arg(name);
+    return word("explanation", arabic).arg(isolated(QFileInfo(keptPath).fileName(), arabic));
 }
 
 QString LedgerRecoveryModel::explanation() const
@@ -113,11 +132,8 @@ QString LedgerRecoveryModel::keptText() const
 QString LedgerRecoveryModel::cloudDetail(const QString &signedInEmail, bool arabic)
 {
     if (signedInEmail.isEmpty())
-        return arabic ? QStringLiteral("يعيد آخر نسخة مزامنة من حسابك؛ تسجّل الدخول أولًا ويلزم اتصال بالإنترنت.")
-                      : QStringLiteral("Brings back the last synced copy of your account; you sign in first, and a "
-                                       "connection is needed.");
-    return arabic ? QStringLiteral("يعيد آخر نسخة مزامنة من الحساب %1؛ يلزم اتصال بالإنترنت.").arg(isolated(signedInEmail))
-                  : QStringLiteral("Brings back the last synced copy of %1; a connection is needed.").arg(signedInEmail);
+        return word("cloud_detail_signed_out", arabic);
+    return word("cloud_detail", arabic).arg(isolated(signedInEmail, arabic));
 }
 
 QString LedgerRecoveryModel::cloudDetail() const
@@ -132,23 +148,17 @@ QString LedgerRecoveryModel::outcomeText(const LedgerRecovery::Result &result, b
 {
     switch (result.outcome) {
     case Outcome::Restored:
-        return arabic ? QStringLiteral("تمت استعادة نسخة الكلاود للحساب.")
-                      : QStringLiteral("The account's cloud copy was restored.");
+        return word("restored", arabic);
     case Outcome::CloudEmpty:
-        return arabic ? QStringLiteral("لا توجد بيانات في نسخة الكلاود لهذا الحساب؛ بدأ دفتر فارغ.")
-                      : QStringLiteral("The account has no data in the cloud; an empty ledger was started.");
+        return word("cloud_empty", arabic);
     case Outcome::Imported:
-        return arabic ? QStringLiteral("تم الاستيراد وحفظ الملف الأصلي محليًا")
-                      : QStringLiteral("Imported; the original file is kept on this device.");
+        return word("imported", arabic);
     case Outcome::AlreadyImported:
-        return arabic ? QStringLiteral("هذه النسخة مستوردة بالفعل؛ لم تتكرر البيانات")
-                      : QStringLiteral("This backup was already imported; nothing was repeated.");
+        return word("already_imported", arabic);
     case Outcome::StartedEmpty:
-        return arabic ? QStringLiteral("بدأ دفتر فارغ؛ الملف التالف محفوظ جانبًا.")
-                      : QStringLiteral("An empty ledger was started; the damaged file is kept aside.");
+        return word("started_empty", arabic);
     case Outcome::NeedsSignIn:
-        return arabic ? QStringLiteral("سجّل الدخول أولًا لاستعادة نسخة الكلاود.")
-                      : QStringLiteral("Sign in first to restore the cloud copy.");
+        return word("needs_sign_in", arabic);
     case Outcome::Failed:
         break;
     }
@@ -156,8 +166,7 @@ QString LedgerRecoveryModel::outcomeText(const LedgerRecovery::Result &result, b
         // A storage fault in the page's language; the import's and sync's own refusals as they stand.
         return ledger::LedgerFault::ownerText(result.message, arabic);
     }
-    return arabic ? QStringLiteral("لم تكتمل الاستعادة ولم يتغير شيء. أعد المحاولة أو اختر طريقة أخرى.")
-                  : QStringLiteral("The recovery did not complete and nothing changed. Try again or choose another way.");
+    return word("failed", arabic);
 }
 
 QString LedgerRecoveryModel::errorText() const

@@ -28,6 +28,8 @@ constexpr std::array kRows{
     Row{"no_printer_hint", "احفظ المستند ملف PDF لتطبعه أو ترسله لاحقًا.",
         "Save the document as a PDF file to print or send it later."},
     Row{"save_pdf", "حفظ PDF", "Save PDF"},
+    // After the name of the system's default printer.
+    Row{"default_mark", " (افتراضية)", " (default)"},
 };
 // clang-format on
 
@@ -69,7 +71,7 @@ QString label(const documents::InstalledPrinter &printer, bool arabic)
     const QString name = printer.name.isEmpty() ? printer.id : printer.name;
     if (!printer.isDefault)
         return name;
-    return name + (arabic ? QStringLiteral(" (افتراضية)") : QStringLiteral(" (default)"));
+    return name + bilingualText(kRows, QStringLiteral("default_mark"), arabic);
 }
 
 } // namespace PrintDialogRules

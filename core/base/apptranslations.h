@@ -7,7 +7,8 @@
 
 namespace marqen::base {
 
-// The table of shared interface texts looked up by key, in Arabic and English.
+// The table of shared interface texts looked up by key, in Arabic and English: one BilingualText table, like
+// every other words table of the program, served under the locale names below.
 // Tables are named "ar_EG", "ar", "en_US" and "en"; the two Arabic names hold the same texts, as do the
 // two English ones, and every table has the same keys in the same order.
 class AppTranslations final

@@ -1,17 +1,13 @@
 #include "core/base/storagefaulttexts.h"
 
+#include "core/base/bilingualtext.h"
+
 namespace marqen::base {
 
 namespace {
 
-struct Words
-{
-    const char *code;
-    const char *arabic;
-    const char *english;
-};
-
-constexpr Words kWords[] = {
+// Keyed by the fault's code.
+constexpr BilingualText kWords[] = {
     {"LEDGER_DAMAGED", "ملف الدفتر تالف ولا يمكن قراءته.", "The ledger file is damaged and cannot be read."},
     {"DISK_FULL", "امتلأت مساحة القرص؛ لم يُحفظ التغيير. أفرغ بعض المساحة ثم أعد المحاولة.",
      "The disk is full; the change was not saved. Free some space and try again."},
@@ -43,38 +39,28 @@ constexpr Raw kRaw[] = {
     {"unable to open database file", "STORAGE_ERROR"},
 };
 
-const Words *find(const QString &code)
+QString marker(const BilingualText &words)
 {
-    for (const Words &words : kWords)
-        if (code == QLatin1String(words.code))
-            return &words;
-    return nullptr;
-}
-
-QString marker(const Words &words)
-{
-    return QStringLiteral(" (") + QLatin1String(words.code) + QLatin1Char(')');
+    return QStringLiteral(" (") + QLatin1String(words.key) + QLatin1Char(')');
 }
 
 } // namespace
 
 std::optional<QString> StorageFaultTexts::arabic(const QString &code)
 {
-    const Words *words = find(code);
-    return words ? std::optional<QString>(QString::fromUtf8(words->arabic)) : std::nullopt;
+    return findBilingualText(kWords, code, true);
 }
 
 std::optional<QString> StorageFaultTexts::english(const QString &code)
 {
-    const Words *words = find(code);
-    return words ? std::optional<QString>(QString::fromUtf8(words->english)) : std::nullopt;
+    return findBilingualText(kWords, code, false);
 }
 
 std::optional<QString> StorageFaultTexts::codeIn(const QString &text)
 {
-    for (const Words &words : kWords)
+    for (const BilingualText &words : kWords)
         if (text.contains(marker(words)))
-            return QString::fromLatin1(words.code);
+            return QString::fromLatin1(words.key);
     for (const Raw &raw : kRaw)
         if (text.contains(QLatin1String(raw.sqlite)))
             return QString::fromLatin1(raw.code);
@@ -83,12 +69,12 @@ std::optional<QString> StorageFaultTexts::codeIn(const QString &text)
 
 QString StorageFaultTexts::inLanguage(const QString &text, bool arabic)
 {
-    for (const Words &words : kWords) {
+    for (const BilingualText &words : kWords) {
         const QString code = marker(words);
         if (!text.contains(code))
             continue;
         const QString raised = QString::fromUtf8(words.arabic) + code;
-        const QString shown = QString::fromUtf8(arabic ? words.arabic : words.english);
+        const QString shown = bilingualText(kWords, QLatin1String(words.key), arabic);
         QString result = text;
         if (result.contains(raised))
             return result.replace(raised, shown);
@@ -98,9 +84,8 @@ QString StorageFaultTexts::inLanguage(const QString &text, bool arabic)
         const QString sqlite = QString::fromLatin1(raw.sqlite);
         if (!text.contains(sqlite))
             continue;
-        const Words *words = find(QString::fromLatin1(raw.code));
         QString result = text;
-        return result.replace(sqlite, QString::fromUtf8(arabic ? words->arabic : words->english));
+        return result.replace(sqlite, bilingualText(kWords, QString::fromLatin1(raw.code), arabic));
     }
     return text;
 }

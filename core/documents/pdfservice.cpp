@@ -6,6 +6,7 @@
 #include "core/documents/receiptpdf.h"
 #include "core/ledger/lineamount.h"
 #include "core/settings/settingsstore.h"
+#include "core/base/bilingualtext.h"
 #include "core/base/errors.h"
 #include "core/base/moneyutils.h"
 
@@ -38,56 +39,64 @@ const QColor kDiscountGreen(0x38, 0x8E, 0x3C);
 const QColor kVoidRed(0xC6, 0x28, 0x28);
 const QColor kBorderColour(0x61, 0x61, 0x61);
 
+// clang-format off
+constexpr base::BilingualText kWords[] = {
+    {"number", "فاتورة رقم ", "Invoice #"},
+    {"date", "التاريخ: ", "Date: "},
+    {"status", "الحالة: ", "Status: "},
+    {"bill_to", "العميل:", "Bill To:"},
+    // Short words: on a 58 mm strip a figure's column is narrow.
+    {"col_description", "البيان", "Description"},
+    {"col_quantity", "كمية", "Qty"},
+    {"col_price", "السعر", "Unit Price"},
+    {"col_total", "المبلغ", "Total"},
+    {"subtotal", "الإجمالي: ", "Subtotal: "},
+    {"discount", "الخصم: - ", "Discount: - "},
+    {"net", "الصافي: ", "Total Net: "},
+    {"notes", "ملاحظات:", "Notes:"},
+    {"currency", "ج.م", "EGP"},
+    {"omitted", "… بنود لم تُطبع: %1", "… lines not printed: %1"},
+    // A stored status as printed.
+    {"status_posted", "مرحّلة", "POSTED"},
+    {"status_draft", "مسودة", "DRAFT"},
+    {"status_voided", "ملغاة", "VOIDED"},
+    {"status_preview", "معاينة", "PREVIEW"},
+};
+// clang-format on
+
 // The invoice's words in the documents' language; the figures are the same in both.
 struct InvoiceWords
 {
-    bool arabic = false;
-    QString number = QStringLiteral("Invoice #");
-    QString date = QStringLiteral("Date: ");
-    QString status = QStringLiteral("Status: ");
-    QString billTo = QStringLiteral("Bill To:");
-    std::array<QString, 4> columns{QStringLiteral("Description"), QStringLiteral("Qty"), QStringLiteral("Unit Price"),
-                                   QStringLiteral("Total")};
-    QString subtotal = QStringLiteral("Subtotal: ");
-    QString discount = QStringLiteral("Discount: - ");
-    QString net = QStringLiteral("Total Net: ");
-    QString notes = QStringLiteral("Notes:");
-    QString currency = QStringLiteral("EGP");
-    QString omitted = QStringLiteral("… lines not printed: %1");
-
-    static InvoiceWords inArabic()
+    explicit InvoiceWords(bool inArabic)
+        : arabic(inArabic)
     {
-        InvoiceWords w;
-        w.arabic = true;
-        w.number = QStringLiteral("فاتورة رقم ");
-        w.date = QStringLiteral("التاريخ: ");
-        w.status = QStringLiteral("الحالة: ");
-        w.billTo = QStringLiteral("العميل:");
-        // Short words: on a 58 mm strip a figure's column is narrow.
-        w.columns = {QStringLiteral("البيان"), QStringLiteral("كمية"), QStringLiteral("السعر"), QStringLiteral("المبلغ")};
-        w.subtotal = QStringLiteral("الإجمالي: ");
-        w.discount = QStringLiteral("الخصم: - ");
-        w.net = QStringLiteral("الصافي: ");
-        w.notes = QStringLiteral("ملاحظات:");
-        w.currency = base::MoneyUtils::kDefaultSymbol;
-        w.omitted = QStringLiteral("… بنود لم تُطبع: %1");
-        return w;
     }
 
-    // The status as printed: upper case in English, its Arabic name in Arabic.
+    bool arabic;
+    QString number = word("number");
+    QString date = word("date");
+    QString status = word("status");
+    QString billTo = word("bill_to");
+    std::array<QString, 4> columns{word("col_description"), word("col_quantity"), word("col_price"),
+                                   word("col_total")};
+    QString subtotal = word("subtotal");
+    QString discount = word("discount");
+    QString net = word("net");
+    QString notes = word("notes");
+    QString currency = word("currency");
+    QString omitted = word("omitted");
+
+    // The status as printed: its name in the table, else the stored word (upper case in English).
     [[nodiscard]] QString statusText(const QString &stored) const
     {
-        if (!arabic)
-            return stored.toUpper();
-        if (stored == u"posted")
-            return QStringLiteral("مرحّلة");
-        if (stored == u"draft")
-            return QStringLiteral("مسودة");
-        if (stored == u"voided")
-            return QStringLiteral("ملغاة");
-        if (stored == u"preview")
-            return QStringLiteral("معاينة");
-        return stored;
+        return base::findBilingualText(kWords, QStringLiteral("status_") + stored, arabic)
+            .value_or(arabic ? stored : stored.toUpper());
+    }
+
+private:
+    [[nodiscard]] QString word(const char *key) const
+    {
+        return base::bilingualText(kWords, QLatin1String(key), arabic);
     }
 };
 
@@ -463,7 +472,7 @@ QByteArray PdfService::renderInvoice(const QString &family, const settings::Busi
     const QSizeF page = canvas.pageSize();
     const QRectF content(margin + padding, margin + padding, page.width() - 2 * (margin + padding),
                          page.height() - 2 * (margin + padding));
-    const InvoiceWords words = businessProfile.arabicDocuments() ? InvoiceWords::inArabic() : InvoiceWords();
+    const InvoiceWords words(businessProfile.arabicDocuments());
     InvoiceLayout layout(canvas, content, baseSize, words, compact);
 
     layout.header(businessProfile.name().value_or(kDefaultName), invoice.displayNumber(),

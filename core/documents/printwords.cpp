@@ -1,5 +1,6 @@
 #include "core/documents/printwords.h"
 
+#include "core/base/bilingualtext.h"
 #include "core/documents/documentprinter.h"
 
 #include <cmath>
@@ -8,9 +9,26 @@ namespace marqen::documents::PrintWords {
 
 namespace {
 
-// Printer names and the spooler's reasons read left to right inside Arabic sentences.
-QString isolated(const QString &text)
+// clang-format off
+constexpr base::BilingualText kWords[] = {
+    {"failed", "تعذرت الطباعة على «%1»: %2", "Could not print on “%1”: %2"},
+    {"sent", "أُرسل المستند إلى «%1»", "Sent to “%1”"},
+    {"unavailable", "الطابعة المحفوظة «%1» لم تعد مثبتة على هذا الجهاز. اختر طابعة أخرى.",
+     "The saved printer “%1” is no longer installed on this computer. Choose another printer."},
+    {"mm", " مم", " mm"},
+};
+// clang-format on
+
+QString word(const char *key, bool arabic)
 {
+    return base::bilingualText(kWords, QLatin1String(key), arabic);
+}
+
+// Printer names and the spooler's reasons read left to right inside Arabic sentences; English needs no marks.
+QString isolated(const QString &text, bool arabic)
+{
+    if (!arabic)
+        return text;
     return QChar(0x2068) + text + QChar(0x2069);
 }
 
@@ -24,28 +42,22 @@ bool near(qreal value, qreal target)
 QString failed(const PrintError &error, bool arabic)
 {
     const QString reason = QString::fromUtf8(error.what());
-    return arabic ? QStringLiteral("تعذرت الطباعة على «%1»: %2").arg(isolated(error.printerName()), isolated(reason))
-                  : QStringLiteral("Could not print on “%1”: %2").arg(error.printerName(), reason);
+    return word("failed", arabic).arg(isolated(error.printerName(), arabic), isolated(reason, arabic));
 }
 
 QString sent(const QString &printerName, bool arabic)
 {
-    return arabic ? QStringLiteral("أُرسل المستند إلى «%1»").arg(isolated(printerName))
-                  : QStringLiteral("Sent to “%1”").arg(printerName);
+    return word("sent", arabic).arg(isolated(printerName, arabic));
 }
 
 QString unavailable(const QString &printerId, bool arabic)
 {
-    return arabic ? QStringLiteral("الطابعة المحفوظة «%1» لم تعد مثبتة على هذا الجهاز. اختر طابعة أخرى.")
-                        .arg(isolated(printerId))
-                  : QStringLiteral("The saved printer “%1” is no longer installed on this computer. Choose another "
-                                   "printer.")
-                        .arg(printerId);
+    return word("unavailable", arabic).arg(isolated(printerId, arabic));
 }
 
 QString paper(QSizeF millimetres, bool arabic)
 {
-    const QString mm = arabic ? QStringLiteral(" مم") : QStringLiteral(" mm");
+    const QString mm = word("mm", arabic);
     if (near(millimetres.width(), 210) && near(millimetres.height(), 297))
         return QStringLiteral("A4");
     if (near(millimetres.width(), 58))

@@ -1,5 +1,6 @@
 #include "core/documents/receiptpdf.h"
 
+#include "core/base/bilingualtext.h"
 #include "core/base/moneyutils.h"
 #include "core/documents/pdfcanvas.h"
 #include "core/documents/qrcodeimage.h"
@@ -21,27 +22,26 @@ const QColor kDarkTeal(0x00, 0x69, 0x5C);
 const QColor kTeal(0x00, 0x96, 0x88);
 const QColor kGrey(0x61, 0x61, 0x61);
 
-struct Words
-{
-    const char *arabic;
-    const char *english;
+// clang-format off
+constexpr base::BilingualText kWords[] = {
+    {"title", "إيصال استلام دفعة", "Payment receipt"},
+    {"number", "رقم الإيصال", "Receipt no."},
+    {"date", "التاريخ", "Date"},
+    {"customer", "العميل", "Customer"},
+    {"amount", "المبلغ المدفوع", "Amount paid"},
+    {"before", "الرصيد قبل الدفع", "Balance before"},
+    {"after", "الرصيد بعد الدفع", "Balance after"},
+    {"next_date", "القسط القادم", "Next installment"},
+    {"next_amount", "قيمة القسط القادم", "Next installment amount"},
+    {"thanks", "شكرًا لتعاملكم", "Thank you"},
+    {"currency", "ج.م", "EGP"},
 };
+// clang-format on
 
-QString word(const Words &w, bool arabic)
+QString word(const char *key, bool arabic)
 {
-    return QString::fromUtf8(arabic ? w.arabic : w.english);
+    return base::bilingualText(kWords, QLatin1String(key), arabic);
 }
-
-const Words kTitle{"إيصال استلام دفعة", "Payment receipt"};
-const Words kNumber{"رقم الإيصال", "Receipt no."};
-const Words kDate{"التاريخ", "Date"};
-const Words kCustomer{"العميل", "Customer"};
-const Words kAmount{"المبلغ المدفوع", "Amount paid"};
-const Words kBefore{"الرصيد قبل الدفع", "Balance before"};
-const Words kAfter{"الرصيد بعد الدفع", "Balance after"};
-const Words kNextDate{"القسط القادم", "Next installment"};
-const Words kNextAmount{"قيمة القسط القادم", "Next installment amount"};
-const Words kThanks{"شكرًا لتعاملكم", "Thank you"};
 
 // Lays the receipt out from the top of `content` and returns where it ends.
 class ReceiptLayout
@@ -115,7 +115,7 @@ qreal drawReceipt(PdfCanvas &canvas, const QRectF &content, qreal base, const Re
     // Figures and dates read left to right inside Arabic lines.
     const auto figure = [](const QString &text) { return PdfCanvas::leftToRight(text); };
     // An amount reads as one left-to-right unit ("1,234.50 ج.م"), as on the screens; a credit is in parentheses.
-    const QString currency = arabic ? MoneyUtils::kDefaultSymbol : QStringLiteral("EGP");
+    const QString currency = word("currency", arabic);
     const auto money = [&](std::int64_t minor) { return figure(MoneyUtils::formatMinor(minor, currency)); };
 
     ReceiptLayout layout(canvas, content, base, arabic);
@@ -123,21 +123,21 @@ qreal drawReceipt(PdfCanvas &canvas, const QRectF &content, qreal base, const Re
     if (const QString phone = profile.phone(); !phone.isEmpty())
         layout.centred(figure(phone), base, false, Qt::black, 1, 0);
     layout.divider();
-    layout.centred(word(kTitle, arabic), base + 3, true, Qt::black, 1, 4);
-    layout.row(word(kNumber, arabic), figure(receipt.number));
-    layout.row(word(kDate, arabic), figure(receipt.date.date().toString(QStringLiteral("yyyy-MM-dd"))));
-    layout.row(word(kCustomer, arabic), receipt.customerName, false, 3);
-    layout.row(word(kAmount, arabic), money(receipt.amountMinor), true);
-    layout.row(word(kBefore, arabic), money(receipt.balanceBeforeMinor));
-    layout.row(word(kAfter, arabic), money(receipt.balanceAfterMinor));
+    layout.centred(word("title", arabic), base + 3, true, Qt::black, 1, 4);
+    layout.row(word("number", arabic), figure(receipt.number));
+    layout.row(word("date", arabic), figure(receipt.date.date().toString(QStringLiteral("yyyy-MM-dd"))));
+    layout.row(word("customer", arabic), receipt.customerName, false, 3);
+    layout.row(word("amount", arabic), money(receipt.amountMinor), true);
+    layout.row(word("before", arabic), money(receipt.balanceBeforeMinor));
+    layout.row(word("after", arabic), money(receipt.balanceAfterMinor));
     if (receipt.nextDueDate) {
-        layout.row(word(kNextDate, arabic), figure(receipt.nextDueDate->toString(QStringLiteral("yyyy-MM-dd"))));
-        layout.row(word(kNextAmount, arabic), money(receipt.nextDueMinor));
+        layout.row(word("next_date", arabic), figure(receipt.nextDueDate->toString(QStringLiteral("yyyy-MM-dd"))));
+        layout.row(word("next_amount", arabic), money(receipt.nextDueMinor));
     }
     layout.divider();
     const qreal side = std::min(content.width() * 0.6, 34 * kPointsPerMm);
     layout.image(QrCodeImage::encode(ReceiptPdf::qrText(receipt), 6), side);
-    layout.centred(word(kThanks, arabic), base, false, kGrey, 1, 0);
+    layout.centred(word("thanks", arabic), base, false, kGrey, 1, 0);
     return layout.y();
 }
 

@@ -8,9 +8,11 @@ namespace marqen::collections {
 
 namespace {
 
+const QString kNothing = QStringLiteral("—");
+
 QString amount(std::int64_t minor)
 {
-    return minor > 0 ? base::MoneyUtils::formatMinor(minor) : QStringLiteral("—");
+    return minor > 0 ? base::MoneyUtils::formatMinor(minor) : kNothing;
 }
 
 QVariantMap rowMap(const QString &customerId, const QStringList &cells)
@@ -19,6 +21,11 @@ QVariantMap rowMap(const QString &customerId, const QStringList &cells)
             {QStringLiteral("b1"), cells[1]},           {QStringLiteral("b2"), cells[2]},
             {QStringLiteral("b3"), cells[3]},           {QStringLiteral("b4"), cells[4]},
             {QStringLiteral("total"), cells[5]}};
+}
+
+QVariantMap bucketCell(const QString &text, bool late)
+{
+    return app::TableRows::text(text, false, late && text != kNothing ? QStringLiteral("overdue") : QString());
 }
 
 } // namespace
@@ -57,6 +64,27 @@ QStringList AgingModel::cells(const QString &name, const accounts::AgingReport::
     return {name, amount(buckets[0]), amount(buckets[1]), amount(buckets[2]), amount(buckets[3]), amount(total)};
 }
 
+QList<app::TableRows::Row> AgingModel::tableRows(const QVariantList &rows, const QVariantMap &totals)
+{
+    const auto value = [](const QVariantMap &row, const char *key) { return row.value(QLatin1String(key)).toString(); };
+    QList<app::TableRows::Row> table;
+    table.reserve(rows.size() + 1);
+    for (const QVariant &entry : rows) {
+        const QVariantMap row = entry.toMap();
+        table.append({app::TableRows::person(value(row, "name"), value(row, "customerId")),
+                      bucketCell(value(row, "b1"), false), bucketCell(value(row, "b2"), false),
+                      bucketCell(value(row, "b3"), true), bucketCell(value(row, "b4"), true),
+                      app::TableRows::text(value(row, "total"), true)});
+    }
+    if (!rows.isEmpty()) {
+        app::TableRows::Row sums;
+        for (const char *key : {"name", "b1", "b2", "b3", "b4", "total"})
+            sums.append(app::TableRows::text(value(totals, key), true));
+        table.append(sums);
+    }
+    return table;
+}
+
 CollectionsPageModel::Job AgingModel::job() const
 {
     return [](const CollectionInput &in) {
@@ -79,13 +107,15 @@ CollectionsPageModel::Job AgingModel::job() const
 
 void AgingModel::apply(CollectionOutcome outcome, std::shared_ptr<const CollectionInput> input)
 {
-    m_rows = outcome.values.value(QStringLiteral("rows")).toList();
-    m_totals = outcome.values.value(QStringLiteral("totals")).toMap();
+    update(m_rows, outcome.values.value(QStringLiteral("rows")).toList(), &AgingModel::rowsChanged);
+    update(m_totals, outcome.values.value(QStringLiteral("totals")).toMap(), &AgingModel::totalsChanged);
+    m_table.setRows(tableRows(m_rows, m_totals));
     // The report itself, for the document.
     const auto *report = std::any_cast<accounts::AgingReport>(&outcome.extra);
     m_report = report ? *report : accounts::AgingReport{};
     const QDate day = input ? input->today : now().date();
-    m_asOf = text("aging_at").arg(QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year()));
+    update(m_asOf, text("aging_at").arg(QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year())),
+           &AgingModel::asOfChanged);
     m_input = std::move(input);
 }
 

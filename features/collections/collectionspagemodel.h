@@ -91,6 +91,15 @@ protected:
     // Recomputes soon (a change of the page's own state).
     void refresh();
     [[nodiscard]] QString text(const char *key) const;
+    // Sets a shown value; its own signal only when it differs.
+    template <typename Value, typename Model>
+    void update(Value &field, Value value, void (Model::*changedSignal)())
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        emit(static_cast<Model *>(this)->*changedSignal)();
+    }
     [[nodiscard]] const accounts::AccountData *data() const;
     [[nodiscard]] QDateTime now() const;
 

@@ -88,11 +88,35 @@ CollectionsPageModel::Job TodayCollectionsModel::job() const
     };
 }
 
+QList<app::TableRows::Row> TodayCollectionsModel::tableRows(const QVariantList &rows)
+{
+    QList<app::TableRows::Row> table;
+    table.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariantMap row = rows.at(i).toMap();
+        const auto value = [&row](const char *key) { return row.value(QLatin1String(key)).toString(); };
+        const QString customerId = value("customerId");
+        QVariantMap customer = app::TableRows::person(value("name"), customerId);
+        customer.insert(QStringLiteral("sub"), value("phone"));
+        const bool late = row.value(QStringLiteral("overdueValue")).toLongLong() > 0;
+        table.append({customer, app::TableRows::text(value("dueNow"), true),
+                      app::TableRows::text(value("overdue"), true, late ? QStringLiteral("overdue") : QString()),
+                      QVariantMap{{QStringLiteral("pill"), value("daysLate")}, {QStringLiteral("tone"), value("tone")}},
+                      app::TableRows::text(value("lastPayment")),
+                      QVariantMap{{QStringLiteral("actions"), static_cast<int>(i)},
+                                  {QStringLiteral("customerId"), customerId}}});
+    }
+    return table;
+}
+
 void TodayCollectionsModel::apply(CollectionOutcome outcome, std::shared_ptr<const CollectionInput> input)
 {
-    m_rows = outcome.values.value(QStringLiteral("rows")).toList();
-    m_totalDueNow = outcome.values.value(QStringLiteral("dueNow"), base::MoneyUtils::formatMinor(0)).toString();
-    m_totalOverdue = outcome.values.value(QStringLiteral("overdue"), base::MoneyUtils::formatMinor(0)).toString();
+    update(m_rows, outcome.values.value(QStringLiteral("rows")).toList(), &TodayCollectionsModel::rowsChanged);
+    m_table.setRows(tableRows(m_rows));
+    update(m_totalDueNow, outcome.values.value(QStringLiteral("dueNow"), base::MoneyUtils::formatMinor(0)).toString(),
+           &TodayCollectionsModel::totalDueNowChanged);
+    update(m_totalOverdue, outcome.values.value(QStringLiteral("overdue"), base::MoneyUtils::formatMinor(0)).toString(),
+           &TodayCollectionsModel::totalOverdueChanged);
     m_statuses = std::move(outcome.statuses);
     m_input = std::move(input);
 }

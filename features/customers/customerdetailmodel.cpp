@@ -78,6 +78,8 @@ void CustomerDetailModel::recompute(const AccountSnapshot &data, const QDateTime
         m_details.clear();
         m_footerCount.clear();
         m_footerTotal.clear();
+        m_tabTable.setRows({});
+        m_movementsTable.setRows({});
         return;
     }
     m_name = customer->name;
@@ -150,6 +152,49 @@ void CustomerDetailModel::recompute(const AccountSnapshot &data, const QDateTime
                  {QStringLiteral("createdAt"), base::LocalDay::shownMs(customer->createdAtMs)},
                  {QStringLiteral("notes"), customer->notes && !customer->notes->isEmpty() ? *customer->notes : unknown},
                  {QStringLiteral("discounts"), balance ? balance->formattedDiscounts() : QString()}};
+    m_tabTable.setRows(tabTableRows(m_tabRows, m_tab, m_tab == 0 ? text("view_invoice") : text("print_receipt")));
+    m_movementsTable.setRows(movementRows(m_movements));
+}
+
+QList<TableRows::Row> CustomerDetailModel::tabTableRows(const QVariantList &tabRows, int tab, const QString &tip)
+{
+    QList<TableRows::Row> rows;
+    rows.reserve(tabRows.size());
+    const QString settled = QStringLiteral("settled");
+    for (const QVariant &entry : tabRows) {
+        const QVariantMap r = entry.toMap();
+        const auto field = [&r](const char *key) { return r.value(QLatin1String(key)).toString(); };
+        if (tab == 0) {
+            const bool posted = r.value(QStringLiteral("posted")).toBool();
+            rows.append({TableRows::text(field("number"), true), TableRows::text(field("date")),
+                         QVariantMap{{QStringLiteral("pill"), field("status")},
+                                     {QStringLiteral("tone"), posted ? settled : QStringLiteral("dueSoon")}},
+                         TableRows::text(field("value")),
+                         QVariantMap{{QStringLiteral("invoiceId"), field("id")}, {QStringLiteral("tip"), tip}}});
+        } else {
+            rows.append({TableRows::text(field("date")), TableRows::text(field("description")),
+                         TableRows::text(field("value"), true, settled),
+                         QVariantMap{{QStringLiteral("receiptId"), field("id")}, {QStringLiteral("tip"), tip}}});
+        }
+    }
+    return rows;
+}
+
+QList<TableRows::Row> CustomerDetailModel::movementRows(const QVariantList &movements)
+{
+    QList<TableRows::Row> rows;
+    rows.reserve(movements.size());
+    for (const QVariant &entry : movements) {
+        const QVariantMap m = entry.toMap();
+        const auto field = [&m](const char *key) { return m.value(QLatin1String(key)).toString(); };
+        const bool payment = m.value(QStringLiteral("payment")).toBool();
+        rows.append({TableRows::text(field("date")),
+                     QVariantMap{{QStringLiteral("pill"), field("type")},
+                                 {QStringLiteral("tone"), payment ? QStringLiteral("settled") : QStringLiteral("secondary")}},
+                     TableRows::text(field("description")),
+                     TableRows::text(field("amount"), true, payment ? QStringLiteral("settled") : QString())});
+    }
+    return rows;
 }
 
 } // namespace marqen::app::screens

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/accounts/tablerows.h"
 #include "features/customers/accountpagemodel.h"
 #include "features/customers/balancecorrectioncontroller.h"
 
@@ -33,6 +34,9 @@ class CustomerDetailModel : public marqen::app::screens::AccountPageModel
     Q_PROPERTY(QVariantList dues READ dues NOTIFY duesChanged)
     // phone, createdAt, notes, discounts (empty while the balance is not loaded).
     Q_PROPERTY(QVariantMap details READ details NOTIFY detailsChanged)
+    // The tab's table and the movements' table, made from tabRows and movements.
+    Q_PROPERTY(marqen::app::TableRows *tabTable READ tabTable CONSTANT)
+    Q_PROPERTY(marqen::app::TableRows *movementsTable READ movementsTable CONSTANT)
     // The balance correction dialog's state, for this customer; null without a database.
     Q_PROPERTY(marqen::customers::BalanceCorrectionController *balanceCorrection READ balanceCorrection CONSTANT)
 
@@ -57,6 +61,15 @@ public:
     [[nodiscard]] const QVariantList &dues() const { return m_dues; }
     [[nodiscard]] const QVariantMap &details() const { return m_details; }
     [[nodiscard]] customers::BalanceCorrectionController *balanceCorrection() const { return m_balanceCorrection.get(); }
+    [[nodiscard]] TableRows *tabTable() { return &m_tabTable; }
+    [[nodiscard]] TableRows *movementsTable() { return &m_movementsTable; }
+
+    // The tab's rows from tabRows' maps. Invoices (tab 0): the number in bold, date, status pill (settled when
+    // posted, else due soon), value, the eye button (`tip`). Payments: date, description, the value in bold and the
+    // settled tone, the receipt button (`tip`).
+    [[nodiscard]] static QList<TableRows::Row> tabTableRows(const QVariantList &tabRows, int tab, const QString &tip);
+    // The movements' rows: date, the type as a pill, description, amount in bold; a payment's in the settled tone.
+    [[nodiscard]] static QList<TableRows::Row> movementRows(const QVariantList &movements);
 
 signals:
     void customerIdChanged();
@@ -93,6 +106,8 @@ private:
     QVariantList m_movements;
     QVariantList m_dues;
     QVariantMap m_details;
+    TableRows m_tabTable;
+    TableRows m_movementsTable;
 };
 
 } // namespace marqen::app::screens

@@ -181,6 +181,28 @@ void CustomersListModel::recompute(const AccountSnapshot &data, const QDateTime 
             {QStringLiteral("remainingTone"), toneName(CustomerListRules::narrowAmountTone(balance, isOverdue))},
         });
     }
+    m_pageTable.setRows(tableRows(m_pageRows, this));
+}
+
+QList<TableRows::Row> CustomersListModel::tableRows(const QVariantList &pageRows, QObject *owner)
+{
+    QList<TableRows::Row> rows;
+    rows.reserve(pageRows.size());
+    for (const QVariant &entry : pageRows) {
+        const QVariantMap r = entry.toMap();
+        const auto field = [&r](const char *key) { return r.value(QLatin1String(key)).toString(); };
+        QVariantMap customer = TableRows::person(field("name"), field("id"));
+        customer.insert(QStringLiteral("sub"), field("phone"));
+        customer.insert(QStringLiteral("avatar"), true);
+        rows.append({customer, TableRows::text(field("invoiced")), TableRows::text(field("paid")),
+                     TableRows::text(field("remaining"), true, field("remainingTone")),
+                     TableRows::text(field("lastDealing")),
+                     QVariantMap{{QStringLiteral("pill"), field("pill")}, {QStringLiteral("tone"), field("pillTone")}},
+                     QVariantMap{{QStringLiteral("menu"), field("id")},
+                                 {QStringLiteral("name"), field("name")},
+                                 {QStringLiteral("owner"), QVariant::fromValue(owner)}}});
+    }
+    return rows;
 }
 
 } // namespace marqen::app::screens

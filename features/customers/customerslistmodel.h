@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/accounts/tablerows.h"
 #include "features/customers/accountpagemodel.h"
 
 #include <QVariantList>
@@ -23,6 +24,8 @@ class CustomersListModel : public marqen::app::screens::AccountPageModel
     // The wide table's page: maps of id, name, phone, invoiced, paid, remaining, remainingTone, lastDealing,
     // pill, pillTone.
     Q_PROPERTY(QVariantList pageRows READ pageRows NOTIFY pageRowsChanged)
+    // The wide table's cells, made from pageRows.
+    Q_PROPERTY(marqen::app::TableRows *pageTable READ pageTable CONSTANT)
     // The narrow cards: id, name, phone, pill, pillTone, invoices, remaining, remainingTone.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
     // The pager: text, shownPage, numbers (list of page indexes), hasPrevious, hasNext, matching, cardsShown.
@@ -44,6 +47,7 @@ public:
     [[nodiscard]] const QVariantMap &figures() const { return m_figures; }
     [[nodiscard]] const QVariantList &pageRows() const { return m_pageRows; }
     [[nodiscard]] const QVariantList &cards() const { return m_cards; }
+    [[nodiscard]] TableRows *pageTable() { return &m_pageTable; }
     [[nodiscard]] const QVariantMap &pager() const { return m_pager; }
     [[nodiscard]] int matchingCount() const { return m_matchingCount; }
 
@@ -52,6 +56,10 @@ public:
     // Archives the customer; the lists follow when the watched queries report it.
     Q_INVOKABLE void deleteCustomer(const QString &customerId);
     QCoro::Task<bool> remove(QString customerId);
+
+    // The table's rows from pageRows' maps: the customer with avatar and phone, invoiced, paid, the remaining amount
+    // in bold in its tone, the last dealing, the status pill, and the customer's menu acting through `owner`.
+    [[nodiscard]] static QList<TableRows::Row> tableRows(const QVariantList &pageRows, QObject *owner);
 
 signals:
     void searchTextChanged();
@@ -77,6 +85,7 @@ private:
     bool m_newestFirst = true;
     QVariantMap m_figures;
     QVariantList m_pageRows;
+    TableRows m_pageTable;
     QVariantList m_cards;
     QVariantMap m_pager;
     int m_matchingCount = 0;

@@ -17,6 +17,16 @@ QString money(std::int64_t minor)
     return base::MoneyUtils::formatMinor(minor);
 }
 
+QString field(const QVariantMap &row, const char *key)
+{
+    return row.value(QLatin1String(key)).toString();
+}
+
+QVariantMap pill(const QString &text, const QString &tone)
+{
+    return {{QStringLiteral("pill"), text}, {QStringLiteral("tone"), tone}};
+}
+
 } // namespace
 
 HomeOverviewModel::HomeOverviewModel(QObject *parent)
@@ -150,6 +160,50 @@ void HomeOverviewModel::recompute(const AccountSnapshot &data, const QDateTime &
         });
     }
     m_today = base::LocalDay::shown(today);
+    m_activityTable.setRows(activityRows(m_activity));
+    m_duesTable.setRows(duesRows(m_dues));
+    m_balancesTable.setRows(balancesRows(m_balances, text("view_account")));
+}
+
+QList<TableRows::Row> HomeOverviewModel::activityRows(const QVariantList &activity)
+{
+    QList<TableRows::Row> rows;
+    for (const QVariant &entry : activity) {
+        const QVariantMap a = entry.toMap();
+        const bool payment = a.value(QStringLiteral("payment")).toBool();
+        rows.append({TableRows::person(field(a, "customerName"), field(a, "customerId")), TableRows::text(field(a, "kind")),
+                     TableRows::text(field(a, "date")), TableRows::text(field(a, "amount"), true),
+                     pill(field(a, "status"), payment ? QStringLiteral("primary") : QStringLiteral("secondary"))});
+    }
+    return rows;
+}
+
+QList<TableRows::Row> HomeOverviewModel::duesRows(const QVariantList &dues)
+{
+    QList<TableRows::Row> rows;
+    for (const QVariant &entry : dues) {
+        const QVariantMap d = entry.toMap();
+        const bool overdue = d.value(QStringLiteral("overdue")).toBool();
+        rows.append({TableRows::person(field(d, "customerName"), field(d, "customerId")),
+                     TableRows::text(field(d, "dueDate")), TableRows::text(field(d, "amount"), true),
+                     pill(field(d, "pill"), overdue ? QStringLiteral("overdue") : QStringLiteral("dueSoon"))});
+    }
+    return rows;
+}
+
+QList<TableRows::Row> HomeOverviewModel::balancesRows(const QVariantList &balances, const QString &tip)
+{
+    QList<TableRows::Row> rows;
+    for (const QVariant &entry : balances) {
+        const QVariantMap b = entry.toMap();
+        QVariantMap customer = TableRows::person(field(b, "name"), field(b, "customerId"));
+        customer.insert(QStringLiteral("avatar"), true);
+        rows.append({customer, TableRows::text(field(b, "balance"), true, field(b, "tone")),
+                     QVariantMap{{QStringLiteral("icon"), QStringLiteral("chevron_right")},
+                                 {QStringLiteral("tip"), tip},
+                                 {QStringLiteral("customerId"), field(b, "customerId")}}});
+    }
+    return rows;
 }
 
 } // namespace marqen::app::screens

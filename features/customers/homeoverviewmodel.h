@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/accounts/tablerows.h"
 #include "features/customers/accountpagemodel.h"
 
 #include <QVariantList>
@@ -23,6 +24,10 @@ class HomeOverviewModel : public marqen::app::screens::AccountPageModel
     Q_PROPERTY(QVariantList dues READ dues NOTIFY duesChanged)
     // The first 4 customers by balance: customerId, name, balance, tone.
     Q_PROPERTY(QVariantList balances READ balances NOTIFY balancesChanged)
+    // The three tables' cells, made from the lists above.
+    Q_PROPERTY(marqen::app::TableRows *activityTable READ activityTable CONSTANT)
+    Q_PROPERTY(marqen::app::TableRows *duesTable READ duesTable CONSTANT)
+    Q_PROPERTY(marqen::app::TableRows *balancesTable READ balancesTable CONSTANT)
     // One bar per day: amount, label, height.
     Q_PROPERTY(QVariantList chart READ chart NOTIFY chartChanged)
     Q_PROPERTY(QString today READ today NOTIFY todayChanged)
@@ -49,9 +54,19 @@ public:
     [[nodiscard]] const QVariantList &dues() const { return m_dues; }
     [[nodiscard]] const QVariantList &balances() const { return m_balances; }
     [[nodiscard]] const QVariantList &chart() const { return m_chart; }
+    [[nodiscard]] TableRows *activityTable() { return &m_activityTable; }
+    [[nodiscard]] TableRows *duesTable() { return &m_duesTable; }
+    [[nodiscard]] TableRows *balancesTable() { return &m_balancesTable; }
     [[nodiscard]] const QString &today() const { return m_today; }
 
     [[nodiscard]] QString greeting() const;
+
+    // The tables' rows from the lists' maps. Activity: customer, kind, date, amount in bold, the status as a pill
+    // (a payment's in the primary tone). Dues: customer, date, amount in bold, the pill in the overdue or due-soon
+    // tone. Balances: customer with an avatar, the balance in its tone, a button opening the account (`tip`).
+    [[nodiscard]] static QList<TableRows::Row> activityRows(const QVariantList &activity);
+    [[nodiscard]] static QList<TableRows::Row> duesRows(const QVariantList &dues);
+    [[nodiscard]] static QList<TableRows::Row> balancesRows(const QVariantList &balances, const QString &tip);
 
 signals:
     void activityFilterChanged();
@@ -81,6 +96,9 @@ private:
     QVariantList m_balances;
     QVariantList m_chart;
     QString m_today;
+    TableRows m_activityTable;
+    TableRows m_duesTable;
+    TableRows m_balancesTable;
 };
 
 } // namespace marqen::app::screens

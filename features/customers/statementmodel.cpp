@@ -144,6 +144,30 @@ void StatementModel::rebuild()
     m_rows = StatementTable::rows(shown, inArabic);
     m_figures = StatementTable::figures(shown);
     m_countText = StatementTable::countText(m_rows.size(), inArabic);
+    m_table.setRows(tableRows(m_rows));
+}
+
+QList<TableRows::Row> StatementModel::tableRows(const QVariantList &rows)
+{
+    const QString nothing = QStringLiteral("—");
+    const QString primary = QStringLiteral("primaryText");
+    QList<TableRows::Row> table;
+    table.reserve(rows.size());
+    for (const QVariant &entry : rows) {
+        const QVariantMap r = entry.toMap();
+        const auto field = [&r](const char *key) { return r.value(QLatin1String(key)).toString(); };
+        const QString credit = field("credit");
+        const bool inFavour = r.value(QStringLiteral("inFavour")).toBool();
+        QVariantMap reference = TableRows::text(field("reference"));
+        reference.insert(QStringLiteral("muted"), true);
+        QVariantMap balance = TableRows::text(field("balance"), false, inFavour ? primary : QString());
+        balance.insert(QStringLiteral("note"), field("note"));
+        const bool credited = credit != nothing;
+        table.append({TableRows::text(field("date")), TableRows::text(field("description")), reference,
+                      TableRows::text(field("debit")), TableRows::text(credit, credited, credited ? primary : QString()),
+                      balance});
+    }
+    return table;
 }
 
 QCoro::Task<bool> StatementModel::runDocument(bool printing)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/accounts/tablerows.h"
 #include "features/customers/accountpagemodel.h"
 #include "features/customers/statementperiod.h"
 #include "core/ledger/appdao.h"
@@ -35,6 +36,8 @@ class StatementModel : public marqen::app::screens::AccountPageModel
     Q_PROPERTY(bool canApply READ canApply NOTIFY canApplyChanged)
     Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The table's cells, made from rows.
+    Q_PROPERTY(marqen::app::TableRows *table READ table CONSTANT)
     Q_PROPERTY(QString countText READ countText NOTIFY countTextChanged)
     Q_PROPERTY(QString outstanding READ outstanding NOTIFY outstandingChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -58,6 +61,10 @@ public:
     [[nodiscard]] bool canApply() const { return m_period.canApply(); }
     [[nodiscard]] const QVariantMap &figures() const { return m_figures; }
     [[nodiscard]] const QVariantList &rows() const { return m_rows; }
+    [[nodiscard]] TableRows *table() { return &m_table; }
+    // The table's rows from rows' maps: date, description, the reference muted, debit, a credit in bold and the
+    // primary text tone, the balance (in that tone, with its note, when it is in the customer's favour).
+    [[nodiscard]] static QList<TableRows::Row> tableRows(const QVariantList &rows);
     [[nodiscard]] const QString &countText() const { return m_countText; }
     [[nodiscard]] const QString &outstanding() const { return m_outstanding; }
     [[nodiscard]] bool busy() const { return m_busy; }
@@ -110,6 +117,7 @@ private:
     QString m_outstanding;
     QVariantMap m_figures;
     QVariantList m_rows;
+    TableRows m_table;
     QString m_countText;
     bool m_busy = false;
 };

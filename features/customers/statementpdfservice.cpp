@@ -1,6 +1,7 @@
 #include "features/customers/statementpdfservice.h"
 
 #include "core/documents/pdfcanvas.h"
+#include "core/base/bilingualtext.h"
 #include "core/base/moneyutils.h"
 
 #include <QPageSize>
@@ -22,39 +23,52 @@ constexpr qreal kCellPadding = 4;
 constexpr qreal kBorder = 0.5;
 constexpr int kColumns = 6;
 const QString kDash = QStringLiteral("—");
+// clang-format off
+constexpr base::BilingualText kWords[] = {
+    {"title", "كشف حساب العميل", "Customer account statement"},
+    {"period", "الفترة: ", "Period: "},
+    {"until", " إلى ", " to "},
+    {"opening", "رصيد أول الفترة: ", "Opening balance: "},
+    {"debit", "إجمالي المدين: ", "Total debit: "},
+    {"credit", "    إجمالي الدائن: ", "    Total credit: "},
+    {"closing", "رصيد آخر الفترة: ", "Closing balance: "},
+    {"in_favour", "رصيد لصالح العميل", "Balance in the customer's favour"},
+    {"currency", " ج.م", " EGP"},
+    {"col_date", "التاريخ", "Date"},
+    {"col_description", "البيان", "Description"},
+    {"col_reference", "المرجع", "Reference"},
+    {"col_debit", "مدين", "Debit"},
+    {"col_credit", "دائن", "Credit"},
+    {"col_balance", "الرصيد", "Balance"},
+};
+// clang-format on
+
 // The statement's words; the figures are the same in both languages.
 struct StatementWords
 {
-    bool arabic = true;
-    QString title = QStringLiteral("كشف حساب العميل");
-    QString period = QStringLiteral("الفترة: ");
-    QString until = QStringLiteral(" إلى ");
-    QString opening = QStringLiteral("رصيد أول الفترة: ");
-    QString debit = QStringLiteral("إجمالي المدين: ");
-    QString credit = QStringLiteral("    إجمالي الدائن: ");
-    QString closing = QStringLiteral("رصيد آخر الفترة: ");
-    QString inFavour = QStringLiteral("رصيد لصالح العميل");
-    QString currency = QStringLiteral(" ج.م");
-    // In the statement's order: date, description, reference, debit, credit, balance.
-    std::array<QString, 6> columns{QStringLiteral("التاريخ"), QStringLiteral("البيان"), QStringLiteral("المرجع"),
-                                   QStringLiteral("مدين"), QStringLiteral("دائن"), QStringLiteral("الرصيد")};
-
-    static StatementWords inEnglish()
+    explicit StatementWords(bool inArabic)
+        : arabic(inArabic)
     {
-        StatementWords w;
-        w.arabic = false;
-        w.title = QStringLiteral("Customer account statement");
-        w.period = QStringLiteral("Period: ");
-        w.until = QStringLiteral(" to ");
-        w.opening = QStringLiteral("Opening balance: ");
-        w.debit = QStringLiteral("Total debit: ");
-        w.credit = QStringLiteral("    Total credit: ");
-        w.closing = QStringLiteral("Closing balance: ");
-        w.inFavour = QStringLiteral("Balance in the customer's favour");
-        w.currency = QStringLiteral(" EGP");
-        w.columns = {QStringLiteral("Date"), QStringLiteral("Description"), QStringLiteral("Reference"),
-                     QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Balance")};
-        return w;
+    }
+
+    bool arabic;
+    QString title = word("title");
+    QString period = word("period");
+    QString until = word("until");
+    QString opening = word("opening");
+    QString debit = word("debit");
+    QString credit = word("credit");
+    QString closing = word("closing");
+    QString inFavour = word("in_favour");
+    QString currency = word("currency");
+    // In the statement's order: date, description, reference, debit, credit, balance.
+    std::array<QString, 6> columns{word("col_date"), word("col_description"), word("col_reference"),
+                                   word("col_debit"), word("col_credit"), word("col_balance")};
+
+private:
+    [[nodiscard]] QString word(const char *key) const
+    {
+        return base::bilingualText(kWords, QLatin1String(key), arabic);
     }
 };
 const QColor kClosingGreen(0x2E, 0x7D, 0x32);
@@ -277,7 +291,7 @@ QByteArray StatementPdfService::generate(const QString &customerName, const std:
                                          const AccountStatement &statement, bool forPrinting, bool arabic) const
 {
     (void)forPrinting; // the same document either way
-    const StatementWords words = arabic ? StatementWords() : StatementWords::inEnglish();
+    const StatementWords words(arabic);
     const QString family = PdfCanvas::loadFont(m_assets.regularFont, m_assets.boldFont);
     PdfCanvas canvas(QPageSize(QPageSize::A4), family, words.title);
     StatementLayout layout(canvas, statement, words);

@@ -1,5 +1,6 @@
 #include "features/payments/receiptprinting.h"
 
+#include "core/base/bilingualtext.h"
 #include "core/base/errors.h"
 #include "core/documents/pdfservice.h"
 #include "core/documents/printwords.h"
@@ -15,9 +16,15 @@ namespace marqen::payments {
 
 namespace {
 
-QString words(bool arabic, const char *ar, const char *en)
+// What the owner is told when a receipt cannot be made after a payment.
+constexpr base::BilingualText kWords[] = {
+    {"receipt_failed", "تعذر تجهيز الإيصال", "Could not prepare the receipt"},
+    {"payment_saved", "تم حفظ الدفعة. ", "The payment was saved. "},
+};
+
+QString words(const char *key, bool arabic)
 {
-    return QString::fromUtf8(arabic ? ar : en);
+    return base::bilingualText(kWords, QLatin1String(key), arabic);
 }
 
 enum class Action
@@ -46,7 +53,7 @@ QCoro::Task<bool> run(ReceiptPrinting with, QString paymentId, Action action, QS
         with.notices->showErrorSnack(prefix + documents::PrintWords::failed(e, with.arabic));
     } catch (const std::exception &e) {
         qCWarning(lcReceipts) << "Receipt failed:" << e.what();
-        with.notices->showErrorSnack(prefix + words(with.arabic, "تعذر تجهيز الإيصال", "Could not prepare the receipt"));
+        with.notices->showErrorSnack(prefix + words("receipt_failed", with.arabic));
     }
     co_return false;
 }
@@ -79,7 +86,7 @@ QCoro::Task<bool> ReceiptPrinting::share(ReceiptPrinting with, QString paymentId
 
 QCoro::Task<bool> ReceiptPrinting::printSaved(ReceiptPrinting with, QString idempotencyKey)
 {
-    const QString saved = words(with.arabic, "تم حفظ الدفعة. ", "The payment was saved. ");
+    const QString saved = words("payment_saved", with.arabic);
     std::optional<QString> paymentId;
     try {
         if (!with.database)
@@ -91,7 +98,7 @@ QCoro::Task<bool> ReceiptPrinting::printSaved(ReceiptPrinting with, QString idem
     }
     if (!paymentId) {
         if (with.notices)
-            with.notices->showErrorSnack(saved + words(with.arabic, "تعذر تجهيز الإيصال", "Could not prepare the receipt"));
+            with.notices->showErrorSnack(saved + words("receipt_failed", with.arabic));
         co_return false;
     }
     co_return co_await run(with, *paymentId, Action::Print, saved);

@@ -1,29 +1,21 @@
 #include "productformrules.h"
 
 #include "core/base/moneyutils.h"
+#include "producttexts.h"
 
 namespace marqen::app {
-
-namespace {
-
-QString pick(bool arabic, const char *ar, const char *en)
-{
-    return QString::fromUtf8(arabic ? ar : en);
-}
-
-} // namespace
 
 ProductFormRules::Errors ProductFormRules::validate(const Input &input, bool arabic)
 {
     Errors errors;
     if (input.name.trimmed().isEmpty())
-        errors.name = pick(arabic, "اكتب اسم المنتج", "Enter the product name");
+        errors.name = ProductTexts::text(QStringLiteral("name_required"), arabic);
     if (input.categoryId.isEmpty())
-        errors.category = pick(arabic, "أضف قسمًا ثم اختاره للمنتج", "Add a category, then choose it for the product");
+        errors.category = ProductTexts::text(QStringLiteral("category_required"), arabic);
     if (input.barcode.trimmed().isEmpty())
-        errors.barcode = pick(arabic, "الباركود مطلوب", "The barcode is required");
+        errors.barcode = ProductTexts::text(QStringLiteral("barcode_required"), arabic);
     if (!priceMinor(input.price))
-        errors.price = pick(arabic, "اكتب سعرًا صحيحًا", "Enter a valid price");
+        errors.price = ProductTexts::text(QStringLiteral("price_invalid"), arabic);
     return errors;
 }
 
@@ -38,14 +30,14 @@ std::optional<std::int64_t> ProductFormRules::priceMinor(const QString &text)
 QString ProductFormRules::categoryHint(int categoryCount, bool arabic)
 {
     if (categoryCount > 0)
-        return pick(arabic, "اختر القسم", "Choose a category");
-    return pick(arabic, "أنشئ قسمًا من إدارة الأقسام أولًا", "Create a category under Manage categories first");
+        return ProductTexts::text(QStringLiteral("category_hint"), arabic);
+    return ProductTexts::text(QStringLiteral("category_hint_empty"), arabic);
 }
 
 QString ProductFormRules::categoryNameError(const QString &name, bool arabic)
 {
     if (name.trimmed().isEmpty())
-        return pick(arabic, "اسم القسم مطلوب", "The category name is required");
+        return ProductTexts::text(QStringLiteral("category_name_required"), arabic);
     return {};
 }
 

@@ -68,6 +68,14 @@ constexpr std::array kRows{
     Row{"product_saved", "تم حفظ المنتج على هذا الجهاز", "Product saved on this device"},
     Row{"product_save_failed", "تعذر حفظ المنتج؛ تأكد أن الباركود غير مستخدم لمنتج آخر",
         "The product could not be saved; make sure the barcode is not used by another product"},
+    // The product form's checks.
+    Row{"name_required", "اكتب اسم المنتج", "Enter the product name"},
+    Row{"category_required", "أضف قسمًا ثم اختاره للمنتج", "Add a category, then choose it for the product"},
+    Row{"barcode_required", "الباركود مطلوب", "The barcode is required"},
+    Row{"price_invalid", "اكتب سعرًا صحيحًا", "Enter a valid price"},
+    Row{"category_hint", "اختر القسم", "Choose a category"},
+    Row{"category_hint_empty", "أنشئ قسمًا من إدارة الأقسام أولًا", "Create a category under Manage categories first"},
+    Row{"category_name_required", "اسم القسم مطلوب", "The category name is required"},
 };
 // clang-format on
 

@@ -9,6 +9,7 @@
 #include "core/settings/noticeservice.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/themeservice.h"
+#include "features/settings/settingstexts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -43,9 +44,9 @@ SettingsController::SettingsController(Collaborators with, QObject *parent)
     connect(&m_with.locale, &LocaleService::localeChanged, this, &SettingsController::localeLabelChanged);
 }
 
-QString SettingsController::text(const char *arabic, const char *english) const
+QString SettingsController::text(const char *key) const
 {
-    return QString::fromUtf8(m_with.locale.isArabic() ? arabic : english);
+    return app::SettingsTexts::text(QLatin1String(key), m_with.locale.isArabic());
 }
 
 void SettingsController::load()
@@ -78,7 +79,7 @@ int SettingsController::printerIndex() const
 
 QString SettingsController::localeLabel() const
 {
-    return m_with.locale.isArabic() ? QStringLiteral("العربية") : QStringLiteral("English");
+    return text("language_name");
 }
 
 void SettingsController::setBusinessName(const QString &value)
@@ -162,8 +163,7 @@ bool SettingsController::save()
         return false;
     const QString name = m_businessName.trimmed();
     if (name.isEmpty()) {
-        m_with.notices.error(text("اكتب اسم النشاط", "Enter the business name"),
-                             text("بيانات النشاط", "Business details"));
+        m_with.notices.error(text("business_name_required"), text("business_panel"));
         return false;
     }
     setSaving(true);
@@ -182,9 +182,9 @@ bool SettingsController::save()
     const bool written = !m_with.store.lastWriteFailed();
     setSaving(false);
     if (written)
-        m_with.notices.success(text("تم حفظ التغييرات على هذا الجهاز", "Changes saved on this device"));
+        m_with.notices.success(text("saved_on_device"));
     else
-        m_with.notices.error(text("تعذر حفظ الإعدادات", "The settings could not be saved"));
+        m_with.notices.error(text("save_failed"));
     return written;
 }
 
@@ -194,8 +194,7 @@ void SettingsController::pickLogo(const QString &pathOrUrl)
         return;
     const QString path = localPath(pathOrUrl);
     auto refuse = [this] {
-        m_with.notices.error(text("اختر صورة أصغر من 2 ميجابايت", "Choose a picture smaller than 2 MB"),
-                             text("الشعار", "Logo"));
+        m_with.notices.error(text("logo_too_large"), text("logo"));
     };
     if (QFileInfo(path).size() > BusinessProfile::kMaxLogoBytes) {
         refuse();
@@ -282,7 +281,7 @@ void SettingsController::previewDocument()
         m_previewBytes =
             m_with.pdf->generateInvoicePdf(testInvoice(QDateTime::currentMSecsSinceEpoch()), kTestCustomerName);
     } catch (const std::exception &e) {
-        m_with.notices.showErrorSnack(text("تعذر عرض المعاينة: ", "The preview could not be shown: ") + errorText(e));
+        m_with.notices.showErrorSnack(text("preview_failed") + QStringLiteral(": ") + errorText(e));
         return;
     }
     emit previewReady();
@@ -292,7 +291,7 @@ void SettingsController::shareTest()
 {
     const QByteArray pdf = previewPdf();
     if (pdf.isEmpty() || !m_with.pdf) {
-        m_with.notices.showErrorSnack(text("تعذر تجهيز صفحة الاختبار", "Could not prepare the test page"));
+        m_with.notices.showErrorSnack(text("test_prepare_failed"));
         return;
     }
     [](documents::PdfService *pdf, QByteArray document, NoticeService &notices, QString failed) -> QCoro::Task<> {
@@ -301,7 +300,7 @@ void SettingsController::shareTest()
         } catch (const std::exception &e) {
             notices.showErrorSnack(failed + errorText(e));
         }
-    }(m_with.pdf, pdf, m_with.notices, text("تعذرت المشاركة: ", "Could not share: "));
+    }(m_with.pdf, pdf, m_with.notices, text("share_failed"));
 }
 
 void SettingsController::testPrint()
@@ -320,23 +319,19 @@ QCoro::Task<bool> SettingsController::printTest()
             throw StateError(QStringLiteral("No document service"));
         document = pdf->generateInvoicePdf(testInvoice(QDateTime::currentMSecsSinceEpoch()), kTestCustomerName);
     } catch (const std::exception &e) {
-        notices.showErrorSnack((arabic ? QStringLiteral("تعذر تجهيز صفحة الاختبار: ")
-                                       : QStringLiteral("Could not prepare the test page: ")) +
-                               errorText(e));
+        notices.showErrorSnack(app::SettingsTexts::text(QStringLiteral("test_prepare_failed"), arabic) +
+                               QStringLiteral(": ") + errorText(e));
         co_return false;
     }
     try {
         auto printing = pdf->printDocument(std::move(document), kTestDocumentName);
         if (co_await std::move(printing) == documents::PrintOutcome::Printed)
-            notices.showSuccessSnack(arabic ? QStringLiteral("أُرسلت صفحة اختبار الطباعة إلى الطابعة")
-                                            : QStringLiteral("The test page was sent to the printer"));
+            notices.showSuccessSnack(app::SettingsTexts::text(QStringLiteral("test_sent"), arabic));
         co_return true;
     } catch (const documents::PrintError &e) {
         notices.showErrorSnack(documents::PrintWords::failed(e, arabic));
     } catch (const std::exception &e) {
-        notices.showErrorSnack((arabic ? QStringLiteral("تعذرت طباعة صفحة الاختبار: ")
-                                       : QStringLiteral("The test page could not be printed: ")) +
-                               errorText(e));
+        notices.showErrorSnack(app::SettingsTexts::text(QStringLiteral("test_print_failed"), arabic) + errorText(e));
     }
     co_return false;
 }

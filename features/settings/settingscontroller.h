@@ -144,7 +144,7 @@ signals:
 private:
     void load();
     void setSaving(bool saving);
-    [[nodiscard]] QString text(const char *arabic, const char *english) const;
+    [[nodiscard]] QString text(const char *key) const;
 
     Collaborators m_with;
     QString m_businessName;

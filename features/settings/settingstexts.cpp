@@ -1,6 +1,6 @@
 #include "settingstexts.h"
 
-#include "features/accounts/bilingualtexts.h"
+#include "features/accounts/bilingualtext.h"
 
 #include <array>
 
@@ -102,6 +102,18 @@ constexpr std::array kRows{
     Row{"yes", "نعم", "Yes"},
     Row{"no", "لا", "No"},
     Row{"back", "رجوع", "Back"},
+    // What saving, the logo and the printer's test page tell the owner.
+    Row{"business_name_required", "اكتب اسم النشاط", "Enter the business name"},
+    Row{"saved_on_device", "تم حفظ التغييرات على هذا الجهاز", "Changes saved on this device"},
+    Row{"save_failed", "تعذر حفظ الإعدادات", "The settings could not be saved"},
+    Row{"logo_too_large", "اختر صورة أصغر من 2 ميجابايت", "Choose a picture smaller than 2 MB"},
+    Row{"logo", "الشعار", "Logo"},
+    Row{"test_prepare_failed", "تعذر تجهيز صفحة الاختبار", "Could not prepare the test page"},
+    Row{"share_failed", "تعذرت المشاركة: ", "Could not share: "},
+    Row{"test_sent", "أُرسلت صفحة اختبار الطباعة إلى الطابعة", "The test page was sent to the printer"},
+    Row{"test_print_failed", "تعذرت طباعة صفحة الاختبار: ", "The test page could not be printed: "},
+    // The interface language's own name.
+    Row{"language_name", "العربية", "English"},
 };
 // clang-format on
 

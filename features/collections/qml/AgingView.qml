@@ -148,13 +148,7 @@ Rectangle {
                             rowHeight: 48
                             columns: agingModel.columns
                             columnWeights: [2.2, 1.2, 1.2, 1.2, 1.3, 1.3]
-                            rows: agingModel.rows.map(r => [{ person: r.name, customerId: r.customerId },
-                                { text: r.b1 }, { text: r.b2 }, { text: r.b3, tone: r.b3 !== "—" ? "overdue" : "" },
-                                { text: r.b4, tone: r.b4 !== "—" ? "overdue" : "" }, { text: r.total, bold: true }])
-                                .concat(agingModel.rows.length > 0 ? [[{ text: agingModel.totals.name, bold: true },
-                                    { text: agingModel.totals.b1, bold: true }, { text: agingModel.totals.b2, bold: true },
-                                    { text: agingModel.totals.b3, bold: true }, { text: agingModel.totals.b4, bold: true },
-                                    { text: agingModel.totals.total, bold: true }]] : [])
+                            rows: agingModel.table
                             cell: Component {
                                 AccountCell {}
                             }

@@ -193,10 +193,7 @@ Rectangle {
                                 CollectionTexts.t.col_overdue, CollectionTexts.t.col_days_late,
                                 CollectionTexts.t.col_last_payment, CollectionTexts.t.col_actions]
                             columnWeights: [2, 1.3, 1.3, 1.1, 1.1, 2.4]
-                            rows: todayModel.rows.map((r, i) => [{ person: r.name, sub: r.phone, customerId: r.customerId },
-                                { text: r.dueNow, bold: true }, { text: r.overdue, tone: r.overdueValue > 0 ? "overdue" : "", bold: true },
-                                { pill: r.daysLate, tone: r.tone }, { text: r.lastPayment },
-                                { actions: i, customerId: r.customerId }])
+                            rows: todayModel.table
                             cell: Component {
                                 Item {
                                     id: cellRoot

@@ -217,13 +217,7 @@ Rectangle {
                                                 CustomerTexts.t.col_value, CustomerTexts.t.col_actions]
                                              : [CustomerTexts.t.col_date, CustomerTexts.t.col_description, CustomerTexts.t.col_value,
                                                 CustomerTexts.t.col_actions]
-                                    rows: detailModel.tab === 0
-                                          ? detailModel.tabRows.map(r => [{ text: r.number, bold: true }, { text: r.date },
-                                                { pill: r.status, tone: r.posted ? "settled" : "dueSoon" }, { text: r.value },
-                                                { invoiceId: r.id, tip: CustomerTexts.t.view_invoice }])
-                                          : detailModel.tabRows.map(r => [{ text: r.date }, { text: r.description },
-                                                { text: r.value, tone: "settled", bold: true },
-                                                { receiptId: r.id, tip: CustomerTexts.t.print_receipt }])
+                                    rows: detailModel.tabTable
                                     cell: Component {
                                         AccountCell {}
                                     }
@@ -269,9 +263,7 @@ Rectangle {
                                 rowHeight: 54
                                 columns: [CustomerTexts.t.col_date, CustomerTexts.t.col_type, CustomerTexts.t.col_description,
                                     CustomerTexts.t.col_amount]
-                                rows: detailModel.movements.map(m => [{ text: m.date },
-                                    { pill: m.type, tone: m.payment ? "settled" : "secondary" }, { text: m.description },
-                                    { text: m.amount, tone: m.payment ? "settled" : "", bold: true }])
+                                rows: detailModel.movementsTable
                                 cell: Component {
                                     AccountCell {}
                                 }

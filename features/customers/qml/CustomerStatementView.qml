@@ -295,10 +295,7 @@ Rectangle {
                             columns: [statementModel.t.col_date, statementModel.t.col_description,
                                 statementModel.t.col_reference, statementModel.t.col_debit, statementModel.t.col_credit,
                                 statementModel.t.col_balance]
-                            rows: statementModel.rows.map(r => [{ text: r.date }, { text: r.description },
-                                { text: r.reference, muted: true }, { text: r.debit },
-                                { text: r.credit, tone: r.credit !== "—" ? "primaryText" : "", bold: r.credit !== "—" },
-                                { text: r.balance, tone: r.inFavour ? "primaryText" : "", note: r.note }])
+                            rows: statementModel.table
                             cell: Component {
                                 Item {
                                     property var value

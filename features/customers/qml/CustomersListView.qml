@@ -130,13 +130,7 @@ AccountDataBuilder {
                             columns: [CustomerTexts.t.col_customer, CustomerTexts.t.col_invoiced, CustomerTexts.t.col_paid,
                                 CustomerTexts.t.col_remaining, CustomerTexts.t.col_last_dealing, CustomerTexts.t.col_status, ""]
                             columnWeights: [3.2, 1.5, 1.5, 1.5, 1.3, 1.3, 0.6]
-                            rows: listModel.pageRows.map(r => [
-                                { person: r.name, sub: r.phone, customerId: r.id, avatar: true },
-                                { text: r.invoiced }, { text: r.paid },
-                                { text: r.remaining, tone: r.remainingTone, bold: true },
-                                { text: r.lastDealing },
-                                { pill: r.pill, tone: r.pillTone },
-                                { menu: r.id, name: r.name, owner: listModel }])
+                            rows: listModel.pageTable
                             cell: Component {
                                 AccountCell {}
                             }

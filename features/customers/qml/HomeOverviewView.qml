@@ -47,9 +47,7 @@ AccountDataBuilder {
                 columns: [CustomerTexts.t.col_customer, CustomerTexts.t.col_operation, CustomerTexts.t.col_datetime,
                     CustomerTexts.t.col_amount, CustomerTexts.t.col_status]
                 columnWeights: [2.2, 1.3, 1.3, 1.5, 1.1]
-                rows: overviewModel.activity.map(a => [{ person: a.customerName, customerId: a.customerId },
-                    { text: a.kind }, { text: a.date }, { text: a.amount, bold: true },
-                    { pill: a.status, tone: a.payment ? "primary" : "secondary" }])
+                rows: overviewModel.activityTable
                 cell: Component {
                     AccountCell {}
                 }
@@ -88,9 +86,7 @@ AccountDataBuilder {
                 rowHeight: 48
                 columns: [CustomerTexts.t.col_customer, CustomerTexts.t.col_due_date, CustomerTexts.t.col_amount,
                     CustomerTexts.t.col_status]
-                rows: overviewModel.dues.map(d => [{ person: d.customerName, customerId: d.customerId },
-                    { text: d.dueDate }, { text: d.amount, bold: true },
-                    { pill: d.pill, tone: d.overdue ? "overdue" : "dueSoon" }])
+                rows: overviewModel.duesTable
                 cell: Component {
                     AccountCell {}
                 }
@@ -125,9 +121,7 @@ AccountDataBuilder {
             rowHeight: 42
             columns: [CustomerTexts.t.col_customer, CustomerTexts.t.col_balance_due, ""]
             columnWeights: [2.4, 1.6, 0.6]
-            rows: overviewModel.balances.map(b => [{ person: b.name, customerId: b.customerId, avatar: true },
-                { text: b.balance, tone: b.tone, bold: true },
-                { icon: "chevron_right", tip: CustomerTexts.t.view_account, customerId: b.customerId }])
+            rows: overviewModel.balancesTable
             cell: Component {
                 AccountCell {}
             }

@@ -268,5 +268,69 @@ TEST_F(DatePickerModelTest, WeekdayNamesFollowTheLanguagesWeek)
     EXPECT_EQ(model.days().constFirst().toMap().value(QStringLiteral("date")).toDate(), QDate(2025, 3, 1));
 }
 
+struct PickerWordsCase
+{
+    const char *name;
+    bool arabic;
+    QDate shown;
+    QString title;
+    QStringList weekdays;
+    QString firstCellLabel;
+    QString previous;
+    QString next;
+    QString close;
+};
+
+void PrintTo(const PickerWordsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+using DatePickerWordsTest = ::testing::TestWithParam<PickerWordsCase>;
+
+// Every month's and weekday's name, the cells' spoken labels and the buttons, in the picker's language.
+TEST_P(DatePickerWordsTest, NamesTheMonthDaysAndButtons)
+{
+    const PickerWordsCase &c = GetParam();
+    DatePickerModel model;
+    model.setMinimumDate(kMinimum);
+    model.setMaximumDate(kMaximum);
+    model.setArabic(c.arabic);
+    model.setValue(QDateTime(c.shown, QTime(8, 0)));
+    EXPECT_EQ(model.monthTitle(), c.title);
+    EXPECT_EQ(model.weekdayNames(), c.weekdays);
+    EXPECT_EQ(model.days().constFirst().toMap().value(QStringLiteral("label")).toString(), c.firstCellLabel);
+    EXPECT_EQ(model.previousMonthText(), c.previous);
+    EXPECT_EQ(model.nextMonthText(), c.next);
+    EXPECT_EQ(model.closeText(), c.close);
+}
+
+const QStringList kArabicWeek{QStringLiteral("سبت"),    QStringLiteral("أحد"),  QStringLiteral("اثنين"),
+                              QStringLiteral("ثلاثاء"), QStringLiteral("أربعاء"), QStringLiteral("خميس"),
+                              QStringLiteral("جمعة")};
+const QStringList kEnglishWeek{QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+                               QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, DatePickerWordsTest,
+    ::testing::Values(
+        // January's grid starts in December of the year before: both names appear.
+        PickerWordsCase{"ArabicJanuary", true, QDate(2025, 1, 10), QStringLiteral("يناير 2025"), kArabicWeek,
+                        QStringLiteral("28 ديسمبر 2024"), QStringLiteral("الشهر السابق"), QStringLiteral("الشهر التالي"),
+                        QStringLiteral("إغلاق")},
+        PickerWordsCase{"EnglishJanuary", false, QDate(2025, 1, 10), QStringLiteral("January 2025"), kEnglishWeek,
+                        QStringLiteral("29 December 2024"), QStringLiteral("Previous month"),
+                        QStringLiteral("Next month"), QStringLiteral("Close")},
+        PickerWordsCase{"ArabicJuly", true, QDate(2026, 7, 15), QStringLiteral("يوليو 2026"), kArabicWeek,
+                        QStringLiteral("27 يونيو 2026"), QStringLiteral("الشهر السابق"), QStringLiteral("الشهر التالي"),
+                        QStringLiteral("إغلاق")},
+        PickerWordsCase{"EnglishOctober", false, QDate(2026, 10, 5), QStringLiteral("October 2026"), kEnglishWeek,
+                        QStringLiteral("27 September 2026"), QStringLiteral("Previous month"),
+                        QStringLiteral("Next month"), QStringLiteral("Close")},
+        PickerWordsCase{"ArabicNovember", true, QDate(2026, 11, 20), QStringLiteral("نوفمبر 2026"), kArabicWeek,
+                        QStringLiteral("31 أكتوبر 2026"), QStringLiteral("الشهر السابق"), QStringLiteral("الشهر التالي"),
+                        QStringLiteral("إغلاق")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace marqen::test

@@ -150,6 +150,9 @@ TEST_F(CollectionModelsTest, TodaysListSortsRemindsAndLosesTheCustomerWhoPaid)
     pay(ahmed, 30000, d(2026, 6, 15));
     ASSERT_TRUE(settled(model, [&] { return model.count() == 1; }));
     EXPECT_EQ(model.rows()[0].toMap()[QStringLiteral("customerId")].toString(), mona);
+    // The wide table follows the list.
+    ASSERT_EQ(model.table()->count(), 1);
+    EXPECT_EQ(model.table()->rows()[0][0].toMap()[QStringLiteral("customerId")].toString(), mona);
 }
 
 TEST_F(CollectionModelsTest, TheWorkRunsOffTheUiThread)
@@ -218,6 +221,10 @@ TEST_F(CollectionModelsTest, CustomerRecordWarningAgingAndMonths)
     EXPECT_EQ(row[QStringLiteral("b2")].toString(), QStringLiteral("100.00 ج.م")); // 1 May, 45 days
     EXPECT_EQ(row[QStringLiteral("b3")].toString(), QStringLiteral("—"));
     EXPECT_EQ(aging.totals()[QStringLiteral("total")].toString(), QStringLiteral("200.00 ج.م"));
+    // The table: the customer's row, then the totals.
+    ASSERT_EQ(aging.table()->count(), 2);
+    EXPECT_EQ(aging.table()->rows()[0][0].toMap()[QStringLiteral("customerId")].toString(), ahmed);
+    EXPECT_EQ(aging.table()->rows()[1][5].toMap()[QStringLiteral("text")].toString(), QStringLiteral("200.00 ج.م"));
 
     MonthlyCollectionsModel months;
     months.setNow(now);
@@ -232,6 +239,117 @@ TEST_F(CollectionModelsTest, CustomerRecordWarningAgingAndMonths)
     ASSERT_EQ(months.tableRows().size(), 4);
     EXPECT_EQ(months.tableRows()[0].toList()[0].toString(), QStringLiteral("6/2026"));
     EXPECT_EQ(months.tableRows()[3].toList()[3].toString(), QStringLiteral("100%"));
+}
+
+// The tables' cells from the lists' rows: which amount takes the overdue tone, what is bold, where the totals go.
+struct CollectionTableCase
+{
+    const char *name;
+    QList<app::TableRows::Row> rows;
+    int row;
+    int column;
+    QVariantMap cell;
+    int rowCount;
+};
+
+void PrintTo(const CollectionTableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+using CollectionTableTest = ::testing::TestWithParam<CollectionTableCase>;
+
+TEST_P(CollectionTableTest, CellsFollowTheRowsValues)
+{
+    const CollectionTableCase &c = GetParam();
+    ASSERT_EQ(c.rows.size(), c.rowCount);
+    ASSERT_LT(c.row, c.rows.size());
+    ASSERT_LT(c.column, c.rows[c.row].size());
+    EXPECT_EQ(c.rows[c.row][c.column].toMap(), c.cell);
+}
+
+QVariantMap agingRow(const char *id, const char *b1, const char *b3, const char *b4)
+{
+    return {{QStringLiteral("customerId"), QString::fromUtf8(id)}, {QStringLiteral("name"), QStringLiteral("منى")},
+            {QStringLiteral("b1"), QString::fromUtf8(b1)},         {QStringLiteral("b2"), QStringLiteral("—")},
+            {QStringLiteral("b3"), QString::fromUtf8(b3)},         {QStringLiteral("b4"), QString::fromUtf8(b4)},
+            {QStringLiteral("total"), QStringLiteral("90.00 ج.م")}};
+}
+
+const QVariantMap kAgingTotals{{QStringLiteral("name"), QStringLiteral("الإجمالي")},
+                               {QStringLiteral("b1"), QStringLiteral("10.00 ج.م")},
+                               {QStringLiteral("b2"), QStringLiteral("—")},
+                               {QStringLiteral("b3"), QStringLiteral("30.00 ج.م")},
+                               {QStringLiteral("b4"), QStringLiteral("50.00 ج.م")},
+                               {QStringLiteral("total"), QStringLiteral("90.00 ج.م")}};
+
+QVariantMap todayRow(qlonglong overdueMinor)
+{
+    return {{QStringLiteral("customerId"), QStringLiteral("c-7")}, {QStringLiteral("name"), QStringLiteral("أحمد")},
+            {QStringLiteral("phone"), QStringLiteral("01001234567")},   {QStringLiteral("dueNow"), QStringLiteral("300.00 ج.م")},
+            {QStringLiteral("overdue"), QStringLiteral("200.00 ج.م")},  {QStringLiteral("overdueValue"), overdueMinor},
+            {QStringLiteral("daysLate"), QStringLiteral("61 يوم")},     {QStringLiteral("lastPayment"), QStringLiteral("1/6/2026")},
+            {QStringLiteral("tone"), QStringLiteral("overdue")}};
+}
+
+QVariantMap textCell(const char *value, bool bold = false, const char *tone = nullptr)
+{
+    QVariantMap cell{{QStringLiteral("text"), QString::fromUtf8(value)}};
+    if (bold)
+        cell.insert(QStringLiteral("bold"), true);
+    if (tone)
+        cell.insert(QStringLiteral("tone"), QString::fromUtf8(tone));
+    return cell;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CollectionTableTest,
+    ::testing::Values(
+        CollectionTableCase{"AgingCustomerOpensTheAccount",
+                            AgingModel::tableRows({agingRow("c-1", "10.00 ج.م", "30.00 ج.م", "—")}, kAgingTotals), 0, 0,
+                            {{QStringLiteral("person"), QStringLiteral("منى")}, {QStringLiteral("customerId"), QStringLiteral("c-1")}},
+                            2},
+        CollectionTableCase{"AgingRecentBucketIsNeverOverdueToned",
+                            AgingModel::tableRows({agingRow("c-1", "10.00 ج.م", "30.00 ج.م", "—")}, kAgingTotals), 0, 1,
+                            textCell("10.00 ج.م"), 2},
+        CollectionTableCase{"AgingLateBucketWithAnAmountIsOverdue",
+                            AgingModel::tableRows({agingRow("c-1", "10.00 ج.م", "30.00 ج.م", "—")}, kAgingTotals), 0, 3,
+                            textCell("30.00 ج.م", false, "overdue"), 2},
+        CollectionTableCase{"AgingLateBucketWithNothingIsPlain",
+                            AgingModel::tableRows({agingRow("c-1", "10.00 ج.م", "30.00 ج.م", "—")}, kAgingTotals), 0, 4,
+                            textCell("—"), 2},
+        CollectionTableCase{"AgingTotalIsBold",
+                            AgingModel::tableRows({agingRow("c-1", "10.00 ج.م", "30.00 ج.م", "—")}, kAgingTotals), 0, 5,
+                            textCell("90.00 ج.م", true), 2},
+        CollectionTableCase{"AgingTotalsRowComesLastAllBold",
+                            AgingModel::tableRows({agingRow("c-1", "—", "—", "50.00 ج.م"), agingRow("c-2", "10.00 ج.م", "30.00 ج.م", "—")},
+                                                  kAgingTotals),
+                            2, 0, textCell("الإجمالي", true), 3},
+        CollectionTableCase{"AgingTotalsKeepTheirBuckets",
+                            AgingModel::tableRows({agingRow("c-1", "—", "—", "50.00 ج.م")}, kAgingTotals), 1, 4,
+                            textCell("50.00 ج.م", true), 2},
+        CollectionTableCase{"TodayCustomerWithPhone", TodayCollectionsModel::tableRows({todayRow(20000)}), 0, 0,
+                            {{QStringLiteral("person"), QStringLiteral("أحمد")}, {QStringLiteral("customerId"), QStringLiteral("c-7")},
+                             {QStringLiteral("sub"), QStringLiteral("01001234567")}},
+                            1},
+        CollectionTableCase{"TodayDueNowIsBold", TodayCollectionsModel::tableRows({todayRow(20000)}), 0, 1,
+                            textCell("300.00 ج.م", true), 1},
+        CollectionTableCase{"TodayOverdueAmountIsOverdueToned", TodayCollectionsModel::tableRows({todayRow(20000)}), 0, 2,
+                            textCell("200.00 ج.م", true, "overdue"), 1},
+        CollectionTableCase{"TodayNothingOverdueIsPlainBold", TodayCollectionsModel::tableRows({todayRow(0)}), 0, 2,
+                            textCell("200.00 ج.م", true), 1},
+        CollectionTableCase{"TodayDaysLateIsAPillInTheRowsTone", TodayCollectionsModel::tableRows({todayRow(20000)}), 0, 3,
+                            {{QStringLiteral("pill"), QStringLiteral("61 يوم")}, {QStringLiteral("tone"), QStringLiteral("overdue")}},
+                            1},
+        CollectionTableCase{"TodayActionsKnowTheirRow",
+                            TodayCollectionsModel::tableRows({todayRow(0), todayRow(20000)}), 1, 5,
+                            {{QStringLiteral("actions"), 1}, {QStringLiteral("customerId"), QStringLiteral("c-7")}}, 2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CollectionTableTest, NoCustomersNoTotalsRow)
+{
+    EXPECT_TRUE(AgingModel::tableRows({}, kAgingTotals).isEmpty());
+    EXPECT_TRUE(TodayCollectionsModel::tableRows({}).isEmpty());
 }
 
 } // namespace

@@ -180,6 +180,56 @@ TEST(StatementPdfService, LongStatementNumbersEveryPage)
     EXPECT_TRUE(pdf::text(bytes, pages).contains(QStringLiteral("آخر")));
 }
 
+struct StatementWordsCase
+{
+    const char *name;
+    bool arabic;
+    // Every word of the frame, without spaces (pdftotext spaces words by its own rules).
+    std::vector<QString> words;
+    // Words of the other language that must not appear.
+    std::vector<QString> absent;
+};
+
+void PrintTo(const StatementWordsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StatementWordsTest : public ::testing::TestWithParam<StatementWordsCase>
+{
+};
+
+// A statement whose customer is owed money shows every word of its frame, the credit line included.
+TEST_P(StatementWordsTest, TheFrameIsInTheStatementsLanguage)
+{
+    const StatementWordsCase &c = GetParam();
+    const QByteArray bytes = StatementPdfService().generate(
+        QStringLiteral("Ali"), std::nullopt, march({movement("a", at(2024, 3, 5), -15000)}), true, c.arabic);
+    const QString text = pdf::text(bytes);
+    const QString squeezed = pdf::squeezed(text);
+    for (const QString &word : c.words)
+        EXPECT_TRUE(squeezed.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+    for (const QString &word : c.absent)
+        EXPECT_FALSE(squeezed.contains(word)) << word.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, StatementWordsTest,
+    ::testing::Values(
+        StatementWordsCase{"Arabic", true,
+                           {QStringLiteral("كشفحسابالعميل"), QStringLiteral("رصيدلصالحالعميل"), QStringLiteral("المرجع"),
+                            QStringLiteral("ج.م")},
+                           {QStringLiteral("Statement"), QStringLiteral("EGP")}},
+        StatementWordsCase{"English", false,
+                           {QStringLiteral("Customeraccountstatement"), QStringLiteral("Period:"),
+                            QStringLiteral("Openingbalance:"), QStringLiteral("Totaldebit:"),
+                            QStringLiteral("Totalcredit:"), QStringLiteral("Closingbalance:"),
+                            QStringLiteral("Balanceinthecustomer"), QStringLiteral("EGP"), QStringLiteral("Date"),
+                            QStringLiteral("Description"), QStringLiteral("Reference"), QStringLiteral("Debit"),
+                            QStringLiteral("Credit"), QStringLiteral("Balance"), QStringLiteral("1/3/2024to31/3/2024")},
+                           {QStringLiteral("كشف"), QStringLiteral("ج.م")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(StatementPdfService, MissingFontIsReported)
 {
     documents::DocumentAssets assets;

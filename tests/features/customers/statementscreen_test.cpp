@@ -329,7 +329,9 @@ TEST_F(StatementScreenTest, APaymentRecordedElsewhereShowsAtOnce)
     EXPECT_TRUE(shown(QStringLiteral("statementNoLines")) != nullptr);
     run(database().dao().addPayment(4000, m_customer, QStringLiteral("key-1"), std::nullopt,
                                     QDateTime::currentDateTime()));
-    ASSERT_TRUE(waitUntil([&] { return table->property("rows").toList().size() == 1; }));
+    const auto *rows = qobject_cast<QAbstractItemModel *>(table->property("rows").value<QObject *>());
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 1; }));
     QQuickItem *credit = shown(QStringLiteral("statementCredit"));
     QQuickItem *closing = shown(QStringLiteral("statementClosing"));
     ASSERT_NE(credit, nullptr);

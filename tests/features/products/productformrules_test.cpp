@@ -66,6 +66,30 @@ TEST(ProductFormRulesTest, WithoutCategoriesTheHintPointsToTheCategoriesScreen)
     EXPECT_TRUE(ProductFormRules::categoryNameError(QStringLiteral(" مشروبات "), true).isEmpty());
 }
 
+TEST(ProductFormRulesTest, MessagesInEnglish)
+{
+    struct Case
+    {
+        const char *name;
+        QString said;
+        QString expected;
+    };
+    const auto empty = ProductFormRules::validate({}, false);
+    const std::vector<Case> cases = {
+        {"no name", empty.name, QStringLiteral("Enter the product name")},
+        {"no category", empty.category, QStringLiteral("Add a category, then choose it for the product")},
+        {"no barcode", empty.barcode, QStringLiteral("The barcode is required")},
+        {"no price", empty.price, QStringLiteral("Enter a valid price")},
+        {"no categories yet", ProductFormRules::categoryHint(0, false),
+         QStringLiteral("Create a category under Manage categories first")},
+        {"categories to choose from", ProductFormRules::categoryHint(3, false), QStringLiteral("Choose a category")},
+        {"category without a name", ProductFormRules::categoryNameError(QStringLiteral(" "), false),
+         QStringLiteral("The category name is required")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.said, c.expected) << c.name;
+}
+
 TEST(ProductFormRulesTest, GridColumnsFollowTheWidth)
 {
     const std::vector<std::pair<double, int>> cases = {

@@ -374,6 +374,7 @@ TEST_F(SettingsControllerTest, TestPrintAlwaysAnswers)
         bool ok;
         std::optional<NoticeService::Kind> kind;
         QString message;
+        bool arabic = true;
     };
     const QVariantMap direct{{BusinessProfile::kName, QStringLiteral("Shop")}, {BusinessProfile::kPrinter, QStringLiteral("p-1")}};
     QVariantMap damaged = direct;
@@ -386,10 +387,19 @@ TEST_F(SettingsControllerTest, TestPrintAlwaysAnswers)
          QStringLiteral("تعذرت الطباعة على «\u2068Counter\u2069»: \u2068not accepting jobs\u2069")},
         {"a damaged logo", damaged, false, false, NoticeService::Kind::Error,
          QStringLiteral("تعذر تجهيز صفحة الاختبار: Invalid business logo")},
+        {"printed, English", direct, false, true, NoticeService::Kind::Success,
+         QStringLiteral("The test page was sent to the printer"), false},
+        {"the printer refuses, English", direct, true, false, NoticeService::Kind::Error,
+         QStringLiteral("Could not print on “Counter”: not accepting jobs"), false},
+        {"a damaged logo, English", damaged, false, false, NoticeService::Kind::Error,
+         QStringLiteral("Could not prepare the test page: Invalid business logo"), false},
     };
-    locale->setArabic();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.arabic)
+            locale->setArabic();
+        else
+            locale->setEnglish();
         BusinessProfile::save(*store, user, c.profile);
         printer->refuse = c.refuse;
         printer->direct.clear();
@@ -421,6 +431,16 @@ TEST_F(SettingsControllerTest, LanguageLabelAndNoticesFollowTheLanguage)
     controller->save();
     ASSERT_TRUE(lastNotice());
     EXPECT_EQ(lastNotice()->message, QStringLiteral("Enter the business name"));
+    EXPECT_EQ(lastNotice()->title, QStringLiteral("Business details"));
+    controller->setBusinessName(QStringLiteral("Shop"));
+    controller->save();
+    ASSERT_TRUE(lastNotice());
+    EXPECT_EQ(lastNotice()->message, QStringLiteral("Changes saved on this device"));
+    controller->pickLogo(QUrl::fromLocalFile(writeFile(QStringLiteral("big.png"), BusinessProfile::kMaxLogoBytes + 1))
+                             .toString());
+    ASSERT_TRUE(lastNotice());
+    EXPECT_EQ(lastNotice()->message, QStringLiteral("Choose a picture smaller than 2 MB"));
+    EXPECT_EQ(lastNotice()->title, QStringLiteral("Logo"));
 }
 
 TEST_F(SettingsControllerTest, ThemeButtonsSetTheMode)
