@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace marqen::accounts {
 
@@ -81,6 +82,14 @@ bool paymentBefore(const ledger::PaymentModel &a, const ledger::PaymentModel &b)
     return newestFirst(a.paymentDateMs, a, b.paymentDateMs, b);
 }
 
+// Lets a large value go on a worker thread: hundreds of thousands of rows are not freed between two frames.
+template <typename T>
+void releaseOnWorker(T value)
+{
+    auto held = std::make_shared<T>(std::move(value));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
 // Field by field: a row read again equals the one shown when nothing of it changed.
 bool same(const ledger::CustomerModel &a, const ledger::CustomerModel &b)
 {
@@ -111,7 +120,7 @@ void patch(std::vector<Row> &rows, std::vector<Row> fresh, const ledger::ChangeS
            Before before)
 {
     if (scope.everything) {
-        rows = std::move(fresh);
+        releaseOnWorker(std::exchange(rows, std::move(fresh)));
         return;
     }
     const auto inScope = [&](const Row &row) {
@@ -309,7 +318,7 @@ void AccountData::apply(AccountPart &part)
     if (part.terms) {
         // Terms have no order of their own; they are looked up by invoice.
         if (scope.everything) {
-            m_terms = std::move(*part.terms);
+            releaseOnWorker(std::exchange(m_terms, std::move(*part.terms)));
         } else {
             std::erase_if(m_terms, [&](const InvoiceTerms &t) { return scope.customers.contains(t.customerId); });
             std::move(part.terms->begin(), part.terms->end(), std::back_inserter(m_terms));
@@ -341,7 +350,7 @@ void AccountData::apply(AccountPart &part)
     }
     if (part.dues) {
         if (scope.everything) {
-            m_duesOf = std::move(*part.dues);
+            releaseOnWorker(std::exchange(m_duesOf, std::move(*part.dues)));
         } else {
             for (const QString &id : scope.customers) {
                 const auto found = part.dues->find(id);
@@ -353,10 +362,8 @@ void AccountData::apply(AccountPart &part)
         }
     }
     if (m_allDues) {
-        // Hundreds of thousands of dues are let go on a worker thread, not between two frames.
-        auto old = std::make_shared<std::vector<ScheduledDue>>(std::move(*m_allDues));
+        releaseOnWorker(std::move(*m_allDues));
         m_allDues.reset();
-        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
     }
     m_lastScope = scope;
 
